@@ -1,0 +1,11 @@
+#include "AppWindows.h"
+#include "Module1.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    AppWindows windows;
+    return Module1::Run(windows);
+}

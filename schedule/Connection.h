@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+
+// The schedule's connection to its database file. The connection text names the file as
+// "Data Source=<path>;". The file is opened read-write and never created: a missing file is an
+// engine error, like any other failure to open, and raises AppError with the engine's text.
+class Connection
+{
+public:
+    enum CursorLocation { adUseServer = 2, adUseClient = 3 };
+    enum ObjectState { adStateClosed = 0, adStateOpen = 1 };
+
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void setCursorLocation(int location) { m_cursorLocation = location; }
+    int cursorLocation() const { return m_cursorLocation; }
+    void setConnectionString(const QString& text) { m_connectionString = text; }
+    const QString& connectionString() const { return m_connectionString; }
+
+    // An empty connection text uses the one set before.
+    void Open(const QString& connectionString = {}, const QString& userId = {}, const QString& password = {},
+              long options = -1);
+    void Close();
+    long State() const;
+
+    // The engine connection behind it, for record sets and grids.
+    QSqlDatabase database() const;
+    const QString& name() const { return m_name; }
+
+    // Ends the operation with the engine's error text, as every engine error of the schedule does.
+    [[noreturn]] static void raiseEngineError(const QSqlError& error);
+
+    static QString connectionTextFor(const QString& filePath, const QString& suffix);
+    // The file named by a connection text, or an empty text when it names none.
+    static QString filePathOf(const QString& connectionText, const QString& suffix = QStringLiteral(";"));
+
+private:
+    QString m_name;
+    QString m_connectionString;
+    int m_cursorLocation = adUseServer;
+};

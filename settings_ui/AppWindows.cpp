@@ -1,0 +1,14 @@
+#include "AppWindows.h"
+
+#include "Form1.h"
+#include "Form2.h"
+
+void AppWindows::showSettingsWindow()
+{
+    (new Form1)->show();
+}
+
+void AppWindows::showTimerWindow()
+{
+    (new Form2)->show();
+}

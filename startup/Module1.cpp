@@ -1,0 +1,212 @@
+#include "Module1.h"
+
+#include "AppError.h"
+#include "BuildSettings.h"
+#include "Clock.h"
+#include "DaySlots.h"
+#include "MessageBox.h"
+#include "RegistryStore.h"
+#include "ScheduleStore.h"
+#include "StartWindows.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLockFile>
+#include <QWidget>
+
+const QString Module1::SettingsKey = QStringLiteral("Software\\Zorvat");
+const QString Module1::AutostartValue = QStringLiteral("zorvat");
+const QString Module1::AppTitle = QString::fromUtf8(ZORVAT_APP_TITLE);
+
+QString Module1::TodayDate;
+QString Module1::TodayLongDate;
+QString Module1::ExePath;
+bool Module1::SettingsLoaded = false;
+bool Module1::EditMode = false;
+std::unique_ptr<clsRegistry> Module1::Registry;
+QString Module1::RingCount;
+QString Module1::RingLength;
+QString Module1::RingGap;
+QString Module1::PortNumber;
+QString Module1::BellMessage;
+QCalendar Module1::Calendar;
+
+namespace {
+StartWindows* windows = nullptr;
+std::unique_ptr<QLockFile> instanceLock;
+
+// The lock lives in the machine-wide folder because the bell port is the machine's: two users'
+// sessions must not both ring it. False only when another running instance holds it.
+bool takeInstanceLock()
+{
+    auto lock = std::make_unique<QLockFile>(QDir(RegistryStore::folder()).filePath(QStringLiteral("zorvat.lock")));
+    // Held for the life of the process: only a lock whose process is gone is stale.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        instanceLock = std::move(lock);
+        return true;
+    }
+    // A folder that cannot hold the lock says nothing about another instance.
+    return lock->error() != QLockFile::LockFailedError;
+}
+
+void prepareScheduleStore()
+{
+    ScheduleStore::CreateDayRecordsets();
+    ScheduleStore::ConnectionSuffix = QStringLiteral(";");
+    ScheduleStore::FillNoTimesMessages();
+    ScheduleStore::OpenScheduleConnection();
+}
+
+void showWindow(void (StartWindows::*show)())
+{
+    if (windows)
+        (windows->*show)();
+}
+} // namespace
+
+int Module1::Run(StartWindows& startWindows)
+{
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    QApplication::setApplicationDisplayName(AppTitle);
+    // Windows replace one another (the ring window hides the timer window); the program ends
+    // only when the user asks for it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    int status = Main(startWindows);
+    if (status == Started)
+        status = QApplication::exec();
+    Reset();
+    return status;
+}
+
+int Module1::Main(StartWindows& startWindows)
+{
+    windows = &startWindows;
+    if (!takeInstanceLock()) {
+        MessageBox::show(nullptr, QStringLiteral("لا يمكن تشغيل اكثر من نسخة للبرنامج, يوجد نسخة اخرى تعمل"), AppTitle);
+        return AlreadyRunning;
+    }
+
+    const QDateTime now = Clock::currentDateTime();
+    TodayDate = locale().toString(now.date(), QLocale::ShortFormat);
+    Calendar = QCalendar(QCalendar::System::IslamicCivil);
+    TodayLongDate = locale().toString(now.date(), QLocale::LongFormat, Calendar);
+    ExePath = QCoreApplication::applicationFilePath();
+    SettingsLoaded = false;
+    Registry = std::make_unique<clsRegistry>();
+
+    try {
+        const RegistryValue marker = Registry->GetValue(clsRegistry::HKEY_LOCAL_MACHINE, SettingsKey,
+                                                        QStringLiteral("Test"));
+        if (marker.equalsZero()) {
+            Registry->CreateKey(clsRegistry::HKEY_LOCAL_MACHINE, SettingsKey);
+            WriteSetting(QStringLiteral("Test"), QStringLiteral("ddd"));
+            WriteSetting(QStringLiteral("star1"), QStringLiteral("False"));
+            WriteSetting(QStringLiteral("comm"), QStringLiteral("1"));
+            Registry->SetValue(clsRegistry::HKEY_LOCAL_MACHINE, QLatin1Char('\\') + clsRegistry::RunKeyPath,
+                               AutostartValue, ExePath);
+            WriteSetting(QStringLiteral("adad"), QStringLiteral("3"));
+            WriteSetting(QStringLiteral("modh"), QStringLiteral("20"));
+            WriteSetting(QStringLiteral("ftrh"), QStringLiteral("50"));
+            ShowSettingsFirstRun();
+        } else {
+            const QString startWithTimer = ReadSetting(QStringLiteral("star1"));
+            RingCount = ReadSetting(QStringLiteral("adad"));
+            RingLength = ReadSetting(QStringLiteral("modh"));
+            RingGap = ReadSetting(QStringLiteral("ftrh"));
+            PortNumber = ReadSetting(QStringLiteral("comm"));
+            if (startWithTimer == QLatin1String("True"))
+                ShowTimerWindow();
+            else
+                ShowSettingsWindow();
+        }
+    } catch (const AppError& error) {
+        ShowError(error);
+        return Failed;
+    }
+    return Started;
+}
+
+void Module1::ShowSettingsFirstRun()
+{
+    prepareScheduleStore();
+    ScheduleStore::DaySlot = DaySlots::OptionsTab;
+    showWindow(&StartWindows::showSettingsWindow);
+}
+
+void Module1::ShowSettingsWindow()
+{
+    prepareScheduleStore();
+    ScheduleStore::SelectToday();
+    showWindow(&StartWindows::showSettingsWindow);
+}
+
+void Module1::ShowTimerWindow()
+{
+    prepareScheduleStore();
+    ScheduleStore::SelectToday();
+    showWindow(&StartWindows::showTimerWindow);
+}
+
+QString Module1::ReadSetting(const QString& valueName)
+{
+    return Registry->GetValue(clsRegistry::HKEY_LOCAL_MACHINE, SettingsKey, valueName).toText();
+}
+
+void Module1::WriteSetting(const QString& valueName, const QVariant& value)
+{
+    Registry->SetValue(clsRegistry::HKEY_LOCAL_MACHINE, SettingsKey, valueName, value);
+}
+
+QLocale Module1::locale()
+{
+    const QLocale system = QLocale::system();
+    return system.language() == QLocale::C ? QLocale(QLocale::Arabic, QLocale::SaudiArabia) : system;
+}
+
+void Module1::Guarded(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const AppError& error) {
+        EndProgram(error);
+    }
+}
+
+void Module1::ShowError(const AppError& error)
+{
+    QString text = QStringLiteral("خطأ رقم %1\n%2").arg(error.number()).arg(error.description());
+    if (!error.detail().isEmpty())
+        text += QStringLiteral("\n\n") + error.detail();
+    MessageBox::show(nullptr, text, AppTitle, MessageBox::Icon::Critical);
+}
+
+void Module1::EndProgram(const AppError& error)
+{
+    ShowError(error);
+    // Hidden, not closed: closing the timer window would lead back to the settings window.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        window->hide();
+    QCoreApplication::exit(Failed);
+}
+
+void Module1::Reset()
+{
+    ScheduleStore::release();
+    ScheduleStore::DaySlot = 0;
+    ScheduleStore::TodayName.clear();
+    Registry.reset();
+    TodayDate.clear();
+    TodayLongDate.clear();
+    ExePath.clear();
+    SettingsLoaded = false;
+    EditMode = false;
+    RingCount.clear();
+    RingLength.clear();
+    RingGap.clear();
+    PortNumber.clear();
+    BellMessage.clear();
+    Calendar = QCalendar();
+    instanceLock.reset();
+    windows = nullptr;
+}

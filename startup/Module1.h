@@ -1,0 +1,65 @@
+#pragma once
+
+#include "clsRegistry.h"
+
+#include <QCalendar>
+#include <QLocale>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class AppError;
+class StartWindows;
+
+// The start-up module: the process-wide state and the start-up sequence with its three start
+// paths. Everything here runs on the GUI thread.
+class Module1
+{
+public:
+    enum ExitStatus { Started = 0, Failed = 1, AlreadyRunning = 2 };
+
+    static const QString SettingsKey;
+    static const QString AutostartValue;
+    static const QString AppTitle;
+
+    static QString TodayDate;
+    static QString TodayLongDate;
+    static QString ExePath;
+    static bool SettingsLoaded;
+    static bool EditMode;
+    static std::unique_ptr<clsRegistry> Registry;
+    static QString RingCount;
+    static QString RingLength;
+    static QString RingGap;
+    static QString PortNumber;
+    static QString BellMessage;
+    // The process calendar: Gregorian until Main switches it to the Hijri reckoning.
+    static QCalendar Calendar;
+
+    // Sets up the application, runs Main and then the event loop; the program's exit status.
+    static int Run(StartWindows& windows);
+    // The start-up sequence. Started once a first window is shown; otherwise the program ends
+    // with the returned status, after its message has been shown.
+    static int Main(StartWindows& windows);
+
+    static void ShowSettingsFirstRun();
+    static void ShowSettingsWindow();
+    static void ShowTimerWindow();
+
+    // A stored setting under the settings key, as text (empty when it cannot be read).
+    static QString ReadSetting(const QString& valueName);
+    static void WriteSetting(const QString& valueName, const QVariant& value);
+
+    // The user's locale for date and time texts; Arabic (Saudi Arabia) where none is set.
+    static QLocale locale();
+
+    // Runs an event handler; an error that reaches it ends the program after its message.
+    static void Guarded(const std::function<void()>& handler);
+    // Shows the error's number, description and what the user can do, then ends the program.
+    static void EndProgram(const AppError& error);
+    static void ShowError(const AppError& error);
+
+    // Forgets the state of a run (between tests, and at the end of the program).
+    static void Reset();
+};

@@ -1,0 +1,73 @@
+#include "RegistryStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
+
+QString RegistryStore::folder()
+{
+    const QString configured = qEnvironmentVariable("ZORVAT_MACHINE_DIR");
+    return configured.isEmpty() ? QStringLiteral("/var/lib/zorvat") : configured;
+}
+
+QString RegistryStore::filePath()
+{
+    return QDir(folder()).filePath(QStringLiteral("hklm.reg"));
+}
+
+RegistryStore::Status RegistryStore::load(RegistryFile* file, QString* problem)
+{
+    QFile input(filePath());
+    if (!input.exists()) {
+        *file = RegistryFile();
+        return Status::Missing;
+    }
+    if (!input.open(QIODevice::ReadOnly)) {
+        *problem = input.errorString();
+        return Status::Unreadable;
+    }
+    if (!RegistryFile::parse(input.readAll(), file, problem))
+        return Status::Damaged;
+    return Status::Ok;
+}
+
+bool RegistryStore::writable()
+{
+    const QFileInfo dir(folder());
+    const QFileInfo file(filePath());
+    return dir.isDir() && dir.isWritable() && (!file.exists() || (file.isFile() && file.isWritable()));
+}
+
+RegistryStore::WriteResult RegistryStore::update(const std::function<bool(RegistryFile&)>& change,
+                                                 QString* problem)
+{
+    QLockFile lock(filePath() + QStringLiteral(".lock"));
+    // The lock is held only for one read-change-write, so an older one was left by a crash.
+    lock.setStaleLockTime(10000);
+    if (!lock.tryLock(10000)) {
+        *problem = QStringLiteral("the lock file %1.lock could not be taken").arg(filePath());
+        return WriteResult::Failed;
+    }
+    RegistryFile document;
+    const Status status = load(&document, problem);
+    if (status == Status::Damaged)
+        return WriteResult::Damaged;
+    if (status == Status::Unreadable)
+        return WriteResult::Failed;
+    if (!change(document))
+        return WriteResult::Unchanged;
+
+    QSaveFile output(filePath());
+    if (!output.open(QIODevice::WriteOnly)) {
+        *problem = output.errorString();
+        return WriteResult::Failed;
+    }
+    const QByteArray data = document.serialize();
+    if (output.write(data) != data.size() || !output.commit()) {
+        *problem = output.errorString();
+        return WriteResult::Failed;
+    }
+    return WriteResult::Written;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "RegistryFile.h"
+
+#include <functional>
+
+// The file behind the machine-wide settings root: hklm.reg in $ZORVAT_MACHINE_DIR, else in
+// /var/lib/zorvat. Every access reads the whole file; writers hold a lock file and replace the
+// file atomically, so a crash leaves the old file or the new one, never a broken one.
+class RegistryStore
+{
+public:
+    enum class Status { Ok, Missing, Damaged, Unreadable };
+
+    static QString folder();
+    static QString filePath();
+
+    // Reads the store; a missing file reads as an empty store. `problem` says what is wrong.
+    static Status load(RegistryFile* file, QString* problem);
+    // Full access: this process may replace the file.
+    static bool writable();
+
+    enum class WriteResult { Written, Unchanged, Damaged, Failed };
+
+    // Loads the store under the writers' lock, lets `change` edit it and writes it back when
+    // `change` returns true. `problem` says why it was damaged or could not be written.
+    static WriteResult update(const std::function<bool(RegistryFile&)>& change, QString* problem);
+};
