@@ -4,8 +4,8 @@
 
 class QTabWidget;
 
-// The settings window. For now it shows its tab strip on the tab of the current day slot; the
-// day grids, the options panel and the buttons come with the settings window itself.
+// The settings window. For now it shows its tab strip on the tab of the current day slot and
+// the Run and Exit buttons; the day grids and the options panel come with the window itself.
 class Form1 : public QWidget
 {
     Q_OBJECT
@@ -15,9 +15,8 @@ public:
 
     explicit Form1(QWidget* parent = nullptr);
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
+    void run();
+
     QTabWidget* m_tabs;
 };

@@ -34,6 +34,18 @@ QMessageBox::StandardButton firstButton(QMessageBox::StandardButtons buttons)
     }
     return QMessageBox::NoButton;
 }
+
+void prepare(QMessageBox& box, const MessageBox::Request& request)
+{
+    box.setIcon(toQt(request.icon));
+    box.setWindowTitle(request.title);
+    box.setText(request.text);
+    box.setStandardButtons(request.buttons);
+    box.setLayoutDirection(request.reading == MessageBox::Reading::RightToLeft ? Qt::RightToLeft
+                                                                               : QGuiApplication::layoutDirection());
+    box.setTextFormat(Qt::PlainText);
+    box.setStyleSheet(QStringLiteral("QLabel { qproperty-alignment: 'AlignRight | AlignVCenter'; }"));
+}
 } // namespace
 
 QMessageBox::StandardButton MessageBox::show(QWidget* parent, const Request& request)
@@ -42,12 +54,22 @@ QMessageBox::StandardButton MessageBox::show(QWidget* parent, const Request& req
         requests.append(request);
         return answers.isEmpty() ? firstButton(request.buttons) : answers.dequeue();
     }
-    QMessageBox box(toQt(request.icon), request.title, request.text, request.buttons, parent);
-    box.setLayoutDirection(request.reading == Reading::RightToLeft ? Qt::RightToLeft
-                                                                   : QGuiApplication::layoutDirection());
-    box.setTextFormat(Qt::PlainText);
-    box.setStyleSheet(QStringLiteral("QLabel { qproperty-alignment: 'AlignRight | AlignVCenter'; }"));
+    QMessageBox box(parent);
+    prepare(box, request);
     return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+void MessageBox::showModeless(QWidget* parent, const Request& request)
+{
+    if (answerInAdvance) {
+        requests.append(request);
+        return;
+    }
+    auto* box = new QMessageBox(parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    prepare(*box, request);
+    box->show();
 }
 
 QMessageBox::StandardButton MessageBox::show(QWidget* parent, const QString& text, const QString& title, Icon icon,

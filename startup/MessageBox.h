@@ -31,6 +31,9 @@ public:
                                             QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                             Reading reading = Reading::RightToLeft);
 
+    // Shows the box without waiting for it, so the timers go on while nobody answers it.
+    static void showModeless(QWidget* parent, const Request& request);
+
     // Test seam.
     static void setAnswerInAdvance(bool on);
     static void queueAnswer(QMessageBox::StandardButton answer);

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// Ring parameters, counters and port numbers are kept as texts and read by their numeric value:
+// the leading decimal number of the text, 0 when it has none ("" and "abc" read 0, " 12x" 12).
+class NumericText
+{
+public:
+    static double value(const QString& text);
+};
