@@ -1,0 +1,315 @@
+#include "AppError.h"
+#include "DayQueries.h"
+#include "DaySlots.h"
+#include "ScheduleDatabaseFile.h"
+#include "ScheduleStore.h"
+#include "TestClock.h"
+#include "TestMachine.h"
+
+#include <QDir>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+QStringList times(Recordset& recordset, int column)
+{
+    QStringList result;
+    for (recordset.MoveFirst(); !recordset.AtEOF(); recordset.MoveNext())
+        result.append(recordset.Fields(column).Value.toString());
+    return result;
+}
+
+void openStore()
+{
+    ScheduleStore::CreateDayRecordsets();
+    ScheduleStore::ConnectionSuffix = QStringLiteral(";");
+    ScheduleStore::FillNoTimesMessages();
+    ScheduleStore::OpenScheduleConnection();
+}
+
+QStringList folderListing(const QString& path)
+{
+    return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+} // namespace
+
+class tst_ScheduleStore : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void selectTodayMapsEveryWeekday_data();
+    void selectTodayMapsEveryWeekday();
+    void dayNamesInBothForms();
+    void queriesFilterAndSortTheirRows_data();
+    void queriesFilterAndSortTheirRows();
+    void emptyOrMarkerOnlyDayGivesNoRows();
+    void runListReadsFieldsByPosition();
+    void startPathPrefixReplacesEveryObject();
+    void connectionTextNamesTheFileBesideTheProgram();
+    void unusableDatabaseIsRefusedAndLeftAlone_data();
+    void unusableDatabaseIsRefusedAndLeftAlone();
+    void updateWritesTheRowIntoTheFile();
+    void refusedUpdateKeepsTheStoredValue();
+    void newDatabaseHasPlaceholderRowsAndIsNeverReplaced();
+};
+
+void tst_ScheduleStore::selectTodayMapsEveryWeekday_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a Friday is slot 0, qamah") << QDate(2026, 12, 18) << 0 << "qamah" << "الجمعـة";
+    QTest::newRow("a Thursday is slot 1, kames") << QDate(2026, 12, 17) << 1 << "kames" << "الخمـيس";
+    QTest::newRow("a Wednesday is slot 2, arba") << QDate(2026, 12, 16) << 2 << "arba" << "الأربعـاء";
+    QTest::newRow("a Tuesday is slot 3, thatha") << QDate(2026, 12, 15) << 3 << "thatha" << "الثلاثـاء";
+    QTest::newRow("a Monday is slot 4, athnen") << QDate(2026, 12, 14) << 4 << "athnen" << "الأثـنين";
+    QTest::newRow("a Sunday is slot 5, ahad") << QDate(2026, 12, 13) << 5 << "ahad" << "الأحـد";
+    QTest::newRow("a Saturday is slot 6, sabt") << QDate(2026, 12, 19) << 6 << "sabt" << "السـبت";
+}
+
+void tst_ScheduleStore::selectTodayMapsEveryWeekday()
+{
+    QFETCH(QDate, date);
+    QFETCH(int, slot);
+    QFETCH(QString, table);
+    QFETCH(QString, name);
+    TestClock clock(QDateTime(date, QTime(23, 59, 59)));
+    ScheduleStore::SelectToday();
+    QCOMPARE(ScheduleStore::DaySlot, slot);
+    QCOMPARE(ScheduleStore::TodayName, name);
+    QCOMPARE(DaySlots::tableName(ScheduleStore::DaySlot), table);
+    QCOMPARE(DayQueries::RunListQuery(ScheduleStore::DaySlot),
+             QStringLiteral("SELECT ta3, sw2 FROM %1 WHERE ta3<>1 ORDER BY ta3").arg(table));
+}
+
+void tst_ScheduleStore::dayNamesInBothForms()
+{
+    ScheduleStore::FillNoTimesMessages();
+    QCOMPARE(ScheduleStore::NoTimesMessages.size(), 7);
+    QCOMPARE(ScheduleStore::NoTimesMessages.at(0), QStringLiteral("لا يوجد اوقات  ليوم الجمعة"));
+    QCOMPARE(ScheduleStore::NoTimesMessages.at(6), QStringLiteral("لا يوجد اوقات  ليوم السبت"));
+    for (qint16 slot = 0; slot < DaySlots::DayCount; ++slot) {
+        QVERIFY(ScheduleStore::NoTimesMessages.at(slot).endsWith(DaySlots::plainName(slot)));
+        QVERIFY(DaySlots::plainName(slot) != DaySlots::stretchedName(slot));
+        QCOMPARE(DaySlots::stretchedName(slot).count(QChar(0x0640)), 1);
+        QCOMPARE(QString(DaySlots::stretchedName(slot)).remove(QChar(0x0640)), DaySlots::plainName(slot));
+        QCOMPARE(DaySlots::slotForStretchedName(DaySlots::stretchedName(slot)), slot);
+        QCOMPARE(DaySlots::slotForStretchedName(DaySlots::plainName(slot)), -1);
+    }
+    QVERIFY(DaySlots::tableName(DaySlots::OptionsTab).isEmpty());
+}
+
+void tst_ScheduleStore::queriesFilterAndSortTheirRows_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("timeColumn");
+    QTest::addColumn<QStringList>("expected");
+    // Stored order: 12:00, marker, 07:30, 09:15.
+    QTest::newRow("grid query drops the marker row, engine order")
+        << "grid" << 1 << QStringList {"12:00:00", "07:30:00", "09:15:00"};
+    QTest::newRow("edit-mode query keeps the marker row")
+        << "all" << 1 << QStringList {"12:00:00", "1", "07:30:00", "09:15:00"};
+    QTest::newRow("preview query drops the marker and sorts by time")
+        << "ordered" << 1 << QStringList {"07:30:00", "09:15:00", "12:00:00"};
+    QTest::newRow("run-list query drops the marker and sorts by time")
+        << "run" << 0 << QStringList {"07:30:00", "09:15:00", "12:00:00"};
+}
+
+void tst_ScheduleStore::queriesFilterAndSortTheirRows()
+{
+    QFETCH(QString, family);
+    QFETCH(int, timeColumn);
+    QFETCH(QStringList, expected);
+    TestMachine machine;
+    machine.createDatabase();
+    machine.execSql(QStringLiteral("DELETE FROM sabt"));
+    machine.execSql(QStringLiteral("INSERT INTO sabt VALUES (1, '12:00:00', 'noon'), (2, 1, NULL), "
+                                   "(3, '07:30:00', 'first'), (4, '09:15:00', 'break')"));
+    openStore();
+    const qint16 saturday = 6;
+    const QString query = family == QLatin1String("grid")      ? DayQueries::DayGridQuery(saturday)
+                          : family == QLatin1String("all")     ? DayQueries::DayAllRowsQuery(saturday)
+                          : family == QLatin1String("ordered") ? DayQueries::DayOrderedQuery(saturday)
+                                                               : DayQueries::RunListQuery(saturday);
+    Recordset& recordset = *ScheduleStore::DayRecordsets[0];
+    recordset.Open(query, *ScheduleStore::ScheduleConnection);
+    QCOMPARE(recordset.State(), long(Recordset::adStateOpen));
+    QCOMPARE(recordset.RecordCount(), long(expected.size()));
+    QCOMPARE(times(recordset, timeColumn), expected);
+}
+
+void tst_ScheduleStore::emptyOrMarkerOnlyDayGivesNoRows()
+{
+    TestMachine machine;
+    machine.createDatabase(); // every day holds only marker rows
+    machine.execSql(QStringLiteral("DELETE FROM qamah"));
+    openStore();
+    for (const qint16 slot : {qint16(0), qint16(6)}) {
+        Recordset& runList = *ScheduleStore::DayRecordsets[ScheduleStore::RunListSlot];
+        runList.Open(DayQueries::RunListQuery(slot), *ScheduleStore::ScheduleConnection);
+        QVERIFY(runList.AtEOF());
+        QCOMPARE(runList.RecordCount(), 0L);
+        Recordset& grid = *ScheduleStore::DayRecordsets[slot];
+        grid.Open(DayQueries::DayAllRowsQuery(slot), *ScheduleStore::ScheduleConnection);
+        QCOMPARE(grid.RecordCount(), slot == 0 ? 0L : long(ScheduleDatabaseFile::PlaceholderRows));
+    }
+}
+
+void tst_ScheduleStore::runListReadsFieldsByPosition()
+{
+    TestMachine machine;
+    machine.createDatabase();
+    machine.execSql(QStringLiteral("INSERT INTO ahad VALUES (21, '08:00:00', 'الحصة الأولى'), (22, '08:45:00', NULL)"));
+    openStore();
+    Recordset& runList = *ScheduleStore::DayRecordsets[ScheduleStore::RunListSlot];
+    runList.Open(DayQueries::RunListQuery(5), *ScheduleStore::ScheduleConnection);
+    QCOMPARE(runList.RecordCount(), 2L);
+    runList.MoveFirst();
+    QCOMPARE(runList.Fields(0).Value.toString(), QStringLiteral("08:00:00"));
+    QCOMPARE(runList.Fields(1).Value.toString(), QStringLiteral("الحصة الأولى"));
+    runList.MoveNext();
+    QVERIFY(runList.Fields(1).Value.isNull()); // an empty cell is not a text
+    runList.MoveNext();
+    QVERIFY(runList.AtEOF());
+}
+
+void tst_ScheduleStore::startPathPrefixReplacesEveryObject()
+{
+    TestMachine machine;
+    machine.createDatabase();
+    openStore();
+    ScheduleStore::DayRecordsets[0]->Open(DayQueries::DayGridQuery(0), *ScheduleStore::ScheduleConnection);
+    const Connection* oldConnection = ScheduleStore::ScheduleConnection.get();
+    const Recordset* oldRecordset = ScheduleStore::DayRecordsets[0].get();
+    openStore();
+    QVERIFY(ScheduleStore::ScheduleConnection.get() != oldConnection);
+    QVERIFY(ScheduleStore::DayRecordsets[0].get() != oldRecordset);
+    for (const auto& recordset : ScheduleStore::DayRecordsets)
+        QCOMPARE(recordset->State(), long(Recordset::adStateClosed));
+    QCOMPARE(ScheduleStore::ScheduleConnection->State(), long(Connection::adStateOpen));
+}
+
+void tst_ScheduleStore::connectionTextNamesTheFileBesideTheProgram()
+{
+    TestMachine machine;
+    // A folder name with blanks, a semicolon and URI characters still reaches the file unaltered.
+    const QString folder = machine.programDir() + QStringLiteral("/مدرسة #1; a?b%20");
+    QVERIFY(QDir().mkpath(folder));
+    ScheduleStore::setDatabaseFolder(folder);
+    QString error;
+    QVERIFY2(ScheduleDatabaseFile::create(folder + QStringLiteral("/zvt20.mdb"), &error), qPrintable(error));
+    openStore();
+    QCOMPARE(ScheduleStore::ConnectionString, QStringLiteral("Data Source=%1/zvt20.mdb;").arg(folder));
+    QCOMPARE(ScheduleStore::ScheduleConnection->State(), long(Connection::adStateOpen));
+    ScheduleStore::ScheduleConnection->Close();
+    QCOMPARE(ScheduleStore::ScheduleConnection->State(), long(Connection::adStateClosed));
+    ScheduleStore::ScheduleConnection->Open(ScheduleStore::ConnectionString);
+    QCOMPARE(ScheduleStore::ScheduleConnection->State(), long(Connection::adStateOpen));
+}
+
+void tst_ScheduleStore::unusableDatabaseIsRefusedAndLeftAlone_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("dropTable");
+    QTest::addColumn<QString>("engineText");
+    QTest::newRow("missing file") << QByteArray() << QString() << "unable to open database file";
+    QTest::newRow("a file that is not a database")
+        << QByteArray("Standard Jet DB\0 not really", 27) << QString() << "file is not a database";
+    QTest::newRow("a database without the Saturday table") << QByteArray("create") << "sabt" << "no such table: sabt";
+}
+
+void tst_ScheduleStore::unusableDatabaseIsRefusedAndLeftAlone()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, dropTable);
+    QFETCH(QString, engineText);
+    TestMachine machine;
+    if (content == "create") {
+        machine.createDatabase();
+        machine.execSql(QStringLiteral("DROP TABLE %1").arg(dropTable));
+    } else if (!content.isEmpty()) {
+        QFile file(machine.databaseFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    const QStringList before = folderListing(machine.programDir());
+    const QByteArray bytesBefore = machine.readFile(machine.databaseFile());
+    try {
+        openStore();
+        QFAIL("the store opened an unusable database");
+    } catch (const AppError& error) {
+        QVERIFY2(error.description().contains(engineText), qPrintable(error.description()));
+    }
+    QCOMPARE(folderListing(machine.programDir()), before);
+    QCOMPARE(machine.readFile(machine.databaseFile()), bytesBefore);
+}
+
+void tst_ScheduleStore::updateWritesTheRowIntoTheFile()
+{
+    TestMachine machine;
+    machine.createDatabase();
+    openStore();
+    Recordset& grid = *ScheduleStore::DayRecordsets[4];
+    grid.Open(DayQueries::DayAllRowsQuery(4), *ScheduleStore::ScheduleConnection);
+    grid.setAbsolutePosition(2);
+    grid.setFieldValue(1, QStringLiteral("07:30:00"));
+    grid.setFieldValue(2, QStringLiteral("الطابور الصباحي"));
+    grid.Update();
+    QVERIFY(!grid.hasPendingEdit());
+
+    openStore(); // a fresh connection reads what reached the file
+    Recordset& runList = *ScheduleStore::DayRecordsets[ScheduleStore::RunListSlot];
+    runList.Open(DayQueries::RunListQuery(4), *ScheduleStore::ScheduleConnection);
+    QCOMPARE(runList.RecordCount(), 1L);
+    QCOMPARE(runList.Fields(0).Value.toString(), QStringLiteral("07:30:00"));
+    QCOMPARE(runList.Fields(1).Value.toString(), QStringLiteral("الطابور الصباحي"));
+}
+
+void tst_ScheduleStore::refusedUpdateKeepsTheStoredValue()
+{
+    TestMachine machine;
+    machine.createDatabase();
+    machine.execSql(QStringLiteral("CREATE TRIGGER no_edit BEFORE UPDATE ON sabt BEGIN "
+                                   "SELECT RAISE(ABORT, 'read-only timetable'); END"));
+    openStore();
+    Recordset& grid = *ScheduleStore::DayRecordsets[6];
+    grid.Open(DayQueries::DayAllRowsQuery(6), *ScheduleStore::ScheduleConnection);
+    grid.setFieldValue(1, QStringLiteral("10:00:00"));
+    QVERIFY_THROWS_EXCEPTION(AppError, grid.Update());
+    QCOMPARE(grid.Fields(1).Value.toString(), QStringLiteral("1"));
+    grid.CancelUpdate();
+    grid.Open(DayQueries::DayAllRowsQuery(6), *ScheduleStore::ScheduleConnection);
+    QCOMPARE(grid.Fields(1).Value.toString(), QStringLiteral("1"));
+}
+
+void tst_ScheduleStore::newDatabaseHasPlaceholderRowsAndIsNeverReplaced()
+{
+    TestMachine machine;
+    machine.createDatabase();
+    openStore();
+    for (qint16 slot = 0; slot < DaySlots::DayCount; ++slot) {
+        QSqlQuery query(ScheduleStore::ScheduleConnection->database());
+        QVERIFY(query.exec(QStringLiteral("SELECT min(sw1), max(sw1), count(*), sum(ta3 = '1'), count(sw2) FROM %1")
+                               .arg(DaySlots::tableName(slot))));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), 1);
+        QCOMPARE(query.value(1).toInt(), 20);
+        QCOMPARE(query.value(2).toInt(), 20);
+        QCOMPARE(query.value(3).toInt(), 20);
+        QCOMPARE(query.value(4).toInt(), 0);
+    }
+    ScheduleStore::release();
+
+    machine.execSql(QStringLiteral("INSERT INTO sabt VALUES (99, '07:00:00', 'kept')"));
+    const QByteArray before = machine.readFile(machine.databaseFile());
+    QString error;
+    QVERIFY(!ScheduleDatabaseFile::create(machine.databaseFile(), &error));
+    QVERIFY(error.contains(QStringLiteral("already exists")));
+    QCOMPARE(machine.readFile(machine.databaseFile()), before);
+    QCOMPARE(folderListing(machine.programDir()), QStringList {QStringLiteral("zvt20.mdb")});
+}
+
+QTEST_GUILESS_MAIN(tst_ScheduleStore)
+#include "tst_ScheduleStore.moc"
