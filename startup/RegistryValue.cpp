@@ -48,13 +48,10 @@ QString RegistryValue::toText() const
 
 bool RegistryValue::equalsZero() const
 {
+    // A number compared with a text is always less than it, so no text equals 0.
     if (m_kind == Kind::Empty)
         return true;
-    if (m_kind != Kind::Text)
-        return m_number == 0;
-    bool isNumber = false;
-    const double value = m_text.trimmed().toDouble(&isNumber);
-    return isNumber && value == 0.0;
+    return m_kind != Kind::Text && m_number == 0;
 }
 
 bool RegistryValue::operator==(const RegistryValue& other) const

@@ -20,7 +20,7 @@ public:
 
     // Empty gives the empty text, a text itself, a number its decimal digits.
     QString toText() const;
-    // Compared with the number 0: empty counts as 0, a text only when it reads as the number 0.
+    // Compared with the number 0: empty and the numbers 0 are equal to it, texts never are.
     bool equalsZero() const;
 
     bool operator==(const RegistryValue& other) const;
