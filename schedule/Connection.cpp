@@ -24,7 +24,7 @@ void Connection::raiseEngineError(const QSqlError& error)
 
 Connection::Connection()
 {
-    static std::atomic<int> counter {0};
+    static std::atomic<int> counter { 0 };
     m_name = QStringLiteral("zorvat-schedule-%1").arg(++counter);
 }
 

@@ -10,8 +10,16 @@
 class Connection
 {
 public:
-    enum CursorLocation { adUseServer = 2, adUseClient = 3 };
-    enum ObjectState { adStateClosed = 0, adStateOpen = 1 };
+    enum CursorLocation
+    {
+        adUseServer = 2,
+        adUseClient = 3
+    };
+    enum ObjectState
+    {
+        adStateClosed = 0,
+        adStateOpen = 1
+    };
 
     Connection();
     ~Connection();

@@ -13,22 +13,22 @@ struct Day
 
 const std::array<Day, DaySlots::DayCount>& days()
 {
-    static const std::array<Day, DaySlots::DayCount> table {{
-        {QStringLiteral("qamah"), QStringLiteral("الجمعة"), QStringLiteral("الجمعـة"),
-         QStringLiteral("لا يوجد اوقات  ليوم الجمعة")},
-        {QStringLiteral("kames"), QStringLiteral("الخميس"), QStringLiteral("الخمـيس"),
-         QStringLiteral("لا يوجد اوقات  ليوم الخميس")},
-        {QStringLiteral("arba"), QStringLiteral("الأربعاء"), QStringLiteral("الأربعـاء"),
-         QStringLiteral("لا يوجد اوقات  ليوم الأربعاء")},
-        {QStringLiteral("thatha"), QStringLiteral("الثلاثاء"), QStringLiteral("الثلاثـاء"),
-         QStringLiteral("لا يوجد اوقات  ليوم الثلاثاء")},
-        {QStringLiteral("athnen"), QStringLiteral("الأثنين"), QStringLiteral("الأثـنين"),
-         QStringLiteral("لا يوجد اوقات  ليوم الأثنين")},
-        {QStringLiteral("ahad"), QStringLiteral("الأحد"), QStringLiteral("الأحـد"),
-         QStringLiteral("لا يوجد اوقات  ليوم الأحد")},
-        {QStringLiteral("sabt"), QStringLiteral("السبت"), QStringLiteral("السـبت"),
-         QStringLiteral("لا يوجد اوقات  ليوم السبت")},
-    }};
+    static const std::array<Day, DaySlots::DayCount> table { {
+        { QStringLiteral("qamah"), QStringLiteral("الجمعة"), QStringLiteral("الجمعـة"),
+          QStringLiteral("لا يوجد اوقات  ليوم الجمعة") },
+        { QStringLiteral("kames"), QStringLiteral("الخميس"), QStringLiteral("الخمـيس"),
+          QStringLiteral("لا يوجد اوقات  ليوم الخميس") },
+        { QStringLiteral("arba"), QStringLiteral("الأربعاء"), QStringLiteral("الأربعـاء"),
+          QStringLiteral("لا يوجد اوقات  ليوم الأربعاء") },
+        { QStringLiteral("thatha"), QStringLiteral("الثلاثاء"), QStringLiteral("الثلاثـاء"),
+          QStringLiteral("لا يوجد اوقات  ليوم الثلاثاء") },
+        { QStringLiteral("athnen"), QStringLiteral("الأثنين"), QStringLiteral("الأثـنين"),
+          QStringLiteral("لا يوجد اوقات  ليوم الأثنين") },
+        { QStringLiteral("ahad"), QStringLiteral("الأحد"), QStringLiteral("الأحـد"),
+          QStringLiteral("لا يوجد اوقات  ليوم الأحد") },
+        { QStringLiteral("sabt"), QStringLiteral("السبت"), QStringLiteral("السـبت"),
+          QStringLiteral("لا يوجد اوقات  ليوم السبت") },
+    } };
     return table;
 }
 

@@ -12,9 +12,9 @@ namespace {
 // A plain select on one table can carry the table's row ids, which makes its rows updatable.
 QString withRowIds(const QString& source, QString* table)
 {
-    static const QRegularExpression plainSelect(
-        QStringLiteral(R"(^\s*select\s+(.+?)\s+from\s+(\w+)(\s.*)?$)"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression plainSelect(QStringLiteral(R"(^\s*select\s+(.+?)\s+from\s+(\w+)(\s.*)?$)"),
+                                                QRegularExpression::CaseInsensitiveOption
+                                                    | QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch match = plainSelect.match(source);
     if (!match.hasMatch() || match.captured(1).contains(QLatin1Char('*')))
         return {};
@@ -115,7 +115,7 @@ void Recordset::setFieldValue(int index, const QVariant& value)
             return;
         }
     }
-    m_pending.append({index, value});
+    m_pending.append({ index, value });
 }
 
 void Recordset::Update()

@@ -11,9 +11,19 @@ class Connection;
 class Recordset
 {
 public:
-    enum CursorType { adOpenStatic = 3 };
-    enum LockType { adLockOptimistic = 3 };
-    enum ObjectState { adStateClosed = 0, adStateOpen = 1 };
+    enum CursorType
+    {
+        adOpenStatic = 3
+    };
+    enum LockType
+    {
+        adLockOptimistic = 3
+    };
+    enum ObjectState
+    {
+        adStateClosed = 0,
+        adStateOpen = 1
+    };
 
     struct Field
     {

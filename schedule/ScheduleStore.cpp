@@ -37,8 +37,8 @@ void ScheduleStore::FillNoTimesMessages()
 void ScheduleStore::OpenScheduleConnection()
 {
     ScheduleConnection = std::make_unique<Connection>();
-    ConnectionString = Connection::connectionTextFor(databaseFolder() + QLatin1Char('/') + DatabaseFileName,
-                                                     ConnectionSuffix);
+    ConnectionString
+        = Connection::connectionTextFor(databaseFolder() + QLatin1Char('/') + DatabaseFileName, ConnectionSuffix);
     ScheduleConnection->setCursorLocation(Connection::adUseClient);
     ScheduleConnection->setConnectionString(ConnectionString);
     ScheduleConnection->Open(ConnectionString, QString(), QString(), -1);

@@ -75,7 +75,7 @@ void MessageBox::showModeless(QWidget* parent, const Request& request)
 QMessageBox::StandardButton MessageBox::show(QWidget* parent, const QString& text, const QString& title, Icon icon,
                                              QMessageBox::StandardButtons buttons, Reading reading)
 {
-    return show(parent, Request {text, title, icon, buttons, reading});
+    return show(parent, Request { text, title, icon, buttons, reading });
 }
 
 void MessageBox::setAnswerInAdvance(bool on)

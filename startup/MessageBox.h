@@ -12,8 +12,19 @@ class QWidget;
 class MessageBox
 {
 public:
-    enum class Icon { None, Information, Warning, Critical, Question };
-    enum class Reading { RightToLeft, Default };
+    enum class Icon
+    {
+        None,
+        Information,
+        Warning,
+        Critical,
+        Question
+    };
+    enum class Reading
+    {
+        RightToLeft,
+        Default
+    };
 
     struct Request
     {

@@ -96,8 +96,8 @@ int Module1::Main(StartWindows& startWindows)
     Registry = std::make_unique<clsRegistry>();
 
     try {
-        const RegistryValue marker = Registry->GetValue(clsRegistry::HKEY_LOCAL_MACHINE, SettingsKey,
-                                                        QStringLiteral("Test"));
+        const RegistryValue marker
+            = Registry->GetValue(clsRegistry::HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("Test"));
         if (marker.equalsZero()) {
             Registry->CreateKey(clsRegistry::HKEY_LOCAL_MACHINE, SettingsKey);
             WriteSetting(QStringLiteral("Test"), QStringLiteral("ddd"));

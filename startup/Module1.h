@@ -17,7 +17,12 @@ class StartWindows;
 class Module1
 {
 public:
-    enum ExitStatus { Started = 0, Failed = 1, AlreadyRunning = 2 };
+    enum ExitStatus
+    {
+        Started = 0,
+        Failed = 1,
+        AlreadyRunning = 2
+    };
 
     static const QString SettingsKey;
     static const QString AutostartValue;

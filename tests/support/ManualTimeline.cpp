@@ -15,7 +15,7 @@ ManualTimeline::~ManualTimeline()
 
 void ManualTimeline::start(IntervalTimer* timer)
 {
-    m_entries.append({timer, m_now + timer->interval(), m_order++});
+    m_entries.append({ timer, m_now + timer->interval(), m_order++ });
 }
 
 void ManualTimeline::stop(IntervalTimer* timer)
