@@ -60,13 +60,20 @@ void tst_ScheduleStore::selectTodayMapsEveryWeekday_data()
     QTest::addColumn<int>("slot");
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("name");
-    QTest::newRow("a Friday is slot 0, qamah") << QDate(2026, 12, 18) << 0 << "qamah" << "الجمعـة";
-    QTest::newRow("a Thursday is slot 1, kames") << QDate(2026, 12, 17) << 1 << "kames" << "الخمـيس";
-    QTest::newRow("a Wednesday is slot 2, arba") << QDate(2026, 12, 16) << 2 << "arba" << "الأربعـاء";
-    QTest::newRow("a Tuesday is slot 3, thatha") << QDate(2026, 12, 15) << 3 << "thatha" << "الثلاثـاء";
-    QTest::newRow("a Monday is slot 4, athnen") << QDate(2026, 12, 14) << 4 << "athnen" << "الأثـنين";
-    QTest::newRow("a Sunday is slot 5, ahad") << QDate(2026, 12, 13) << 5 << "ahad" << "الأحـد";
-    QTest::newRow("a Saturday is slot 6, sabt") << QDate(2026, 12, 19) << 6 << "sabt" << "السـبت";
+    QTest::newRow("a Friday is slot 0, qamah") << QDate(2026, 12, 18) << 0 << "qamah"
+                                               << "الجمعـة";
+    QTest::newRow("a Thursday is slot 1, kames") << QDate(2026, 12, 17) << 1 << "kames"
+                                                 << "الخمـيس";
+    QTest::newRow("a Wednesday is slot 2, arba") << QDate(2026, 12, 16) << 2 << "arba"
+                                                 << "الأربعـاء";
+    QTest::newRow("a Tuesday is slot 3, thatha") << QDate(2026, 12, 15) << 3 << "thatha"
+                                                 << "الثلاثـاء";
+    QTest::newRow("a Monday is slot 4, athnen") << QDate(2026, 12, 14) << 4 << "athnen"
+                                                << "الأثـنين";
+    QTest::newRow("a Sunday is slot 5, ahad") << QDate(2026, 12, 13) << 5 << "ahad"
+                                              << "الأحـد";
+    QTest::newRow("a Saturday is slot 6, sabt") << QDate(2026, 12, 19) << 6 << "sabt"
+                                                << "السـبت";
 }
 
 void tst_ScheduleStore::selectTodayMapsEveryWeekday()
@@ -108,13 +115,13 @@ void tst_ScheduleStore::queriesFilterAndSortTheirRows_data()
     QTest::addColumn<QStringList>("expected");
     // Stored order: 12:00, marker, 07:30, 09:15.
     QTest::newRow("grid query drops the marker row, engine order")
-        << "grid" << 1 << QStringList {"12:00:00", "07:30:00", "09:15:00"};
+        << "grid" << 1 << QStringList { "12:00:00", "07:30:00", "09:15:00" };
     QTest::newRow("edit-mode query keeps the marker row")
-        << "all" << 1 << QStringList {"12:00:00", "1", "07:30:00", "09:15:00"};
+        << "all" << 1 << QStringList { "12:00:00", "1", "07:30:00", "09:15:00" };
     QTest::newRow("preview query drops the marker and sorts by time")
-        << "ordered" << 1 << QStringList {"07:30:00", "09:15:00", "12:00:00"};
+        << "ordered" << 1 << QStringList { "07:30:00", "09:15:00", "12:00:00" };
     QTest::newRow("run-list query drops the marker and sorts by time")
-        << "run" << 0 << QStringList {"07:30:00", "09:15:00", "12:00:00"};
+        << "run" << 0 << QStringList { "07:30:00", "09:15:00", "12:00:00" };
 }
 
 void tst_ScheduleStore::queriesFilterAndSortTheirRows()
@@ -129,10 +136,10 @@ void tst_ScheduleStore::queriesFilterAndSortTheirRows()
                                    "(3, '07:30:00', 'first'), (4, '09:15:00', 'break')"));
     openStore();
     const qint16 saturday = 6;
-    const QString query = family == QLatin1String("grid")      ? DayQueries::DayGridQuery(saturday)
-                          : family == QLatin1String("all")     ? DayQueries::DayAllRowsQuery(saturday)
-                          : family == QLatin1String("ordered") ? DayQueries::DayOrderedQuery(saturday)
-                                                               : DayQueries::RunListQuery(saturday);
+    const QString query = family == QLatin1String("grid") ? DayQueries::DayGridQuery(saturday)
+        : family == QLatin1String("all")                  ? DayQueries::DayAllRowsQuery(saturday)
+        : family == QLatin1String("ordered")              ? DayQueries::DayOrderedQuery(saturday)
+                                                          : DayQueries::RunListQuery(saturday);
     Recordset& recordset = *ScheduleStore::DayRecordsets[0];
     recordset.Open(query, *ScheduleStore::ScheduleConnection);
     QCOMPARE(recordset.State(), long(Recordset::adStateOpen));
@@ -146,7 +153,7 @@ void tst_ScheduleStore::emptyOrMarkerOnlyDayGivesNoRows()
     machine.createDatabase(); // every day holds only marker rows
     machine.execSql(QStringLiteral("DELETE FROM qamah"));
     openStore();
-    for (const qint16 slot : {qint16(0), qint16(6)}) {
+    for (const qint16 slot : { qint16(0), qint16(6) }) {
         Recordset& runList = *ScheduleStore::DayRecordsets[ScheduleStore::RunListSlot];
         runList.Open(DayQueries::RunListQuery(slot), *ScheduleStore::ScheduleConnection);
         QVERIFY(runList.AtEOF());
@@ -217,7 +224,8 @@ void tst_ScheduleStore::unusableDatabaseIsRefusedAndLeftAlone_data()
     QTest::newRow("missing file") << QByteArray() << QString() << "unable to open database file";
     QTest::newRow("a file that is not a database")
         << QByteArray("Standard Jet DB\0 not really", 27) << QString() << "file is not a database";
-    QTest::newRow("a database without the Saturday table") << QByteArray("create") << "sabt" << "no such table: sabt";
+    QTest::newRow("a database without the Saturday table") << QByteArray("create") << "sabt"
+                                                           << "no such table: sabt";
 }
 
 void tst_ScheduleStore::unusableDatabaseIsRefusedAndLeftAlone()
@@ -308,7 +316,7 @@ void tst_ScheduleStore::newDatabaseHasPlaceholderRowsAndIsNeverReplaced()
     QVERIFY(!ScheduleDatabaseFile::create(machine.databaseFile(), &error));
     QVERIFY(error.contains(QStringLiteral("already exists")));
     QCOMPARE(machine.readFile(machine.databaseFile()), before);
-    QCOMPARE(folderListing(machine.programDir()), QStringList {QStringLiteral("zvt20.mdb")});
+    QCOMPARE(folderListing(machine.programDir()), QStringList { QStringLiteral("zvt20.mdb") });
 }
 
 QTEST_GUILESS_MAIN(tst_ScheduleStore)
