@@ -14,10 +14,19 @@ class LinkTest : public QObject
     Q_OBJECT
 
 public:
-    enum class Outcome { NoAnswer, WrongAnswer, NoSupply, Success };
+    enum class Outcome
+    {
+        NoAnswer,
+        WrongAnswer,
+        NoSupply,
+        Success
+    };
+    Q_ENUM(Outcome)
 
     static const char ProbeChar;
     static const char AnswerChar;
+    // The report of a wrong answer, the same in both windows.
+    static const QString WrongAnswerText;
 
     // `line` is the window's serial control; `waitMilliseconds` the wait before reading
     // (1500 in the timer window, 500 in the settings window).
@@ -25,13 +34,20 @@ public:
 
     // The start steps: the port is (re)opened on the numeric value of Module1::PortNumber,
     // RTS raised, DTR pulsed, carrier detect read, the probe written, the wait started.
+    // Starting again during the wait starts over (the wait is set again).
     void start();
+    // Stops a pending wait: no read, no outcome (the port is left as it is).
+    void cancel();
+    bool isWaiting() const;
 
     bool SupplyMissing() const { return m_supplyMissing; }
     void setSupplyMissing(bool missing) { m_supplyMissing = missing; }
     // The received text that is evaluated (the first byte received, or empty).
     const QString& receivedText() const { return m_received; }
     IntervalTimer* waitTimer() const { return m_wait; }
+    // Why the port could not be opened at the last start (Arabic); empty when it opened. Such a
+    // test ends as NoAnswer, since nothing can be received.
+    const QString& portProblem() const { return m_portProblem; }
 
 Q_SIGNALS:
     // Emitted when the wait is over, before DTR is raised again on a port still open.
@@ -39,9 +55,13 @@ Q_SIGNALS:
 
 private:
     void read();
+    void setReceivedText(const QString& text);
+    void evaluate();
 
     SerialLine* m_line;
     IntervalTimer* m_wait;
+    int m_waitMilliseconds;
     QString m_received;
+    QString m_portProblem;
     bool m_supplyMissing = false;
 };

@@ -12,12 +12,25 @@ class SerialBackend;
 // lines. Port n is "COMn": its device is the text value COMn under Software\Zorvat\Ports in the
 // settings, else /dev/ttyS{n-1}; the value "virtual[:options]" selects the built-in virtual bell
 // device. Line settings: 56000 baud, 8 data bits, no parity, 1 stop bit, no handshaking.
+//
+// The DTR and RTS levels are properties of the control, kept across close and open: an open
+// applies the levels last set (both low on a new control).
 class SerialLine : public QObject
 {
     Q_OBJECT
 
 public:
-    enum class OpenError { None, NotFound, Busy, Denied, Other };
+    enum class OpenError
+    {
+        None,
+        NotFound,
+        Busy,
+        Denied,
+        Other
+    };
+    Q_ENUM(OpenError)
+
+    static const QString PortsKey;
 
     explicit SerialLine(QObject* parent = nullptr);
     ~SerialLine() override;
@@ -27,7 +40,8 @@ public:
     qint16 CommPort() const;
 
     // True opens, false closes. An open that fails leaves the control closed; openError() and
-    // openErrorText() then say why. Never blocks and never throws.
+    // openErrorText() (Arabic, naming the port and its device) then say why. Never blocks and
+    // never throws. Opening an open port or closing a closed one does nothing.
     void setPortOpen(bool open);
     bool PortOpen() const;
     OpenError openError() const;
@@ -39,26 +53,41 @@ public:
     void setRTSEnable(bool level);
     bool RTSEnable() const;
 
+    // False while the port is closed.
     bool CDHolding() const;
     bool CTSHolding() const;
 
-    // Each byte goes out at once; the caller does not wait for it to be sent.
+    // Each byte goes out at once; the caller does not wait for it to be sent. Dropped while the
+    // port is closed.
     void setOutput(const QByteArray& data);
-    // Every byte received since the last read, taken out of the buffer.
+    // Every byte received since the last read, taken out of the buffer (empty while closed).
     QByteArray Input();
 
-    // The device of port n as the settings name it: a path, or "virtual[:options]".
+    // The device of port n as the settings name it: a path, or "virtual[:options]". Empty for a
+    // port number below 1. May throw AppError when the settings store is damaged.
     static QString deviceFor(qint16 port);
+    // A port number kept as text (PortNumber): its numeric value rounded to a whole number,
+    // 0 (no port) when that is not between 1 and 32767.
+    static qint16 portNumberOf(const QString& text);
+    static QString portName(qint16 port);
 
 Q_SIGNALS:
-    // A status line (carrier detect or CTS) of the open port changed.
+    // A status line (carrier detect or CTS) of the open port changed. Raised from the event
+    // loop, never inside a call of the control, and only while the port is still open.
     void OnComm();
 
 private:
+    void linesChanged();
+    void lost();
+    void fail(OpenError error, const QString& text);
+
     std::unique_ptr<SerialBackend> m_backend;
     qint16 m_port = 1;
     bool m_dtr = false;
     bool m_rts = false;
     OpenError m_openError = OpenError::None;
     QString m_openErrorText;
+    // Counts the opens, so a notice queued for an earlier open is not delivered to a later one.
+    quint64 m_session = 0;
+    quint64 m_noticeQueuedFor = 0;
 };

@@ -1,0 +1,94 @@
+#include "LinkTest.h"
+
+#include "IntervalTimer.h"
+#include "Module1.h"
+#include "SerialLine.h"
+
+#include <QPointer>
+
+// A pair the bell device is built to know; neither is the ring start character "0".
+const char LinkTest::ProbeChar = 'Z';
+const char LinkTest::AnswerChar = 'K';
+
+const QString LinkTest::WrongAnswerText = QStringLiteral(
+    "  تم ارسال البيات  ولكن استقبلت بشكل غير سليم,  ربما يكون هذا المنفذ مستعمل من قبل جهاز مويم او نحوه,او ربما تم "
+    "فصل كيبل البيانات واعيد مرة اخرى تاكدمن التوصيلات جيدااو اختر المنفذ الذي تم وصل الجهاز اليه 000");
+
+LinkTest::LinkTest(SerialLine* line, int waitMilliseconds, QObject* parent)
+    : QObject(parent)
+    , m_line(line)
+    , m_wait(new IntervalTimer(this))
+    , m_waitMilliseconds(waitMilliseconds)
+{
+    m_wait->setObjectName(QStringLiteral("Tim222"));
+    connect(m_wait, &IntervalTimer::timeout, this, &LinkTest::read);
+}
+
+void LinkTest::start()
+{
+    m_received.clear();
+    m_portProblem.clear();
+    if (m_line->PortOpen())
+        m_line->setPortOpen(false);
+    m_line->setCommPort(SerialLine::portNumberOf(Module1::PortNumber));
+    m_line->setPortOpen(true);
+    // A port that cannot be opened goes through the same steps: nothing comes back, and the
+    // test ends as no answer.
+    if (!m_line->PortOpen())
+        m_portProblem = m_line->openErrorText();
+    m_line->setRTSEnable(true);
+    m_line->setDTREnable(true);
+    m_line->setDTREnable(false);
+    if (!m_line->CDHolding())
+        m_supplyMissing = true;
+    m_line->setOutput(QByteArray(1, ProbeChar));
+    m_wait->setInterval(m_waitMilliseconds);
+}
+
+void LinkTest::cancel()
+{
+    m_wait->setInterval(0);
+}
+
+bool LinkTest::isWaiting() const
+{
+    return m_wait->isActive();
+}
+
+void LinkTest::read()
+{
+    m_wait->setInterval(0);
+    // A window may close over its report; nothing of this object is touched after that.
+    const QPointer<LinkTest> alive(this);
+    const QByteArray received = m_line->Input();
+    if (received.isEmpty()) {
+        m_supplyMissing = false;
+        Q_EMIT finished(Outcome::NoAnswer);
+    } else {
+        // Only the first byte counts; the rest are dropped.
+        setReceivedText(QString(QChar(static_cast<uchar>(received.at(0)))));
+    }
+    if (alive && m_line->PortOpen())
+        m_line->setDTREnable(true);
+}
+
+void LinkTest::setReceivedText(const QString& text)
+{
+    if (text == m_received)
+        return;
+    m_received = text;
+    evaluate();
+}
+
+void LinkTest::evaluate()
+{
+    if (m_received.isEmpty())
+        return;
+    Outcome outcome = Outcome::Success;
+    if (m_received != QString(QChar(static_cast<uchar>(AnswerChar))))
+        outcome = Outcome::WrongAnswer;
+    else if (m_supplyMissing)
+        outcome = Outcome::NoSupply;
+    m_supplyMissing = false;
+    Q_EMIT finished(outcome);
+}

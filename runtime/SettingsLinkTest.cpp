@@ -1,0 +1,58 @@
+#include "SettingsLinkTest.h"
+
+#include "MessageBox.h"
+#include "SerialLine.h"
+
+#include <QPointer>
+
+const QString SettingsLinkTest::NoAnswerText = QStringLiteral("هذا المنفذ لايعمل ,اختر منفذ اخر ,");
+const QString SettingsLinkTest::NoAnswerTitle = QStringLiteral("المنفذ لا يستجيب  ");
+const QString SettingsLinkTest::WrongAnswerTitle = QStringLiteral("تحذير");
+const QString SettingsLinkTest::NoSupplyText = QStringLiteral("لم يتم ايصال الجهد 12 فولت");
+const QString SettingsLinkTest::NoSupplyTitle = QStringLiteral("المنفذ لا يستجيب  ");
+const QString SettingsLinkTest::SuccessText = QStringLiteral("تم ارسال البيانات واستقبلت بشكل سليم");
+const QString SettingsLinkTest::SuccessTitle = QStringLiteral("اتصال ناجح");
+
+SettingsLinkTest::SettingsLinkTest(SerialLine* line, QWidget* window, QObject* parent)
+    : QObject(parent)
+    , m_line(line)
+    , m_window(window)
+    , m_test(new LinkTest(line, WaitMilliseconds, this))
+{
+    connect(m_test, &LinkTest::finished, this, &SettingsLinkTest::report);
+}
+
+void SettingsLinkTest::start()
+{
+    m_test->start();
+}
+
+void SettingsLinkTest::report(LinkTest::Outcome outcome)
+{
+    const QPointer<SerialLine> line(m_line);
+    switch (outcome) {
+    case LinkTest::Outcome::NoSupply:
+        m_line->setPortOpen(false);
+        MessageBox::show(m_window, NoSupplyText, NoSupplyTitle, MessageBox::Icon::Critical, QMessageBox::Ok,
+                         MessageBox::Reading::RightToLeft);
+        return;
+    case LinkTest::Outcome::Success:
+        m_line->setPortOpen(false);
+        MessageBox::show(m_window, SuccessText, SuccessTitle, MessageBox::Icon::Information, QMessageBox::Ok,
+                         MessageBox::Reading::Default);
+        return;
+    case LinkTest::Outcome::NoAnswer:
+        MessageBox::show(m_window, NoAnswerText, NoAnswerTitle, MessageBox::Icon::Critical, QMessageBox::Ok,
+                         MessageBox::Reading::RightToLeft);
+        break;
+    case LinkTest::Outcome::WrongAnswer:
+        MessageBox::show(m_window, LinkTest::WrongAnswerText, WrongAnswerTitle, MessageBox::Icon::Critical,
+                         QMessageBox::Ok, MessageBox::Reading::Default);
+        break;
+    }
+    // After the box: the device's ring line back up, then the port free for the timer window.
+    if (line && line->PortOpen()) {
+        line->setDTREnable(true);
+        line->setPortOpen(false);
+    }
+}
