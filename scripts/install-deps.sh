@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building, running and testing Zorvat need.
+# Quiet and quick when everything is already there; run as root when something is missing.
+set -euo pipefail
+
+# qt6-base-dev brings the OpenGL headers and libraries (libgl-dev, libglx-dev, libopengl-dev)
+# that Qt's CMake files look for, and the offscreen and X11 platform plugins.
+packages=(
+    build-essential
+    cmake
+    qt6-base-dev
+    libqt6sql6-sqlite
+    qt6-serialport-dev
+    fonts-noto-core
+    faketime
+    xvfb
+    xauth
+    xdotool
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
+    [[ $status == installed ]] || missing+=("$package")
+done
+
+if ((${#missing[@]} == 0)); then
+    exit 0
+fi
+
+if ((EUID != 0)); then
+    echo "install-deps: missing packages: ${missing[*]}; run this script as root (e.g. with sudo)" >&2
+    exit 1
+fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq "${missing[@]}" >/dev/null
