@@ -1,9 +1,10 @@
 #include "AutostartFolder.h"
 
+#include "RegistryStore.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 const QString Suffix = QStringLiteral(".desktop");
@@ -154,16 +155,11 @@ std::optional<QString> AutostartFolder::read(const QString& name)
 bool AutostartFolder::write(const QString& name, const QString& command, QString* problem)
 {
     if (!isValidName(name)) {
-        *problem = QStringLiteral("%1 is not a valid entry name").arg(name);
+        *problem = QStringLiteral("%1 ليس اسمًا صالحًا لمدخل تشغيل تلقائي").arg(name);
         return false;
     }
     if (!QDir().mkpath(folder())) {
-        *problem = QStringLiteral("the folder %1 could not be made").arg(folder());
-        return false;
-    }
-    QSaveFile file(entryPath(name));
-    if (!file.open(QIODevice::WriteOnly)) {
-        *problem = file.errorString();
+        *problem = QStringLiteral("تعذر إنشاء المجلد %1").arg(folder());
         return false;
     }
     const QString entry = QStringLiteral("[Desktop Entry]\n"
@@ -173,12 +169,7 @@ bool AutostartFolder::write(const QString& name, const QString& command, QString
                                          "Terminal=false\n"
                                          "X-GNOME-Autostart-enabled=true\n")
                               .arg(escapeString(name), execValue(command));
-    const QByteArray data = entry.toUtf8();
-    if (file.write(data) != data.size() || !file.commit()) {
-        *problem = file.errorString();
-        return false;
-    }
-    return true;
+    return RegistryStore::writeAtomically(entryPath(name), entry.toUtf8(), problem);
 }
 
 bool AutostartFolder::remove(const QString& name)
@@ -189,8 +180,9 @@ bool AutostartFolder::remove(const QString& name)
 QStringList AutostartFolder::names()
 {
     QStringList result;
-    const QFileInfoList entries =
-        QDir(folder()).entryInfoList({QStringLiteral("*") + Suffix}, QDir::Files | QDir::Hidden, QDir::Name);
+    // Hidden files are no entries: no valid name makes one.
+    const QFileInfoList entries
+        = QDir(folder()).entryInfoList({ QStringLiteral("*") + Suffix }, QDir::Files, QDir::Name);
     for (const QFileInfo& entry : entries)
         result.append(entry.fileName().chopped(Suffix.size()));
     return result;

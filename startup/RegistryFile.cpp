@@ -140,7 +140,7 @@ bool RegistryFile::parse(const QByteArray& data, RegistryFile* file, QString* er
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder(data);
     if (decoder.hasError()) {
-        *error = QStringLiteral("not UTF-8 text");
+        *error = QStringLiteral("نصه ليس بترميز UTF-8");
         return false;
     }
     RegistryFile result;
@@ -154,20 +154,21 @@ bool RegistryFile::parse(const QByteArray& data, RegistryFile* file, QString* er
             continue;
         if (line.startsWith(QLatin1Char('['))) {
             if (!line.endsWith(QLatin1Char(']'))) {
-                *error = QStringLiteral("line %1: unfinished key name").arg(i + 1);
+                *error = QStringLiteral("السطر %1: اسم مفتاح غير مكتمل").arg(i + 1);
                 return false;
             }
             const QString path = line.mid(1, line.size() - 2);
-            current = result.findKey(path);
-            if (!current) {
-                result.m_keys.append(Key {path, {}});
-                current = &result.m_keys.last();
+            if (!isValidKeyPath(path)) {
+                *error = QStringLiteral("السطر %1: اسم مفتاح غير صالح").arg(i + 1);
+                return false;
             }
+            // As in a .reg file, a key brings every key above it into being.
+            current = &result.createKey(path);
             continue;
         }
         Value value;
         if (!current || !parseValue(line, &value)) {
-            *error = QStringLiteral("line %1: not a value of a key").arg(i + 1);
+            *error = QStringLiteral("السطر %1: ليس قيمة تحت مفتاح").arg(i + 1);
             return false;
         }
         if (Value* existing = findValue(*current, value.name))
@@ -212,6 +213,19 @@ bool RegistryFile::samePath(const QString& a, const QString& b)
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
 }
 
+bool RegistryFile::isValidKeyPath(const QString& path)
+{
+    if (path.isEmpty())
+        return true;
+    if (path.split(QLatin1Char('\\')).contains(QString()))
+        return false;
+    for (const QChar c : path) {
+        if (c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
 RegistryFile::Key* RegistryFile::findKey(const QString& path)
 {
     for (Key& key : m_keys) {
@@ -228,12 +242,20 @@ const RegistryFile::Key* RegistryFile::findKey(const QString& path) const
 
 RegistryFile::Key& RegistryFile::createKey(const QString& path)
 {
+    if (path.isEmpty()) {
+        if (!findKey(path))
+            m_keys.append(Key { path, {} });
+        return *findKey(path);
+    }
     const QStringList parts = path.split(QLatin1Char('\\'));
     QString prefix;
-    for (const QString& part : parts) {
-        prefix = prefix.isEmpty() ? part : prefix + QLatin1Char('\\') + part;
-        if (!findKey(prefix))
-            m_keys.append(Key {prefix, {}});
+    for (int i = 0; i < parts.size(); ++i) {
+        prefix = i == 0 ? parts.at(i) : prefix + QLatin1Char('\\') + parts.at(i);
+        // A key that exists keeps its own spelling; new keys below it follow that spelling.
+        if (const Key* existing = findKey(prefix))
+            prefix = existing->path;
+        else
+            m_keys.append(Key { prefix, {} });
     }
     return *findKey(path);
 }

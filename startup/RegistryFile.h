@@ -13,7 +13,13 @@ class RegistryFile
 public:
     struct Value
     {
-        enum class Type { Text, DWord, Binary, Other };
+        enum class Type
+        {
+            Text,
+            DWord,
+            Binary,
+            Other
+        };
         QString name;
         Type type = Type::Text;
         QString text;
@@ -47,6 +53,9 @@ public:
     static const Value* findValue(const Key& key, const QString& name);
 
     static bool samePath(const QString& a, const QString& b);
+    // A key path the store can hold: empty (the root itself) or names separated by single
+    // backslashes, without control characters, so that it stays one "[...]" line.
+    static bool isValidKeyPath(const QString& path);
 
 private:
     QVector<Key> m_keys;

@@ -40,14 +40,13 @@ bool RegistryStore::writable()
     return dir.isDir() && dir.isWritable() && (!file.exists() || (file.isFile() && file.isWritable()));
 }
 
-RegistryStore::WriteResult RegistryStore::update(const std::function<bool(RegistryFile&)>& change,
-                                                 QString* problem)
+RegistryStore::WriteResult RegistryStore::update(const std::function<bool(RegistryFile&)>& change, QString* problem)
 {
     QLockFile lock(filePath() + QStringLiteral(".lock"));
     // The lock is held only for one read-change-write, so an older one was left by a crash.
     lock.setStaleLockTime(10000);
     if (!lock.tryLock(10000)) {
-        *problem = QStringLiteral("the lock file %1.lock could not be taken").arg(filePath());
+        *problem = QStringLiteral("تعذر أخذ ملف القفل %1.lock").arg(filePath());
         return WriteResult::Failed;
     }
     RegistryFile document;
@@ -59,15 +58,30 @@ RegistryStore::WriteResult RegistryStore::update(const std::function<bool(Regist
     if (!change(document))
         return WriteResult::Unchanged;
 
-    QSaveFile output(filePath());
-    if (!output.open(QIODevice::WriteOnly)) {
+    return writeAtomically(filePath(), document.serialize(), problem) ? WriteResult::Written : WriteResult::Failed;
+}
+
+bool RegistryStore::writeAtomically(const QString& path, const QByteArray& data, QString* problem)
+{
+    // Unbuffered, so that a short write (disk full, file size limit) is seen here: a buffered
+    // QSaveFile would still commit the cut-off file.
+    QSaveFile output(path);
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         *problem = output.errorString();
-        return WriteResult::Failed;
+        return false;
     }
-    const QByteArray data = document.serialize();
-    if (output.write(data) != data.size() || !output.commit()) {
+    for (qint64 written = 0; written < data.size();) {
+        // After a short write the next one fails and gives the reason.
+        const qint64 count = output.write(data.constData() + written, data.size() - written);
+        if (count <= 0) {
+            *problem = output.errorString();
+            return false;
+        }
+        written += count;
+    }
+    if (!output.commit()) {
         *problem = output.errorString();
-        return WriteResult::Failed;
+        return false;
     }
-    return WriteResult::Written;
+    return true;
 }

@@ -10,7 +10,13 @@
 class RegistryStore
 {
 public:
-    enum class Status { Ok, Missing, Damaged, Unreadable };
+    enum class Status
+    {
+        Ok,
+        Missing,
+        Damaged,
+        Unreadable
+    };
 
     static QString folder();
     static QString filePath();
@@ -20,9 +26,18 @@ public:
     // Full access: this process may replace the file.
     static bool writable();
 
-    enum class WriteResult { Written, Unchanged, Damaged, Failed };
+    enum class WriteResult
+    {
+        Written,
+        Unchanged,
+        Damaged,
+        Failed
+    };
 
     // Loads the store under the writers' lock, lets `change` edit it and writes it back when
     // `change` returns true. `problem` says why it was damaged or could not be written.
     static WriteResult update(const std::function<bool(RegistryFile&)>& change, QString* problem);
+
+    // Replaces the file at `path` with `data` in one step, or leaves it as it was and says why.
+    static bool writeAtomically(const QString& path, const QByteArray& data, QString* problem);
 };

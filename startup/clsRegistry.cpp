@@ -16,7 +16,12 @@ namespace {
 // Values and listed names are read into buffers of this many bytes, the terminating zero included.
 constexpr int BufferSize = 255;
 
-enum class Place { None, Store, Autostart };
+enum class Place
+{
+    None,
+    Store,
+    Autostart
+};
 
 struct Target
 {
@@ -44,11 +49,6 @@ QString nameAt(const QStringList& names, qint32 index)
     if (index < 0 || index >= names.size() || !fitsBuffer(names.at(index)))
         return QString();
     return names.at(index);
-}
-
-bool validKeyPath(const QString& path)
-{
-    return path.isEmpty() || !path.split(QLatin1Char('\\')).contains(QString());
 }
 
 [[noreturn]] void raise(long number, const char* operation, const QString& detail = {})
@@ -141,7 +141,7 @@ bool clsRegistry::SetValue(quint32 root, const QString& keyPath, const QString& 
     RegistryFile current;
     if (!loadForReading(&current, SetValueError, "SetValue"))
         raise(SetValueError, "SetValue", noAccessDetail());
-    if (!validKeyPath(target.path))
+    if (!RegistryFile::isValidKeyPath(target.path))
         raise(SetValueError, "SetValue");
     bool opened = false;
     bool fault = false;
@@ -168,8 +168,8 @@ bool clsRegistry::SetValue(quint32 root, const QString& keyPath, const QString& 
                 existing->bytes.clear();
                 return true;
             case RegistryFile::Value::Type::DWord:
-                fault = !toWhole(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(),
-                                 &number);
+                fault
+                    = !toWhole(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), &number);
                 existing->dword = static_cast<quint32>(static_cast<qint32>(number));
                 return !fault;
             case RegistryFile::Value::Type::Binary:
@@ -292,12 +292,13 @@ bool clsRegistry::CreateKey(quint32 root, const QString& keyPath, const QString&
         return AutostartFolder::writable();
 
     RegistryFile current;
-    if (!loadForReading(&current, CreateKeyError, "CreateKey") || !validKeyPath(target.path))
+    if (!loadForReading(&current, CreateKeyError, "CreateKey") || !RegistryFile::isValidKeyPath(target.path))
         return false;
     QString problem;
     const auto result = RegistryStore::update(
         [&](RegistryFile& file) {
-            if (file.findKey(target.path))
+            // The root and keys that exist are only opened.
+            if (target.path.isEmpty() || file.findKey(target.path))
                 return false;
             file.createKey(target.path);
             return true;
@@ -337,8 +338,7 @@ bool clsRegistry::DeleteKey(quint32 root, const QString& keyPath, const QString&
     return deleted;
 }
 
-QString clsRegistry::ListSubValue(quint32 root, const QString& keyPath, qint32 index,
-                                  const QString& computerName) const
+QString clsRegistry::ListSubValue(quint32 root, const QString& keyPath, qint32 index, const QString& computerName) const
 {
     const Target target = resolve(root, keyPath, computerName);
     if (target.place == Place::None)
