@@ -1,0 +1,671 @@
+#include "tst_Form2Fixture.h"
+
+#include "DaySlots.h"
+#include "Form3.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+QString countdown(int minutes)
+{
+    return QStringLiteral(" باقي %1  دقيقة  على نهاية الحصة").arg(minutes);
+}
+
+QStringList items(const QListWidget* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts.append(list->item(i)->text());
+    return texts;
+}
+
+// A timer window that records its drag requests instead of asking the window manager.
+class DragRecordingForm2 : public Form2
+{
+public:
+    int moves = 0;
+
+protected:
+    bool beginSystemMove() override
+    {
+        ++moves;
+        return true;
+    }
+};
+} // namespace
+
+// The timer window: its controls, loading, the tick that finds the due bell and hands it to the
+// ring window, the close request, on-top switch, drag, help line and the link test's reports.
+class tst_Form2 : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void controlsAtCreation_data();
+    void controlsAtCreation();
+    void windowAtCreation();
+    void loadingClosesTheSettingsWindowAndBlanksTheHeader();
+    void loadingListsTodaysRemainingBells();
+    void aDayWithNothingLeftSaysSoAndKeepsTheBoxOff();
+    void firstRunSlotLoadsNothingButRefreshesTheRingParameters();
+    void theTickFindsTheBellInItsSecondAndHandsItOver();
+    void theCountdownFollowsTheClock();
+    void theHeaderShowsCountAndDayOnceTheTickRuns();
+    void closeRequest_data();
+    void closeRequest();
+    void onTopSwitchKeepsPlaceSizeAndVisibility();
+    void maximizingReturnsToNormalAndMinimizeButtonSetsTheFlag();
+    void drag_data();
+    void drag();
+    void helpLine_data();
+    void helpLine();
+    void linkTestOutcomes_data();
+    void linkTestOutcomes();
+    void carrierDetectChangesRerunTheLinkTest();
+    void aPassedBellIsSkippedAndTheNextOneRings();
+    void pastMidnightTheNewDayIsLoaded();
+    void theNoTimesBoxOfAReloadDoesNotHoldUpTheTick();
+    void aBellRingsOncePerScheduledTime();
+    void anEngineErrorInTheTickEndsTheProgramWithItsMessage();
+};
+
+void tst_Form2::controlsAtCreation_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("toolTip");
+    QTest::newRow("header text") << "Label3"
+                                 << "الأوقــــــات المتوفرة ليوم"
+                                 << "";
+    QTest::newRow("header separator") << "Label5"
+                                      << "="
+                                      << "";
+    QTest::newRow("on-top check box") << "Check1"
+                                      << "فوق كل النوافذ"
+                                      << "اجعل النافذة فوق كل النوافذ";
+    QTest::newRow("minimize button") << "Command5"
+                                     << "تصغير"
+                                     << "تصغير النافذة";
+    QTest::newRow("stop button") << "Command1"
+                                 << "ايقـاف تشغيل المؤقت "
+                                 << " ايقاف تشغيل المؤقت والرجوع الى نافذة الأعدادات";
+    QTest::newRow("notes") << "Labww"
+                           << "ملاحظات :"
+                           << "";
+    QTest::newRow("help line") << "Label7"
+                               << "تعليمات:"
+                               << "";
+}
+
+void tst_Form2::controlsAtCreation()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QString, toolTip);
+    TimerWindowFixture fixture;
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("08:00:00"), QStringLiteral("x"));
+    Form2* window = fixture.open();
+    QWidget* control = window->findChild<QWidget*>(name);
+    QVERIFY(control);
+    QVERIFY(control->isVisible());
+    if (auto* label = qobject_cast<QLabel*>(control))
+        QCOMPARE(label->text(), text);
+    else
+        QCOMPARE(qobject_cast<QAbstractButton*>(control)->text(), text);
+    QCOMPARE(control->toolTip(), toolTip);
+}
+
+void tst_Form2::windowAtCreation()
+{
+    TimerWindowFixture fixture;
+    Form2* window = fixture.open();
+    QCOMPARE(window->windowTitle(), QStringLiteral("عرض الأوقات المتوفرة,       انتظر حتى يتم اختبار المنفذ"));
+    QCOMPARE(window->layoutDirection(), Qt::RightToLeft);
+    QVERIFY(window->windowFlags().testFlag(Qt::Tool));
+    QVERIFY(!window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!window->windowFlags().testFlag(Qt::WindowMinMaxButtonsHint));
+    QVERIFY(!window->windowFlags().testFlag(Qt::WindowSystemMenuHint));
+    auto* notes = fixture.child<QLabel>("Labww");
+    QCOMPARE(notes->palette().color(QPalette::Window), QColor(224, 239, 255));
+    QVERIFY(notes->wordWrap());
+    QVERIFY(!fixture.child<QLabel>("Label2")->isVisible());
+    QVERIFY(!fixture.child<QLabel>("Label8")->isVisible());
+    QCOMPARE(fixture.child<QLabel>("Label8")->text(), QStringLiteral("Label8"));
+    QCOMPARE(fixture.child<QWidget>("List1")->palette().color(QPalette::Base),
+             window->palette().color(QPalette::Window));
+    QVERIFY(!window->Timer1()->isActive());
+}
+
+void tst_Form2::loadingClosesTheSettingsWindowAndBlanksTheHeader()
+{
+    TimerWindowFixture fixture;
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("08:00:00"), QStringLiteral("x"));
+    QPointer<QWidget> settingsWindow = new QWidget;
+    settingsWindow->setObjectName(QStringLiteral("Form1"));
+    settingsWindow->setAttribute(Qt::WA_DeleteOnClose);
+    settingsWindow->show();
+    Form2* window = fixture.open();
+    QVERIFY(!settingsWindow || !settingsWindow->isVisible());
+    QCOMPARE(fixture.child<QLabel>("Label6")->text(), QStringLiteral(" "));
+    QCOMPARE(fixture.child<QLabel>("Label4")->text(), QStringLiteral(" "));
+    // The loading's own minimizing does not count: the window opens in normal state.
+    QVERIFY(!window->MinimizedFlag());
+    QCOMPARE(window->windowState() & Qt::WindowMinimized, Qt::WindowStates());
+    // The link test fails: the tick never starts and the header stays blank.
+    fixture.writeSettings(QStringLiteral("virtual:answer=none"));
+    window->testing();
+    fixture.finishLinkTest();
+    fixture.timeline.advance(2000);
+    QCOMPARE(fixture.child<QLabel>("Label6")->text(), QStringLiteral(" "));
+}
+
+void tst_Form2::loadingListsTodaysRemainingBells()
+{
+    TimerWindowFixture fixture(QDateTime(QDate(2026, 12, 19), QTime(7, 30, 0)));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:29:59"), QStringLiteral("past"));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("now"));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("09:00:00"), QString());
+    fixture.addBell(QStringLiteral("ahad"), QStringLiteral("10:00:00"), QStringLiteral("sunday"));
+    Form2* window = fixture.open();
+    QCOMPARE(items(fixture.child<QListWidget>("List1")),
+             (QStringList { QStringLiteral("07:30:00 <  >  now"), QStringLiteral("09:00:00 <  >  ") }));
+    QCOMPARE(window->runList().RunTimes(1), QStringLiteral("073000"));
+    QCOMPARE(window->runList().RunMessages(1), QStringLiteral("now"));
+    QVERIFY(fixture.child<QCheckBox>("Check1")->isChecked());
+    QVERIFY(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // A fill that found rows closes the connection; the next load reopens it.
+    QCOMPARE(ScheduleStore::ScheduleConnection->State(), long(Connection::adStateClosed));
+    QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void tst_Form2::aDayWithNothingLeftSaysSoAndKeepsTheBoxOff()
+{
+    TimerWindowFixture fixture(QDateTime(QDate(2026, 12, 19), QTime(16, 0, 0)));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("morning"));
+    Form2* window = fixture.open();
+    QCOMPARE(fixture.child<QListWidget>("List1")->count(), 0);
+    QVERIFY(!fixture.child<QCheckBox>("Check1")->isChecked());
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().text, QStringLiteral("لا يوجد اوقات  ليوم السبت"));
+    QCOMPARE(MessageBox::shown().first().title, Module1::AppTitle);
+    QCOMPARE(MessageBox::shown().first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    fixture.finishLinkTest();
+    fixture.timeline.advance(1000);
+    QCOMPARE(window->windowTitle(), QStringLiteral("لايوجد اوقات"));
+    QCOMPARE(fixture.child<QLabel>("Label4")->text(), QStringLiteral("0"));
+}
+
+void tst_Form2::firstRunSlotLoadsNothingButRefreshesTheRingParameters()
+{
+    TimerWindowFixture fixture;
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("08:00:00"), QStringLiteral("x"));
+    fixture.writeSettings(QStringLiteral("virtual"));
+    Module1::ShowSettingsFirstRun();
+    QCOMPARE(ScheduleStore::DaySlot, DaySlots::OptionsTab);
+    Module1::RingCount.clear();
+    auto* window = new Form2;
+    window->show();
+    QCOMPARE(window->findChild<QListWidget*>(QStringLiteral("List1"))->count(), 0);
+    QVERIFY(window->runList().RunTimes(1).isEmpty());
+    QVERIFY(MessageBox::shown().isEmpty());
+    QCOMPARE(ScheduleStore::DayRecordsets[ScheduleStore::RunListSlot]->State(), long(Recordset::adStateClosed));
+    QCOMPARE(Module1::RingCount, QStringLiteral("3"));
+    QCOMPARE(Module1::RingLength, QStringLiteral("20"));
+    QCOMPARE(Module1::RingGap, QStringLiteral("50"));
+    QCOMPARE(Module1::PortNumber, QStringLiteral("1"));
+    fixture.finishLinkTest();
+    fixture.timeline.advance(1000);
+    QCOMPARE(window->windowTitle(), QStringLiteral("لايوجد اوقات"));
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("Label6"))->text(), QString());
+}
+
+void tst_Form2::theTickFindsTheBellInItsSecondAndHandsItOver()
+{
+    TimerWindowFixture fixture;
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("الحصة الأولى"));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("08:15:00"), QStringLiteral("الحصة الثانية"));
+    Form2* window = fixture.open();
+    fixture.finishLinkTest();
+    QVERIFY(window->Timer1()->isActive());
+    QCOMPARE(window->Timer1()->interval(), 1);
+
+    QString handedOverAt;
+    connect(window, &Form2::bellHandedOver, this,
+            [&] { handedOverAt = Clock::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")); });
+    fixture.runUntil(QTime(7, 29, 59, 999));
+    QVERIFY(handedOverAt.isEmpty());
+    QVERIFY(window->MSCom1()->PortOpen());
+    fixture.timeline.advance(1);
+    QCOMPARE(handedOverAt, QStringLiteral("07:30:00.000"));
+    QCOMPARE(Module1::BellMessage, QStringLiteral("الحصة الأولى"));
+    QVERIFY(!window->MSCom1()->PortOpen());
+    QVERIFY(!window->Timer1()->isActive());
+    QVERIFY(!window->isVisible());
+    QWidget* ring = TimerWindowFixture::topLevel("Form3");
+    QVERIFY(ring && ring->isVisible());
+    QCOMPARE(ring->windowTitle(), QStringLiteral("رسالة"));
+    QCOMPARE(ring->findChild<QLabel*>(QStringLiteral("Label8"))->text(), QStringLiteral("الحصة الأولى"));
+    // The tick's label steps ran on the tick that found the bell too.
+    QCOMPARE(fixture.child<QLabel>("Label4")->text(), QStringLiteral("2"));
+
+    // The ring window hands back: the list reloaded from now on, the tick and the port running.
+    fixture.timeline.advance(Form3::FinishMilliseconds);
+    QCoreApplication::processEvents();
+    QVERIFY(window->isVisible());
+    QVERIFY(window->Timer1()->isActive());
+    QVERIFY(window->MSCom1()->PortOpen());
+    QCOMPARE(window->MSCom1()->CommPort(), qint16(1));
+    QCOMPARE(window->runList().RunTimes(1), QStringLiteral("081500"));
+    QCOMPARE(items(fixture.child<QListWidget>("List1")),
+             QStringList { QStringLiteral("08:15:00 <  >  الحصة الثانية") });
+}
+
+void tst_Form2::theCountdownFollowsTheClock()
+{
+    TimerWindowFixture fixture(QDateTime(QDate(2026, 12, 19), QTime(7, 28, 57)));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("x"));
+    Form2* window = fixture.open();
+    fixture.finishLinkTest();
+    // The success leaves the caption as it was; the first tick writes the countdown.
+    fixture.timeline.advance(1);
+    QCOMPARE(window->windowTitle(), countdown(2));
+    fixture.runUntil(QTime(7, 29, 0));
+    QCOMPARE(window->windowTitle(), countdown(1));
+    fixture.runUntil(QTime(7, 29, 59, 998));
+    QCOMPARE(window->windowTitle(), countdown(1));
+}
+
+void tst_Form2::theHeaderShowsCountAndDayOnceTheTickRuns()
+{
+    TimerWindowFixture fixture;
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("08:00:00"), QStringLiteral("a"));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("09:00:00"), QStringLiteral("b"));
+    fixture.open();
+    fixture.finishLinkTest();
+    fixture.timeline.advance(5);
+    QCOMPARE(fixture.child<QLabel>("Label4")->text(), QStringLiteral("2"));
+    QCOMPARE(fixture.child<QLabel>("Label6")->text(), QStringLiteral("السـبت"));
+}
+
+void tst_Form2::closeRequest_data()
+{
+    QTest::addColumn<bool>("tickRunning");
+    QTest::addColumn<bool>("onTop");
+    QTest::addColumn<bool>("minimized");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Yes while the tick runs closes and opens the settings window")
+        << true << true << false << int(QMessageBox::Yes) << true << true;
+    QTest::newRow("No while the tick runs keeps the window and puts it back on top")
+        << true << true << false << int(QMessageBox::No) << true << false;
+    QTest::newRow("No while the tick runs and the box is off leaves it off")
+        << true << false << false << int(QMessageBox::No) << true << false;
+    QTest::newRow("a stopped tick closes without a question")
+        << false << true << false << int(QMessageBox::No) << false << true;
+    QTest::newRow("a minimized window is restored and stays open")
+        << true << true << true << int(QMessageBox::Yes) << false << false;
+}
+
+void tst_Form2::closeRequest()
+{
+    QFETCH(bool, tickRunning);
+    QFETCH(bool, onTop);
+    QFETCH(bool, minimized);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, closes);
+
+    TimerWindowFixture fixture;
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("08:00:00"), QStringLiteral("x"));
+    QPointer<Form2> window = fixture.open();
+    fixture.finishLinkTest();
+    QVERIFY(window->Timer1()->isActive());
+    if (!tickRunning)
+        window->Timer1()->setInterval(0);
+    auto* check = fixture.child<QCheckBox>("Check1");
+    check->setChecked(onTop);
+    if (minimized)
+        fixture.child<QPushButton>("Command5")->click();
+    QList<int> questionsBeforeToggle;
+    connect(check, &QCheckBox::toggled, this, [&] { questionsBeforeToggle.append(MessageBox::shown().size()); });
+    MessageBox::clearShown();
+    MessageBox::queueAnswer(static_cast<QMessageBox::StandardButton>(answer));
+    const Connection* connectionBefore = ScheduleStore::ScheduleConnection.get();
+
+    fixture.child<QPushButton>("Command1")->click();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QCOMPARE(MessageBox::shown().size(), asked ? 1 : 0);
+    if (asked) {
+        const MessageBox::Request& question = MessageBox::shown().first();
+        QCOMPARE(question.text, QStringLiteral("هل تريد ايقاف المؤقت والرجوع الى نافذة الأعدادات"));
+        QCOMPARE(question.title, QStringLiteral("تحذير"));
+        QCOMPARE(question.icon, MessageBox::Icon::Critical);
+        QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+        if (onTop)
+            QCOMPARE(questionsBeforeToggle.value(0, -1), 0);
+        QCOMPARE(window ? window->WasOnTop() : onTop, onTop);
+    }
+    QCOMPARE(window.isNull(), closes);
+    // The settings window's start path replaces the schedule connection.
+    QCOMPARE(ScheduleStore::ScheduleConnection.get() != connectionBefore, closes);
+    if (!closes) {
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->windowState() & Qt::WindowMinimized, Qt::WindowStates());
+        QCOMPARE(check->isChecked(), onTop);
+        QCOMPARE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
+    }
+}
+
+void tst_Form2::onTopSwitchKeepsPlaceSizeAndVisibility()
+{
+    TimerWindowFixture fixture;
+    Form2* window = fixture.open();
+    auto* check = fixture.child<QCheckBox>("Check1");
+    window->setGeometry(120, 140, 420, 330);
+    const QRect geometry = window->geometry();
+    for (bool on : { true, false, true }) {
+        check->setChecked(on);
+        QCOMPARE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint), on);
+        QCOMPARE(window->geometry(), geometry);
+        QVERIFY(window->isVisible());
+    }
+    window->hide();
+    check->setChecked(false);
+    QVERIFY(!window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(!window->isVisible());
+}
+
+void tst_Form2::maximizingReturnsToNormalAndMinimizeButtonSetsTheFlag()
+{
+    TimerWindowFixture fixture;
+    Form2* window = fixture.open();
+    window->setWindowState(Qt::WindowMaximized);
+    QCOMPARE(window->windowState() & Qt::WindowMaximized, Qt::WindowStates());
+    QVERIFY(!window->MinimizedFlag());
+    fixture.child<QPushButton>("Command5")->click();
+    QVERIFY(window->windowState().testFlag(Qt::WindowMinimized));
+    QVERIFY(window->MinimizedFlag());
+    window->setWindowState(Qt::WindowNoState);
+    QVERIFY(!window->MinimizedFlag());
+}
+
+void tst_Form2::drag_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("onSurface");
+    QTest::addColumn<int>("moves");
+    QTest::newRow("a left press on the surface moves the window") << int(Qt::LeftButton) << true << 1;
+    QTest::newRow("a right press on the surface does not") << int(Qt::RightButton) << true << 0;
+    QTest::newRow("a middle press on the surface does not") << int(Qt::MiddleButton) << true << 0;
+    QTest::newRow("a left press on the frame does not") << int(Qt::LeftButton) << false << 0;
+}
+
+void tst_Form2::drag()
+{
+    QFETCH(int, button);
+    QFETCH(bool, onSurface);
+    QFETCH(int, moves);
+    TimerWindowFixture fixture;
+    Module1::ShowTimerWindow();
+    auto* window = new DragRecordingForm2;
+    window->show();
+    window->resize(520, 420);
+    QWidget* target = onSurface ? static_cast<QWidget*>(window) : window->findChild<QWidget*>(QStringLiteral("Frame2"));
+    QTest::mousePress(target, static_cast<Qt::MouseButton>(button), {}, onSurface ? QPoint(480, 400) : QPoint(5, 5));
+    QCOMPARE(window->moves, moves);
+}
+
+void tst_Form2::helpLine_data()
+{
+    QTest::addColumn<QString>("over");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("stop button") << "Command1"
+                                 << "هذا الزر للخروج من هذة النافذة ";
+    QTest::newRow("minimize button") << "Command5"
+                                     << "هذا الزر لتصغير النافذة ";
+    QTest::newRow("on-top check box") << "Check1"
+                                      << "هذا الزر  لجعل النافذة فوق كل النوافذ الأحرى ";
+    QTest::newRow("list") << "List1"
+                          << "هنا  توجد جميع  الأوقات مرتبة حسب الزمن ";
+    QTest::newRow("frame") << "Frame2"
+                           << "تعليمات:";
+    QTest::newRow("window surface") << "Form2"
+                                    << "تعليمات:";
+}
+
+void tst_Form2::helpLine()
+{
+    QFETCH(QString, over);
+    QFETCH(QString, text);
+    TimerWindowFixture fixture;
+    Form2* window = fixture.open();
+    window->resize(520, 420);
+    auto* help = fixture.child<QLabel>("Label7");
+    help->setText(QStringLiteral("before"));
+    QWidget* target = over == QLatin1String("Form2") ? window : window->findChild<QWidget*>(over);
+    if (auto* list = qobject_cast<QListWidget*>(target))
+        target = list->viewport();
+    const QPoint at = over == QLatin1String("Form2") ? QPoint(500, 400) : QPoint(3, 3);
+    QMouseEvent move(QEvent::MouseMove, at, target->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QCOMPARE(help->text(), text);
+}
+
+void tst_Form2::linkTestOutcomes_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("notes");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("ticking");
+    const QColor failure(241, 192, 192);
+    QTest::newRow("the device answers right: the tick runs")
+        << "virtual"
+        << "تم ارسال البيانات واستقبلت بشكل سليم ,  وعلية فأن المؤقت يعمل بشكل سليم" << QColor(224, 239, 255)
+        << "عرض الأوقات المتوفرة,       انتظر حتى يتم اختبار المنفذ" << true;
+    QTest::newRow("nothing comes back")
+        << "virtual:answer=none"
+        << " اذهب الى خيارات في نافذة الاعدادات ثم اختر المنفذ الصحيح ,وكذلك يمكنك اختبار المنفذ من هناك , علما بأن "
+           "المؤقت لايعمل 000 "
+        << failure << "خطاء في المنفذ" << false;
+    QTest::newRow("a wrong character comes back")
+        << "virtual:answer=Q"
+        << "  تم ارسال البيات  ولكن استقبلت بشكل غير سليم,  ربما يكون هذا المنفذ مستعمل من قبل جهاز مويم او نحوه,او "
+           "ربما تم فصل كيبل البيانات واعيد مرة اخرى تاكدمن التوصيلات جيدااو اختر المنفذ الذي تم وصل الجهاز اليه "
+           "000علما بأن المؤقت لايعمل       وشكرا "
+        << failure << "خطاء في الكيبل او في المنفذ" << false;
+    QTest::newRow("the right answer without the supply")
+        << "virtual:supply=off"
+        << "لم يتم ايصال الجهد 12 فولت, علما بأن المؤقت لايعمل" << failure << "يوجد مشكلةفي المحول" << false;
+}
+
+void tst_Form2::linkTestOutcomes()
+{
+    QFETCH(QString, device);
+    QFETCH(QString, notes);
+    QFETCH(QColor, background);
+    QFETCH(QString, caption);
+    QFETCH(bool, ticking);
+    TimerWindowFixture fixture(QDateTime(QDate(2026, 12, 19), QTime(7, 29, 57)), device);
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("09:00:00"), QStringLiteral("x"));
+    Form2* window = fixture.open();
+    QSignalSpy outcomes(window->linkTest(), &LinkTest::finished);
+    fixture.finishLinkTest();
+    QCOMPARE(outcomes.size(), 1);
+    auto* labww = fixture.child<QLabel>("Labww");
+    QCOMPARE(labww->text(), notes);
+    QCOMPARE(labww->palette().color(QPalette::Window), background);
+    QCOMPARE(window->windowTitle(), caption);
+    QCOMPARE(window->Timer1()->isActive(), ticking);
+    if (ticking)
+        QCOMPARE(window->Timer1()->interval(), 1);
+    // The port stays open after every outcome, with DTR raised, for the carrier-detect watch.
+    QVERIFY(window->MSCom1()->PortOpen());
+    QVERIFY(window->MSCom1()->DTREnable());
+}
+
+void tst_Form2::carrierDetectChangesRerunTheLinkTest()
+{
+    TimerWindowFixture fixture;
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("09:00:00"), QStringLiteral("x"));
+    Form2* window = fixture.open();
+    fixture.finishLinkTest();
+    auto* indicator = fixture.child<QLabel>("Label8");
+    QVERIFY(window->Timer1()->isActive());
+
+    // The supply is pulled out: the test runs again and its failure stops the tick.
+    VirtualBellDevice::setSupply(1, false);
+    QCoreApplication::processEvents();
+    QCOMPARE(indicator->text(), QStringLiteral("1"));
+    QVERIFY(window->linkTest()->isWaiting());
+    fixture.finishLinkTest();
+    QVERIFY(!window->Timer1()->isActive());
+    QCOMPARE(window->windowTitle(), QStringLiteral("يوجد مشكلةفي المحول"));
+
+    // Plugged in again: a new test, and its success starts the tick again.
+    VirtualBellDevice::setSupply(1, true);
+    QCoreApplication::processEvents();
+    QCOMPARE(indicator->text(), QStringLiteral("0"));
+    QVERIFY(window->linkTest()->isWaiting());
+    fixture.finishLinkTest();
+    QVERIFY(window->Timer1()->isActive());
+
+    // A change while the window is hidden is noted but tests nothing.
+    window->hide();
+    VirtualBellDevice::setSupply(1, false);
+    QCoreApplication::processEvents();
+    QCOMPARE(indicator->text(), QStringLiteral("1"));
+    QVERIFY(!window->linkTest()->isWaiting());
+}
+
+void tst_Form2::aPassedBellIsSkippedAndTheNextOneRings()
+{
+    TimerWindowFixture fixture;
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("missed"));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:31:00"), QStringLiteral("next"));
+    Form2* window = fixture.open();
+    fixture.finishLinkTest();
+    QSignalSpy handOvers(window, &Form2::bellHandedOver);
+    fixture.runUntil(QTime(7, 29, 59));
+    // The machine sleeps through the bell's second.
+    fixture.clock.set(QDateTime(QDate(2026, 12, 19), QTime(7, 30, 20)));
+    fixture.timeline.advance(1);
+    QCOMPARE(handOvers.size(), 0);
+    QCOMPARE(window->runList().RunTimes(1), QStringLiteral("073100"));
+    QCOMPARE(window->windowTitle(), countdown(1));
+    fixture.runUntil(QTime(7, 31, 0, 1));
+    QCOMPARE(handOvers.size(), 1);
+    QCOMPARE(handOvers.first().first().toString(), QStringLiteral("073100"));
+    QCOMPARE(Module1::BellMessage, QStringLiteral("next"));
+}
+
+void tst_Form2::pastMidnightTheNewDayIsLoaded()
+{
+    // Friday night, with Friday's table still holding a morning bell.
+    TimerWindowFixture fixture(QDateTime(QDate(2026, 12, 18), QTime(23, 59, 55)));
+    fixture.addBell(QStringLiteral("qamah"), QStringLiteral("00:00:03"), QStringLiteral("friday"));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("00:00:03"), QStringLiteral("saturday"));
+    Form2* window = fixture.open();
+    QCOMPARE(ScheduleStore::DaySlot, qint16(0));
+    QCOMPARE(fixture.child<QListWidget>("List1")->count(), 0);
+    fixture.finishLinkTest();
+    QSignalSpy linkTests(window->linkTest(), &LinkTest::finished);
+    QSignalSpy handOvers(window, &Form2::bellHandedOver);
+    fixture.runUntil(QTime(0, 0, 0, 1), QDate(2026, 12, 19));
+    QCOMPARE(ScheduleStore::DaySlot, qint16(6));
+    QCOMPARE(ScheduleStore::TodayName, QStringLiteral("السـبت"));
+    QCOMPARE(items(fixture.child<QListWidget>("List1")), QStringList { QStringLiteral("00:00:03 <  >  saturday") });
+    QCOMPARE(fixture.child<QLabel>("Label6")->text(), QStringLiteral("السـبت"));
+    fixture.runUntil(QTime(0, 0, 3, 1));
+    QCOMPARE(handOvers.size(), 1);
+    QCOMPARE(Module1::BellMessage, QStringLiteral("saturday"));
+    QVERIFY(!window->linkTest()->isWaiting());
+    QCOMPARE(linkTests.size(), 0);
+}
+
+void tst_Form2::theNoTimesBoxOfAReloadDoesNotHoldUpTheTick()
+{
+    TimerWindowFixture fixture;
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("last"));
+    Form2* window = fixture.open();
+    fixture.finishLinkTest();
+    fixture.runUntil(QTime(7, 29, 59, 999));
+    // Real boxes from here on: a modal one would run its own event loop inside the reload.
+    MessageBox::setAnswerInAdvance(false);
+    bool modalSeen = false;
+    QMetaObject::invokeMethod(
+        this,
+        [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                modalSeen = true;
+                modal->close();
+            }
+        },
+        Qt::QueuedConnection);
+    // The bell rings, the ring window hands back and the reload finds nothing left.
+    fixture.timeline.advance(1 + Form3::FinishMilliseconds);
+    QVERIFY(!modalSeen);
+    QMessageBox* box = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* candidate = qobject_cast<QMessageBox*>(widget); candidate && candidate->isVisible())
+            box = candidate;
+    }
+    QVERIFY(box);
+    QCOMPARE(box->text(), QStringLiteral("لا يوجد اوقات  ليوم السبت"));
+    QVERIFY(window->Timer1()->isActive());
+    // The tick goes on while the box waits unanswered.
+    fixture.timeline.advance(1000);
+    QCOMPARE(window->windowTitle(), QStringLiteral("لايوجد اوقات"));
+    QCoreApplication::processEvents();
+    QVERIFY(!modalSeen);
+    QVERIFY(box->isVisible());
+}
+
+void tst_Form2::aBellRingsOncePerScheduledTime()
+{
+    TimerWindowFixture fixture;
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("once"));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("same time"));
+    Form2* window = fixture.open();
+    fixture.finishLinkTest();
+    QSignalSpy handOvers(window, &Form2::bellHandedOver);
+    fixture.runUntil(QTime(7, 30, 0));
+    QCOMPARE(handOvers.size(), 1);
+    // The ring window hands back well within the bell's own second.
+    fixture.timeline.advance(Form3::FinishMilliseconds);
+    QCoreApplication::processEvents();
+    QVERIFY(window->isVisible());
+    QVERIFY(Clock::currentTime() < QTime(7, 30, 1));
+    fixture.runUntil(QTime(7, 30, 2));
+    QCOMPARE(handOvers.size(), 1);
+    QCOMPARE(fixture.child<QListWidget>("List1")->count(), 0);
+}
+
+void tst_Form2::anEngineErrorInTheTickEndsTheProgramWithItsMessage()
+{
+    TimerWindowFixture fixture;
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("x"));
+    Form2* window = fixture.open();
+    fixture.finishLinkTest();
+    fixture.machine.execSql(QStringLiteral("DROP TABLE sabt"));
+    // The bell is slept through, and the reload that passes over it meets the broken file.
+    fixture.clock.set(QDateTime(QDate(2026, 12, 19), QTime(7, 31, 0)));
+    MessageBox::clearShown();
+    fixture.timeline.advance(1);
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().icon, MessageBox::Icon::Critical);
+    QVERIFY(MessageBox::shown().first().text.contains(QStringLiteral("sabt")));
+    QVERIFY(!window->isVisible());
+}
+
+QTEST_MAIN(tst_Form2)
+#include "tst_Form2.moc"

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "Form2.h"
+#include "IntervalTimer.h"
+#include "ManualTimeline.h"
+#include "MessageBox.h"
+#include "Module1.h"
+#include "ScheduleStore.h"
+#include "SerialLine.h"
+#include "TestClock.h"
+#include "TestMachine.h"
+#include "VirtualBellDevice.h"
+
+#include <QApplication>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+// A timer window on a machine of the test's own: a timetable file, settings with COM1 on the
+// virtual bell device, the test clock and timers on virtual time, message boxes answered in
+// advance. The default start is a Saturday (day slot 6, table sabt).
+class TimerWindowFixture
+{
+public:
+    explicit TimerWindowFixture(const QDateTime& start = QDateTime(QDate(2026, 12, 19), QTime(7, 29, 57)),
+                                const QString& com1 = QStringLiteral("virtual"))
+        : clock(start)
+        , timeline(&clock)
+    {
+        machine.createDatabase();
+        writeSettings(com1);
+        Module1::Registry = std::make_unique<clsRegistry>();
+        Module1::PortNumber = Module1::ReadSetting(QStringLiteral("comm"));
+        MessageBox::setAnswerInAdvance(true);
+    }
+
+    ~TimerWindowFixture()
+    {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            windows.append(widget);
+        for (const QPointer<QWidget>& widget : windows)
+            delete widget.data();
+        MessageBox::setAnswerInAdvance(false);
+        VirtualBellDevice::forgetSupplySwitches();
+        Module1::Reset();
+    }
+
+    // Settings of a machine that starts with the timer window; COM1 (and COM2 when given) name
+    // their devices, `comm` is the chosen port.
+    void writeSettings(const QString& com1, const QString& comm = QStringLiteral("1"), const QString& com2 = {}) const
+    {
+        QString text = QStringLiteral("; Zorvat machine-wide settings (HKEY_LOCAL_MACHINE)\n\n"
+                                      "[Software\\Zorvat]\n\"Test\"=\"ddd\"\n\"star1\"=\"True\"\n"
+                                      "\"comm\"=\"%1\"\n\"adad\"=\"3\"\n\"modh\"=\"20\"\n\"ftrh\"=\"50\"\n"
+                                      "\n[Software\\Zorvat\\Ports]\n\"COM1\"=\"%2\"\n")
+                           .arg(comm, com1);
+        if (!com2.isEmpty())
+            text += QStringLiteral("\"COM2\"=\"%1\"\n").arg(com2);
+        machine.writeSettingsFile(text.toUtf8());
+    }
+
+    void addBell(const QString& table, const QString& time, const QString& message) const
+    {
+        machine.execSql(
+            QStringLiteral("INSERT INTO %1 (sw1, ta3, sw2) VALUES (30, '%2', '%3')").arg(table, time, message));
+    }
+
+    // The start path of the timer window: store, today's slot, then the window, shown.
+    Form2* open()
+    {
+        Module1::ShowTimerWindow();
+        window = new Form2;
+        window->show();
+        QCoreApplication::processEvents();
+        return window;
+    }
+
+    // Lets the link test of the load read the device's answer.
+    void finishLinkTest()
+    {
+        QCoreApplication::processEvents();
+        timeline.advance(Form2::LinkTestWaitMilliseconds);
+        QCoreApplication::processEvents();
+    }
+
+    // Advances virtual time to `time` of the clock's day (or of `date`), tick by tick.
+    void runUntil(const QTime& time, const QDate& date = {})
+    {
+        const QDateTime target(date.isValid() ? date : Clock::currentDate(), time);
+        const qint64 ms = Clock::currentDateTime().msecsTo(target);
+        if (ms > 0)
+            timeline.advance(ms);
+        QCoreApplication::processEvents();
+    }
+
+    template<typename T> T* child(const char* name) const
+    {
+        return window ? window->findChild<T*>(QLatin1String(name)) : nullptr;
+    }
+
+    static QWidget* topLevel(const char* name)
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QLatin1String(name))
+                return widget;
+        }
+        return nullptr;
+    }
+
+    TestMachine machine;
+    TestClock clock;
+    ManualTimeline timeline;
+    QPointer<Form2> window;
+};
