@@ -1,0 +1,173 @@
+#include "RingSequencer.h"
+
+#include "IntervalTimer.h"
+#include "NumericText.h"
+#include "SerialLine.h"
+
+#include <QRegularExpression>
+
+const QColor RingSequencer::NotConfirmedBackground(241, 192, 192);
+
+namespace {
+const QString Zero = QStringLiteral("0");
+const QByteArray StartCharacter = QByteArrayLiteral("0");
+} // namespace
+
+RingSequencer::RingSequencer(QObject* parent)
+    : QObject(parent)
+    , m_tim1(Zero)
+    , m_tim2(Zero)
+    , m_tim3(Zero)
+    , m_timerbeel(makeTimer("Timerbeel", &RingSequencer::startPoll))
+    , m_timeron(makeTimer("Timeron", &RingSequencer::ringLengthTick))
+    , m_timeroff(makeTimer("Timeroff", &RingSequencer::afterRingTick))
+    , m_timerbeelstop(makeTimer("Timerbeelstop", &RingSequencer::gapTick))
+    , m_timerconfirm(makeTimer("Timerconfirm", &RingSequencer::confirmWaitOver))
+{
+}
+
+RingSequencer::~RingSequencer() = default;
+
+IntervalTimer* RingSequencer::makeTimer(const char* name, void (RingSequencer::*handler)())
+{
+    auto* timer = new IntervalTimer(this);
+    timer->setObjectName(QLatin1String(name));
+    connect(timer, &IntervalTimer::timeout, this, handler);
+    return timer;
+}
+
+void RingSequencer::start(SerialLine* comSerial, const QString& ringCount, const QString& ringLength,
+                          const QString& ringGap, const QString& portNumber)
+{
+    m_comSerial = comSerial;
+    m_tim1edit = ringCount;
+    m_tim2edit = ringLength;
+    m_tim3edit = ringGap;
+    m_tim1 = m_tim2 = m_tim3 = Zero;
+    m_finished = m_notConfirmed = false;
+
+    comSerial->setCommPort(SerialLine::portNumberOf(portNumber));
+    comSerial->setPortOpen(true);
+    m_ringArmed = false;
+    m_gapDone = true;
+    comSerial->setRTSEnable(true);
+    ringStart();
+}
+
+void RingSequencer::ringStart()
+{
+    if (m_comSerial) {
+        m_comSerial->setDTREnable(true);
+        m_comSerial->setDTREnable(false);
+        m_comSerial->setRTSEnable(true);
+    }
+    m_ringArmed = true;
+    m_timerbeel->setInterval(StartPollMilliseconds);
+}
+
+void RingSequencer::ringStop()
+{
+    if (!m_comSerial || m_comSerial->DTREnable())
+        return;
+    m_comSerial->setDTREnable(true);
+    Q_EMIT ringEnded();
+}
+
+void RingSequencer::startPoll()
+{
+    if (!(m_gapDone && m_ringArmed))
+        return;
+    // The wait for the confirmation starts with the first start character, so a long gap
+    // before it does not count.
+    if (!m_timerconfirm->isActive())
+        m_timerconfirm->setInterval(RingStartTimeout);
+    if (m_comSerial)
+        m_comSerial->setOutput(StartCharacter);
+    if (!m_comSerial || !m_comSerial->CTSHolding())
+        return;
+
+    m_timerconfirm->setInterval(0);
+    m_timeron->setInterval(TickMilliseconds);
+    m_ringArmed = false;
+    m_timerbeel->setInterval(0);
+    m_gapDone = false;
+    Q_EMIT ringStarted();
+}
+
+void RingSequencer::ringLengthTick()
+{
+    if (NumericText::value(m_tim2edit) > NumericText::value(m_tim2)) {
+        m_tim2 = plusOne(m_tim2);
+        return;
+    }
+    ringStop();
+    m_tim2 = Zero;
+    m_timeroff->setInterval(TickMilliseconds);
+    m_timeron->setInterval(0);
+    m_tim1 = plusOne(m_tim1);
+    m_timerbeelstop->setInterval(TickMilliseconds);
+}
+
+void RingSequencer::afterRingTick()
+{
+    if (NumericText::value(m_tim1edit) > NumericText::value(m_tim1)) {
+        m_timeroff->setInterval(0);
+        // The start poll waits for the gap before it writes.
+        ringStart();
+        return;
+    }
+    finish();
+}
+
+void RingSequencer::gapTick()
+{
+    if (NumericText::value(m_tim3edit) > NumericText::value(m_tim3)) {
+        m_tim3 = plusOne(m_tim3);
+        return;
+    }
+    m_gapDone = true;
+    m_tim3 = Zero;
+    m_timerbeelstop->setInterval(0);
+}
+
+void RingSequencer::confirmWaitOver()
+{
+    m_timerconfirm->setInterval(0);
+    m_timerbeel->setInterval(0);
+    m_ringArmed = false;
+    m_notConfirmed = true;
+    // Raising DTR takes back the start, as at the end of a ring.
+    ringStop();
+    Q_EMIT ringNotConfirmed();
+    finish();
+}
+
+void RingSequencer::finish()
+{
+    m_tim1 = m_tim2 = m_tim3 = Zero;
+    m_timeroff->setInterval(0);
+    m_timeron->setInterval(0);
+    m_timerbeel->setInterval(0);
+    // The window unloads next, which ends its other timers too; stopping them here keeps the
+    // sequencer quiet while its owner still holds it.
+    m_timerbeelstop->setInterval(0);
+    m_timerconfirm->setInterval(0);
+    m_finished = true;
+    Q_EMIT finished();
+}
+
+QString RingSequencer::plusOne(const QString& text)
+{
+    return QString::number(NumericText::value(text) + 1, 'g', 15);
+}
+
+QString RingSequencer::notConfirmedText(const QString& bellTime)
+{
+    static const QRegularExpression sixDigits(QStringLiteral("^[0-9]{6}$"));
+    QString shown = bellTime.trimmed();
+    if (sixDigits.match(shown).hasMatch())
+        shown = QStringLiteral("%1:%2:%3").arg(shown.left(2), shown.mid(2, 2), shown.right(2));
+    return QStringLiteral("لم يؤكد الجهاز قرع جرس الساعة %1، تأكد من توصيل الجهاز وكيبل البيانات بالمنفذ "
+                          "الصحيح. سيحاول البرنامج قرع الأجراس التالية في أوقاتها")
+        .arg(shown);
+}
