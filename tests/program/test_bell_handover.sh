@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# One bell through the real program: started at a set clock a few seconds before a bell, with the
+# timer window at start and COM1 on the virtual bell device, the program must test the device
+# link, then close its port at the bell's second and open it again once the ring window hands
+# back. The virtual device's trace shows all of it; the program is then ended.
+#
+# usage: test_bell_handover.sh ZORVAT ZORVAT_NEWDB ADD_BELL
+set -euo pipefail
+
+zorvat=${1:?path of zorvat}
+newdb=${2:?path of zorvat-newdb}
+add_bell=${3:?path of test_bell_handover_timetable}
+
+# A Saturday (table sabt). The clock starts eight seconds before the bell: the start and the link
+# test's wait of 1.5 s must be over by then even on a busy machine.
+start='2026-12-19 07:29:52'
+bell='07:30:00'
+day='2026-12-19'
+
+root=$(mktemp -d "${TMPDIR:-/tmp}/zorvat-bell.XXXXXX")
+program_dir=$root/program
+machine_dir=$root/machine
+trace=$root/trace.log
+log=$root/zorvat.log
+pid=
+
+cleanup() {
+    if [[ -n $pid ]]; then
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    fi
+    rm -rf "$root"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    [[ -s $trace ]] && { echo "--- device trace ---" >&2; cat "$trace" >&2; }
+    [[ -s $log ]] && { echo "--- program output ---" >&2; cat "$log" >&2; }
+    exit 1
+}
+
+mkdir -p "$program_dir" "$machine_dir" "$root/autostart" "$root/runtime"
+chmod 700 "$root/runtime"
+cp "$zorvat" "$program_dir/zorvat"
+"$newdb" "$program_dir" >/dev/null
+"$add_bell" "$program_dir/zvt20.mdb" sabt "$bell" "نهاية الحصة الأولى"
+
+cat >"$machine_dir/hklm.reg" <<EOF
+; Zorvat machine-wide settings (HKEY_LOCAL_MACHINE)
+
+[Software\\Zorvat]
+"Test"="ddd"
+"star1"="True"
+"comm"="1"
+"adad"="1"
+"modh"="0"
+"ftrh"="0"
+
+[Software\\Zorvat\\Ports]
+"COM1"="virtual:trace=$trace"
+EOF
+
+export ZORVAT_MACHINE_DIR=$machine_dir
+export ZORVAT_AUTOSTART_DIR=$root/autostart
+export XDG_RUNTIME_DIR=$root/runtime
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+# Only the wall clock is set; timers keep the real pace.
+export FAKETIME_DONT_FAKE_MONOTONIC=1
+
+timeout -s KILL 60 faketime -f "@$start" "$program_dir/zorvat" >"$log" 2>&1 &
+pid=$!
+
+# The events of the trace from the bell's second on.
+after_bell() {
+    awk -v from="${day}T${bell}" '$1 >= from { print $2 }' "$trace" 2>/dev/null
+}
+
+handed_back() {
+    [[ -f $trace ]] && after_bell | tr '\n' ' ' | grep -q 'close.* open'
+}
+
+waited=0
+until handed_back; do
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before the bell"
+    ((waited++ < 150)) || fail "no close and reopen of the port after the bell's second"
+    sleep 0.1
+done
+
+# The link test at the load: the probe went out and the device's answer came back, before the bell.
+before=$(awk -v to="${day}T${bell}" '$1 < to { $1 = ""; sub(/^ /, ""); print }' "$trace")
+grep -qx 'open' <<<"$before" || fail "the port was not opened before the bell"
+grep -q '^TX ' <<<"$before" || fail "no probe written before the bell"
+grep -q '^RX ' <<<"$before" || fail "no answer received before the bell"
+
+# The hand-over: the port closed within the bell's own second, then opened again.
+close_time=$(awk -v from="${day}T${bell}" '$1 >= from && $2 == "close" { print $1; exit }' "$trace")
+[[ $close_time == "${day}T${bell}."* ]] || fail "the port was closed at $close_time, not in the bell's second"
+reopen_time=$(awk -v from="$close_time" '$1 >= from && $2 == "open" { print $1; exit }' "$trace")
+[[ -n $reopen_time ]] || fail "the port was not opened again after the bell"
+
+echo "PASS: link test before ${bell}, port closed at ${close_time#*T} and opened again at ${reopen_time#*T}"
