@@ -76,7 +76,18 @@ Form2::Form2(QWidget* parent)
 
     m_timer1 = new IntervalTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(m_timer1, &IntervalTimer::timeout, this, [this] { Module1::Guarded([this] { tick(); }); });
+    connect(m_timer1, &IntervalTimer::timeout, this, [this] {
+        Module1::Guarded([this] {
+            try {
+                tick();
+            } catch (...) {
+                // The error's message box waits for its answer in an event loop of its own: the
+                // tick must not run into the same error again meanwhile.
+                m_timer1->setInterval(0);
+                throw;
+            }
+        });
+    });
 
     m_comm = new SerialLine(this);
     m_comm->setObjectName(QStringLiteral("MSCom1"));

@@ -660,8 +660,10 @@ void tst_Form2::anEngineErrorInTheTickEndsTheProgramWithItsMessage()
     // The bell is slept through, and the reload that passes over it meets the broken file.
     fixture.clock.set(QDateTime(QDate(2026, 12, 19), QTime(7, 31, 0)));
     MessageBox::clearShown();
-    fixture.timeline.advance(1);
+    fixture.timeline.advance(10);
+    // One message: the tick stops at the error instead of meeting it again on every tick.
     QCOMPARE(MessageBox::shown().size(), 1);
+    QVERIFY(!window->Timer1()->isActive());
     QCOMPARE(MessageBox::shown().first().icon, MessageBox::Icon::Critical);
     QVERIFY(MessageBox::shown().first().text.contains(QStringLiteral("sabt")));
     QVERIFY(!window->isVisible());
