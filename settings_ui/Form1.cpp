@@ -1,56 +1,328 @@
 #include "Form1.h"
 
+#include "DataGrid.h"
+#include "DateLine.h"
+#include "DayQueries.h"
 #include "DaySlots.h"
 #include "Form2.h"
+#include "Form4.h"
+#include "LinkTest.h"
+#include "MessageBox.h"
 #include "Module1.h"
+#include "OptionsPanel.h"
+#include "ProgramIcon.h"
 #include "ScheduleStore.h"
+#include "SerialLine.h"
+#include "SettingsLinkTest.h"
+#include "frmAbout.h"
 
+#include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 const QString Form1::Caption = QStringLiteral("نافذة الأعدادات");
+const QString Form1::TabChangeRefused
+    = QStringLiteral(" لايمكن الأنتقال الى جدول وهناك جدول تحت التحرير اضغط على زر تحديث   ");
+const QString Form1::GridErrorCaption = QStringLiteral("ddddddddddd");
+
+namespace {
+const QString EditCaption = QStringLiteral("تعديل");
+const QString UpdateCaption = QStringLiteral("تحديث");
+
+Recordset& dayRecordset(int slot)
+{
+    return *ScheduleStore::DayRecordsets.at(static_cast<size_t>(slot));
+}
+
+QPushButton* makeButton(const QString& name, const QString& caption, const QString& tooltip, QWidget* parent)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setToolTip(tooltip);
+    button->setAutoDefault(false);
+    return button;
+}
+} // namespace
 
 Form1::Form1(QWidget* parent)
     : QWidget(parent)
-    , m_tabs(new QTabWidget(this))
 {
     setObjectName(QStringLiteral("Form1"));
     setAttribute(Qt::WA_DeleteOnClose);
     setLayoutDirection(Qt::RightToLeft);
     setWindowTitle(Caption);
-    // No close box: the program is left through Exit, the settings window through Run.
+    setWindowIcon(ProgramIcon::icon());
+    // A title bar without buttons: the window is left through Run or Exit.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    m_tabs->setObjectName(QStringLiteral("SSTab1"));
-    for (qint16 slot = 0; slot < DaySlots::DayCount; ++slot)
-        m_tabs->addTab(new QWidget(m_tabs), DaySlots::plainName(slot));
-    m_tabs->addTab(new QWidget(m_tabs), QStringLiteral("خيارات"));
-    m_tabs->setCurrentIndex(ScheduleStore::DaySlot);
-
-    auto* runButton = new QPushButton(QStringLiteral("تشغـــيل"), this);
-    runButton->setObjectName(QStringLiteral("Command10"));
-    runButton->setToolTip(QStringLiteral("تشغيل المؤقت"));
-    connect(runButton, &QPushButton::clicked, this, &Form1::run);
-    auto* exitButton = new QPushButton(QStringLiteral("خروج"), this);
-    exitButton->setObjectName(QStringLiteral("Command3"));
-    exitButton->setToolTip(QStringLiteral("انهاء البرنامج"));
-    connect(exitButton, &QPushButton::clicked, qApp, &QCoreApplication::quit);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(runButton);
-    buttons->addWidget(exitButton);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_tabs);
-    layout->addLayout(buttons);
-    resize(640, 480);
+    buildControls();
+    setFixedSize(720, 600);
+    if (const QScreen* display = screen())
+        move(display->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    load();
 }
 
-void Form1::run()
+Form1::~Form1() = default;
+
+void Form1::buildControls()
 {
-    Module1::SettingsLoaded = false;
+    m_label12 = new QLabel(this);
+    m_label12->setObjectName(QStringLiteral("Label12"));
+    m_label12->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_label12->setAttribute(Qt::WA_TranslucentBackground);
+    QFont dateFont = m_label12->font();
+    dateFont.setBold(true);
+    m_label12->setFont(dateFont);
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("SSTab1"));
+    m_tabs->setUsesScrollButtons(false);
+    for (qint16 slot = 0; slot < DaySlots::DayCount; ++slot) {
+        auto* grid = new DataGrid(m_tabs);
+        grid->setObjectName(QStringLiteral("Datd%1").arg(slot));
+        grid->setLayoutWidth(GridLayoutWidth);
+        grid->setCaption(DaySlots::plainName(slot));
+        connect(grid, &DataGrid::Error, this,
+                [this, slot](qint16 dataError, qint16* response) { Datd_Error(slot, dataError, *response); });
+        m_datd.at(static_cast<size_t>(slot)) = grid;
+        m_tabs->addTab(grid, DaySlots::plainName(slot));
+    }
+    m_options = new OptionsPanel(m_tabs);
+    m_tabs->addTab(m_options, QStringLiteral("خيارات"));
+    m_previousTab = m_tabs->currentIndex();
+    connect(m_tabs, &QTabWidget::currentChanged, this, &Form1::tabChanged);
+
+    m_comm = new SerialLine(this);
+    m_comm->setObjectName(QStringLiteral("MSCom1"));
+    m_portTest = new SettingsLinkTest(m_comm, this, this);
+    connect(m_options->Command2(), &QPushButton::clicked, this,
+            [this] { Module1::Guarded([this] { Command2Click(); }); });
+    connect(m_options->Combo2(), &QComboBox::activated, this, [this] { Module1::Guarded([this] { Combo2Click(); }); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 6, 8, 6);
+    layout->addWidget(m_label12);
+    layout->addWidget(m_tabs, 1);
+    layout->addWidget(buildButtonRow());
+}
+
+QWidget* Form1::buildButtonRow()
+{
+    auto* picture1 = new QFrame(this);
+    picture1->setObjectName(QStringLiteral("Picture1"));
+    picture1->setFrameShape(QFrame::NoFrame);
+    m_command5 = makeButton(QStringLiteral("Command5"), QStringLiteral("تعليمات"), QString(), picture1);
+    m_command4 = makeButton(QStringLiteral("Command4"), QStringLiteral("حول البرنامج"), QString(), picture1);
+    m_com44 = makeButton(QStringLiteral("Com44"), EditCaption, QStringLiteral("تعديل البيانات"), picture1);
+    m_command10
+        = makeButton(QStringLiteral("Command10"), QStringLiteral("تشغـــيل"), QStringLiteral("تشغيل المؤقت"), picture1);
+    m_command3
+        = makeButton(QStringLiteral("Command3"), QStringLiteral("خروج"), QStringLiteral("انهاء البرنامج"), picture1);
+    connect(m_command5, &QPushButton::clicked, this, &Form1::Command5Click);
+    connect(m_command4, &QPushButton::clicked, this, &Form1::Command4Click);
+    connect(m_com44, &QPushButton::clicked, this, [this] { Module1::Guarded([this] { Com44Click(); }); });
+    connect(m_command10, &QPushButton::clicked, this, [this] { Module1::Guarded([this] { Command10Click(); }); });
+    connect(m_command3, &QPushButton::clicked, this, &Form1::Command3Click);
+
+    // Right to left: the first button added sits at the right edge.
+    auto* row = new QHBoxLayout(picture1);
+    row->setContentsMargins(0, 0, 0, 0);
+    for (QPushButton* button : { m_command5, m_command4, m_com44, m_command10, m_command3 })
+        row->addWidget(button);
+    return picture1;
+}
+
+void Form1::load()
+{
+    m_portTest->linkTest()->setSupplyMissing(false);
+    Module1::EditMode = false;
+    for (qint16 slot = DaySlots::DayCount - 1; slot >= 0; --slot)
+        dayRecordset(slot).Open(DayQueries::DayGridQuery(slot), *ScheduleStore::ScheduleConnection);
+    for (qint16 slot = DaySlots::DayCount - 1; slot >= 0; --slot)
+        Datd(slot)->setDataSource(&dayRecordset(slot));
+    ShowTodayHeader();
+    strrr();
+    Module1::SettingsLoaded = true;
+    capp();
+}
+
+void Form1::ShowTodayHeader()
+{
+    m_tabs->setCurrentIndex(ScheduleStore::DaySlot);
+    m_label12->setText(
+        DateLine::text(ScheduleStore::TodayName, Module1::TodayLongDate, Module1::TodayDate, Module1::locale()));
+    QComboBox* chooser = m_options->Combo2();
+    const QString chooserText = chooser->currentText();
+    for (const qint16 slot : { 6, 5, 4, 3, 2, 1, 0 })
+        chooser->addItem(DaySlots::stretchedName(slot));
+    // Adding the names picks none of them: the chooser keeps its prompt.
+    chooser->setCurrentIndex(-1);
+    chooser->setEditText(chooserText);
+}
+
+void Form1::capp()
+{
+    for (DataGrid* grid : m_datd) {
+        grid->setColumnCaption(0, QStringLiteral("التسلسل"));
+        grid->setColumnCaption(1, QStringLiteral("الوقت"));
+        grid->setColumnCaption(2, QStringLiteral(" رسالة الجرس"));
+    }
+    for (DataGrid* grid : m_datd)
+        grid->setColumnWidth(2, 3850);
+    for (DataGrid* grid : m_datd)
+        grid->setColumnWidth(1, 1000);
+}
+
+void Form1::strrr()
+{
+    m_options->strrr();
+}
+
+void Form1::tabChanged(int current)
+{
+    const int previous = m_previousTab;
+    m_previousTab = current;
+    SSTab1Click(static_cast<qint16>(previous));
+}
+
+void Form1::SSTab1Click(qint16 previousTab)
+{
+    if (!Module1::EditMode)
+        return;
+    if (m_revertingTab) {
+        m_revertingTab = false;
+        return;
+    }
+    MessageBox::show(this, TabChangeRefused, Module1::AppTitle, MessageBox::Icon::None, QMessageBox::Ok,
+                     MessageBox::Reading::Default);
+    m_revertingTab = true;
+    m_tabs->setCurrentIndex(previousTab);
+}
+
+void Form1::Com44Click()
+{
+    const int tab = m_tabs->currentIndex();
+    if (tab == DaySlots::OptionsTab)
+        return;
+    const qint16 slot = static_cast<qint16>(tab);
+    DataGrid* grid = Datd(slot);
+    // A cell still open in the editor is written like any other change; a refused value keeps
+    // the day in edit mode so that the user can correct it.
+    if (!grid->commitEdit())
+        return;
+
+    Recordset& recordset = dayRecordset(slot);
+    if (recordset.RecordCount() != 0)
+        recordset.Update();
+    if (recordset.State() == Recordset::adStateOpen)
+        recordset.Close();
+    recordset.Open(Module1::EditMode ? DayQueries::DayGridQuery(slot) : DayQueries::DayAllRowsQuery(slot),
+                   *ScheduleStore::ScheduleConnection);
+    if (Module1::EditMode) {
+        m_com44->setText(EditCaption);
+        Module1::EditMode = false;
+        grid->setDataSource(&recordset);
+        grid->setAllowUpdate(false);
+    } else {
+        m_com44->setText(UpdateCaption);
+        grid->setAllowUpdate(true);
+        Module1::EditMode = true;
+        grid->setDataSource(&recordset);
+        grid->setColumnLocked(0, true);
+    }
+    capp();
+}
+
+void Form1::Datd_Error(qint16 index, qint16 dataError, qint16& response)
+{
+    Q_UNUSED(dataError)
+    Q_UNUSED(response)
+    MessageBox::show(this, Datd(index)->errorText(), GridErrorCaption, MessageBox::Icon::Critical, QMessageBox::Ok,
+                     MessageBox::Reading::RightToLeft);
+}
+
+bool Form1::saveOpenEdit()
+{
+    for (DataGrid* grid : m_datd) {
+        if (!grid->commitEdit())
+            return false;
+    }
+    return true;
+}
+
+void Form1::Command10Click()
+{
+    if (!saveOpenEdit())
+        return;
+    // The timer window opens the port at once: this window's test must let go of it first.
+    m_portTest->linkTest()->cancel();
+    m_comm->setPortOpen(false);
     close();
+    Module1::SettingsLoaded = false;
     (new Form2)->show();
+}
+
+void Form1::Command3Click()
+{
+    if (!saveOpenEdit())
+        return;
+    QCoreApplication::exit(0);
+}
+
+void Form1::Command4Click()
+{
+    frmAbout about(this);
+    about.exec();
+}
+
+void Form1::Command5Click()
+{
+    MessageBox::show(this,
+                     frmAbout::ContactAddress + QStringLiteral("    ")
+                         + QStringLiteral("يمكنك طلب التعليمات  على البريد الألكتروني"),
+                     QStringLiteral("نأسف لعدم توفر التعليمات"), MessageBox::Icon::Information, QMessageBox::Ok,
+                     MessageBox::Reading::RightToLeft);
+}
+
+void Form1::Command2Click()
+{
+    m_portTest->start();
+}
+
+void Form1::Combo2Click()
+{
+    Recordset& preview = *ScheduleStore::DayRecordsets.at(ScheduleStore::PreviewSlot);
+    if (preview.State() == Recordset::adStateOpen)
+        preview.Close();
+    const QString chosen = m_options->Combo2()->currentText();
+    const qint16 slot = DaySlots::slotForStretchedName(chosen);
+    if (slot >= 0) {
+        preview.Open(DayQueries::DayOrderedQuery(slot), *ScheduleStore::ScheduleConnection);
+        Form4* dayView = Form4::instance();
+        dayView->Datvv()->setDataSource(&preview);
+        dayView->Datvv()->setCaption(chosen);
+        dayView->centreOn(this);
+        dayView->exec();
+    }
+    if (preview.State() == Recordset::adStateOpen) {
+        preview.Close();
+        Form4::instance()->Datvv()->setDataSource(&preview);
+    }
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    // The title bar offers no close; a close asked for by the window system would leave the
+    // program running without a window.
+    if (event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }

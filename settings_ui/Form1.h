@@ -2,21 +2,82 @@
 
 #include <QWidget>
 
-class QTabWidget;
+#include <array>
 
-// The settings window. For now it shows its tab strip on the tab of the current day slot and
-// the Run and Exit buttons; the day grids and the options panel come with the window itself.
+class DataGrid;
+class OptionsPanel;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class SerialLine;
+class SettingsLinkTest;
+
+// The settings window: the date line, a tab per weekday with that day's grid, the options tab
+// and the button row. Loaded afresh each time a start path shows it; left through Run (to the
+// timer window) or Exit (the end of the program), never through its title bar.
+//
+// A day's grid takes changes only in edit mode, entered and left with Com44 on that day's tab.
+// Edit mode shows every row of the day, the placeholder rows too: typing a time into one is how
+// a bell is added, typing 1 takes a bell out. Rows are never added or deleted. Each accepted
+// change is written into the timetable file at once; the cell still being edited is written
+// before the toggle, Run and Exit act, and a value that is refused keeps the user in the window.
 class Form1 : public QWidget
 {
     Q_OBJECT
 
 public:
     static const QString Caption;
+    static const QString TabChangeRefused;
+    static const QString GridErrorCaption;
+    // The layout width of a day grid, in which its column widths are given.
+    static constexpr int GridLayoutWidth = 5895;
 
     explicit Form1(QWidget* parent = nullptr);
+    ~Form1() override;
+
+    void ShowTodayHeader();
+    void capp();
+    void strrr();
+
+    DataGrid* Datd(int index) const { return m_datd.at(static_cast<size_t>(index)); }
+    QTabWidget* SSTab1() const { return m_tabs; }
+    SerialLine* MSCom1() const { return m_comm; }
+    SettingsLinkTest* portTest() const { return m_portTest; }
+    bool RevertingTab() const { return m_revertingTab; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
-    void run();
+    void buildControls();
+    QWidget* buildButtonRow();
+    void load();
+    void tabChanged(int current);
+    void SSTab1Click(qint16 previousTab);
+    void Com44Click();
+    void Datd_Error(qint16 index, qint16 dataError, qint16& response);
+    // Writes the cell still being edited in any grid; false when it was refused.
+    bool saveOpenEdit();
+    void Command10Click();
+    void Command3Click();
+    void Command4Click();
+    void Command5Click();
+    void Command2Click();
+    void Combo2Click();
 
-    QTabWidget* m_tabs;
+    QLabel* m_label12 = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    std::array<DataGrid*, 7> m_datd {};
+    OptionsPanel* m_options = nullptr;
+    QPushButton* m_command5 = nullptr;
+    QPushButton* m_command4 = nullptr;
+    QPushButton* m_com44 = nullptr;
+    QPushButton* m_command10 = nullptr;
+    QPushButton* m_command3 = nullptr;
+    SerialLine* m_comm = nullptr;
+    SettingsLinkTest* m_portTest = nullptr;
+
+    bool m_revertingTab = false;
+    // The tab current before the last change, handed to the tab handler.
+    int m_previousTab = 0;
 };

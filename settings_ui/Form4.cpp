@@ -1,0 +1,94 @@
+#include "Form4.h"
+
+#include "DataGrid.h"
+#include "ProgramIcon.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+const QString Form4::Caption = QStringLiteral("عرض تسلسل الأوقات ");
+
+namespace {
+QPointer<Form4> theDayView;
+}
+
+Form4* Form4::instance()
+{
+    if (!theDayView)
+        theDayView = new Form4;
+    return theDayView;
+}
+
+Form4* Form4::existing()
+{
+    return theDayView;
+}
+
+Form4::Form4(QWidget* parent)
+    : QDialog(parent)
+    , m_datvv(new DataGrid(this))
+    , m_command1(new QPushButton(QStringLiteral("موافق"), this))
+{
+    setObjectName(QStringLiteral("Form4"));
+    setLayoutDirection(Qt::RightToLeft);
+    setWindowTitle(Caption);
+    setWindowIcon(ProgramIcon::icon());
+    // A title bar without buttons: only OK closes the view.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+
+    m_datvv->setObjectName(QStringLiteral("Datvv"));
+    m_datvv->setLayoutWidth(GridLayoutWidth);
+    // Disabled, the grid still reads as clearly as an enabled one.
+    QPalette readable = m_datvv->palette();
+    for (const auto role : { QPalette::Text, QPalette::WindowText, QPalette::ButtonText, QPalette::Base })
+        readable.setColor(QPalette::Disabled, role, readable.color(QPalette::Active, role));
+    m_datvv->setPalette(readable);
+
+    m_command1->setObjectName(QStringLiteral("Command1"));
+    m_command1->setAutoDefault(false);
+    connect(m_command1, &QPushButton::clicked, this, &Form4::Command1Click);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(m_datvv, 1);
+    layout->addWidget(m_command1);
+    setFixedSize(580, 440);
+}
+
+void Form4::centreOn(const QWidget* owner)
+{
+    if (owner)
+        move(owner->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+}
+
+void Form4::Form_Activate()
+{
+    m_datvv->setColumnCaption(0, QStringLiteral("التسلسل"));
+    m_datvv->setColumnCaption(1, QStringLiteral("الوقت"));
+    m_datvv->setColumnCaption(2, QStringLiteral(" رسالة الجرس"));
+    m_datvv->setColumnWidth(2, 3000);
+    m_datvv->setColumnWidth(1, 1000);
+    m_datvv->setEnabled(false);
+}
+
+void Form4::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Showing makes the window active; some platforms say so late or not at all.
+    Form_Activate();
+}
+
+void Form4::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Form_Activate();
+}
+
+void Form4::Command1Click()
+{
+    hide();
+}

@@ -1,0 +1,286 @@
+#include "OptionsPanel.h"
+
+#include "AutostartChoice.h"
+#include "MessageBox.h"
+#include "Module1.h"
+#include "RingKeyFilter.h"
+#include "clsRegistry.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+const QString OptionsPanel::ChooserText = QStringLiteral("اختر اليوم الذي تريد عرضة");
+
+namespace {
+const QString ApplyHint = QStringLiteral("لا تنسى الضغط على تطبيق بعد تغير الأعدادات");
+
+QString runKey()
+{
+    return QLatin1Char('\\') + clsRegistry::RunKeyPath;
+}
+
+QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+QRadioButton* makeOption(const QString& name, const QString& text, QWidget* parent)
+{
+    auto* option = new QRadioButton(text, parent);
+    option->setObjectName(name);
+    return option;
+}
+
+// The most characters a box holds before a typed one is let in.
+int limitOf(const QObject* box)
+{
+    return box->objectName() == QLatin1String("tim1edit") ? 1 : 2;
+}
+} // namespace
+
+OptionsPanel::OptionsPanel(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("OptionsPanel"));
+    buildControls();
+}
+
+void OptionsPanel::buildControls()
+{
+    // Autostart.
+    m_frame2 = new QGroupBox(this);
+    m_frame2->setObjectName(QStringLiteral("Frame2"));
+    m_option1[0] = makeOption(QStringLiteral("Option10"), QStringLiteral("نعم"), m_frame2);
+    m_option1[1] = makeOption(QStringLiteral("Option11"), QStringLiteral("لا"), m_frame2);
+    m_option1[0]->setChecked(true);
+    auto* frame2Layout = new QHBoxLayout(m_frame2);
+    frame2Layout->addWidget(makeLabel(QStringLiteral("Label4"),
+                                      QStringLiteral("هل تريد تشغيل البرنامج عند تشغل جهاز الكمبيوتر"), m_frame2));
+    frame2Layout->addStretch();
+    frame2Layout->addWidget(m_option1[0]);
+    frame2Layout->addWidget(m_option1[1]);
+
+    // Start window.
+    m_frame3 = new QGroupBox(this);
+    m_frame3->setObjectName(QStringLiteral("Frame3"));
+    m_option2[0] = makeOption(QStringLiteral("Option20"), QStringLiteral("نعم"), m_frame3);
+    m_option2[1] = makeOption(QStringLiteral("Option21"), QStringLiteral("لا"), m_frame3);
+    auto* frame3Layout = new QHBoxLayout(m_frame3);
+    frame3Layout->addWidget(
+        makeLabel(QStringLiteral("Label40"), QStringLiteral("هل تريد اظهارنافذة المؤقت عند تشغيل البرنامج"), m_frame3));
+    frame3Layout->addStretch();
+    frame3Layout->addWidget(m_option2[0]);
+    frame3Layout->addWidget(m_option2[1]);
+
+    for (int i = 0; i < 2; ++i) {
+        connect(m_option1[i], &QRadioButton::clicked, this,
+                [this, i] { Module1::Guarded([this, i] { Option1Click(i); }); });
+        connect(m_option2[i], &QRadioButton::clicked, this,
+                [this, i] { Module1::Guarded([this, i] { Option2Click(i); }); });
+    }
+
+    // Port and its test.
+    m_frame4 = new QGroupBox(QStringLiteral("اختيار المنفذ الذي تم توصيل الجهاز الية"), this);
+    m_frame4->setObjectName(QStringLiteral("Frame4"));
+    m_frame4->setToolTip(QStringLiteral("اغلب الأجهزة تحتوي على COM1 , COM2"));
+    m_combo1 = new QComboBox(m_frame4);
+    m_combo1->setObjectName(QStringLiteral("Combo1"));
+    m_combo1->setEditable(true);
+    m_combo1->setInsertPolicy(QComboBox::NoInsert);
+    m_combo1->addItems({ QStringLiteral("COM1"), QStringLiteral("COM2") });
+    m_combo1->lineEdit()->setLayoutDirection(Qt::LeftToRight);
+    connect(m_combo1, &QComboBox::activated, this,
+            [this](int index) { Module1::Guarded([this, index] { Combo1Click(index); }); });
+    m_command2 = new QPushButton(QStringLiteral("اختبار المنفذ"), m_frame4);
+    m_command2->setObjectName(QStringLiteral("Command2"));
+    auto* frame4Layout = new QHBoxLayout(m_frame4);
+    frame4Layout->addWidget(m_combo1, 1);
+    frame4Layout->addWidget(m_command2);
+
+    // Day preview chooser.
+    m_frame5 = new QGroupBox(QStringLiteral("معاينة ترتيب الأوقات والحصص"), this);
+    m_frame5->setObjectName(QStringLiteral("Frame5"));
+    m_combo2 = new QComboBox(m_frame5);
+    m_combo2->setObjectName(QStringLiteral("Combo2"));
+    m_combo2->setEditable(true);
+    m_combo2->setInsertPolicy(QComboBox::NoInsert);
+    m_combo2->setEditText(ChooserText);
+    auto* frame5Layout = new QHBoxLayout(m_frame5);
+    frame5Layout->addWidget(m_combo2);
+
+    // Ring parameters.
+    m_frame1 = new QGroupBox(QStringLiteral("اعداد الفترات التشغيلية"), this);
+    m_frame1->setObjectName(QStringLiteral("Frame1"));
+    m_frame1->setToolTip(ApplyHint);
+    struct BoxSpec
+    {
+        QLineEdit** box;
+        const char* name;
+        const char* label;
+        QString caption;
+        QString tooltip;
+        QString text;
+    };
+    const BoxSpec boxes[] = {
+        { &m_tim1edit, "tim1edit", "Law0", QStringLiteral("عدد مرات التشغيل"),
+          QStringLiteral("تضع هنا كم من المرات تريد الجرس ان يرن"), QStringLiteral("3") },
+        { &m_tim2edit, "tim2edit", "Law1", QStringLiteral("مدة التشغيلة الواحدة(زمن)"),
+          QStringLiteral("تضع هنا مدة تشغيل الجرس انظر الملاحظة اسفل النافذة"), QStringLiteral("20") },
+        { &m_tim3edit, "tim3edit", "Law2", QStringLiteral("الفترة بين كل تشغيلة واخرى(زمن)"),
+          QStringLiteral("تضع هنا الفترة الزمنيةبين رنات الجرس  انظر الملاحظة اسفل النافذة"), QStringLiteral("50") },
+    };
+    auto* grid = new QGridLayout;
+    int row = 0;
+    for (const BoxSpec& spec : boxes) {
+        auto* box = new QLineEdit(spec.text, m_frame1);
+        box->setObjectName(QLatin1String(spec.name));
+        box->setToolTip(spec.tooltip);
+        box->setFixedWidth(70);
+        box->setAlignment(Qt::AlignCenter);
+        box->installEventFilter(this);
+        // Text that arrives without typing (a paste) is kept as it comes but may still be applied.
+        connect(box, &QLineEdit::textEdited, this, [this] { m_comw33->setEnabled(true); });
+        *spec.box = box;
+        grid->addWidget(makeLabel(QLatin1String(spec.label), spec.caption, m_frame1), row, 0);
+        grid->addWidget(box, row, 1);
+        ++row;
+    }
+    grid->setColumnStretch(2, 1);
+    m_comw33 = new QPushButton(QStringLiteral("تطبيق"), m_frame1);
+    m_comw33->setObjectName(QStringLiteral("Comw33"));
+    m_comw33->setToolTip(ApplyHint);
+    m_comw33->setEnabled(false);
+    connect(m_comw33, &QPushButton::clicked, this, [this] { Module1::Guarded([this] { Comw33Click(); }); });
+    grid->addWidget(m_comw33, 0, 3, row, 1, Qt::AlignVCenter);
+    m_label3 = makeLabel(QStringLiteral("Label3"),
+                         QStringLiteral("  ملاحظة :الزمن مقدر بعشرة اجزاء من الثانية اي اذا وضعت  الرقم 10 فهذا يساوي "
+                                        "ثانية واحدة ,اما اذا وضعت 25 فهذا يساوي ثانيتان ونصف الثانية وهكذا."),
+                         m_frame1);
+    m_label3->setFrameShape(QFrame::Box);
+    m_label3->setWordWrap(true);
+    m_label3->setMargin(4);
+    auto* frame1Layout = new QVBoxLayout(m_frame1);
+    frame1Layout->addLayout(grid);
+    frame1Layout->addWidget(m_label3);
+
+    auto* portRow = new QHBoxLayout;
+    portRow->addWidget(m_frame4, 1);
+    portRow->addWidget(m_frame5, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_frame2);
+    layout->addWidget(m_frame3);
+    layout->addLayout(portRow);
+    layout->addWidget(m_frame1);
+    layout->addStretch();
+}
+
+QString OptionsPanel::autostartEntry() const
+{
+    return Module1::Registry->GetValue(clsRegistry::HKEY_LOCAL_MACHINE, runKey(), Module1::AutostartValue).toText();
+}
+
+void OptionsPanel::strrr()
+{
+    (autostartEntry() == Module1::ExePath ? m_option1[0] : m_option1[1])->setChecked(true);
+    (Module1::ReadSetting(QStringLiteral("star1")) == QLatin1String("True") ? m_option2[0] : m_option2[1])
+        ->setChecked(true);
+    Module1::PortNumber = Module1::ReadSetting(QStringLiteral("comm"));
+    m_combo1->setEditText(QStringLiteral("COM") + Module1::PortNumber);
+    m_tim1edit->setText(Module1::ReadSetting(QStringLiteral("adad")));
+    m_tim2edit->setText(Module1::ReadSetting(QStringLiteral("modh")));
+    m_tim3edit->setText(Module1::ReadSetting(QStringLiteral("ftrh")));
+    Module1::RingCount = m_tim1edit->text();
+    Module1::RingLength = m_tim2edit->text();
+    Module1::RingGap = m_tim3edit->text();
+}
+
+void OptionsPanel::Option1Click(int index)
+{
+    if (!Module1::SettingsLoaded)
+        return;
+    const AutostartChoice::Action action = AutostartChoice::decide(index == 0, autostartEntry(), Module1::ExePath);
+    if (action == AutostartChoice::Action::Nothing)
+        return;
+    const QMessageBox::StandardButton answer
+        = MessageBox::show(window(), AutostartChoice::question(action), AutostartChoice::QuestionTitle,
+                           MessageBox::Icon::Question, QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    if (action == AutostartChoice::Action::AskToAdd)
+        Module1::Registry->SetValue(clsRegistry::HKEY_LOCAL_MACHINE, runKey(), Module1::AutostartValue,
+                                    Module1::ExePath);
+    else
+        Module1::Registry->DeleteValue(clsRegistry::HKEY_LOCAL_MACHINE, runKey(), Module1::AutostartValue);
+}
+
+void OptionsPanel::Option2Click(int index)
+{
+    if (!Module1::SettingsLoaded)
+        return;
+    Module1::WriteSetting(QStringLiteral("star1"), index == 0 ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+void OptionsPanel::Combo1Click(int index)
+{
+    if (!Module1::SettingsLoaded)
+        return;
+    const qint16 port = static_cast<qint16>(index + 1);
+    Module1::WriteSetting(QStringLiteral("comm"), QVariant::fromValue(port));
+    Module1::PortNumber = QString::number(port);
+}
+
+bool OptionsPanel::ringKeyPress(QLineEdit* box, int limit, QChar typed)
+{
+    const int selectionLength = box->hasSelectedText() ? static_cast<int>(box->selectedText().size()) : 0;
+    const RingKeyFilter::Decision decision = RingKeyFilter::decide(box->text(), selectionLength, typed, limit);
+    if (decision.enableApply)
+        m_comw33->setEnabled(true);
+    if (decision.character.unicode() == RingKeyFilter::Backspace)
+        return false;
+    if (decision.deleteSelection)
+        box->del();
+    if (decision.accept)
+        box->insert(decision.character);
+    else if (decision.moveFocusToApply)
+        m_comw33->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool OptionsPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress
+        && (watched == m_tim1edit || watched == m_tim2edit || watched == m_tim3edit)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* box = static_cast<QLineEdit*>(watched);
+        if (key->key() == Qt::Key_Backspace)
+            return ringKeyPress(box, limitOf(box), QChar(RingKeyFilter::Backspace));
+        // Only typed characters are filtered; Enter, Tab, arrows and the editing shortcuts
+        // (copy, cut, paste, undo) keep their usual meaning.
+        const QString text = key->text();
+        const bool shortcut = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (text.size() == 1 && text.at(0).isPrint() && !shortcut)
+            return ringKeyPress(box, limitOf(box), text.at(0));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void OptionsPanel::Comw33Click()
+{
+    Module1::WriteSetting(QStringLiteral("adad"), m_tim1edit->text());
+    Module1::WriteSetting(QStringLiteral("modh"), m_tim2edit->text());
+    Module1::WriteSetting(QStringLiteral("ftrh"), m_tim3edit->text());
+    Module1::RingCount = m_tim1edit->text();
+    Module1::RingLength = m_tim2edit->text();
+    Module1::RingGap = m_tim3edit->text();
+    m_comw33->setEnabled(false);
+}

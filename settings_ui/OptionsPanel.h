@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QWidget>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// The options tab of the settings window: autostart, the start window, the port with its test
+// button, the day preview chooser and the three ring parameters. Option and port changes are
+// stored at once, the ring parameters by Apply. The option handlers act only while
+// Module1::SettingsLoaded is true, so the selections made by strrr() write nothing.
+class OptionsPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static const QString ChooserText;
+
+    explicit OptionsPanel(QWidget* parent = nullptr);
+
+    // Loads the stored settings into the panel and refreshes the settings copies.
+    void strrr();
+
+    // The port test button and the day preview chooser; the settings window acts on them.
+    QPushButton* Command2() const { return m_command2; }
+    QComboBox* Combo2() const { return m_combo2; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void Option1Click(int index);
+    void Option2Click(int index);
+    void Combo1Click(int index);
+    // True when the key was refused.
+    bool ringKeyPress(QLineEdit* box, int limit, QChar typed);
+    void Comw33Click();
+    QString autostartEntry() const;
+
+    QGroupBox* m_frame2 = nullptr;
+    QRadioButton* m_option1[2] = {};
+    QGroupBox* m_frame3 = nullptr;
+    QRadioButton* m_option2[2] = {};
+    QGroupBox* m_frame4 = nullptr;
+    QComboBox* m_combo1 = nullptr;
+    QPushButton* m_command2 = nullptr;
+    QGroupBox* m_frame5 = nullptr;
+    QComboBox* m_combo2 = nullptr;
+    QGroupBox* m_frame1 = nullptr;
+    QLineEdit* m_tim1edit = nullptr;
+    QLineEdit* m_tim2edit = nullptr;
+    QLineEdit* m_tim3edit = nullptr;
+    QPushButton* m_comw33 = nullptr;
+    QLabel* m_label3 = nullptr;
+};

@@ -1,0 +1,119 @@
+#include "frmAbout.h"
+
+#include "BuildSettings.h"
+#include "Module1.h"
+#include "ProgramIcon.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+const QString frmAbout::ContactAddress = QString::fromUtf8(ZORVAT_CONTACT_ADDRESS);
+const QString frmAbout::ContactPhone = QString::fromUtf8(ZORVAT_CONTACT_PHONE);
+
+namespace {
+QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+QFrame* separator(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+} // namespace
+
+frmAbout::frmAbout(QWidget* parent)
+    : QDialog(parent)
+    , m_lblTitle(makeLabel(QStringLiteral("lblTitle"), QString(), this))
+    , m_cmdOK(new QPushButton(QStringLiteral("موافق"), this))
+{
+    setObjectName(QStringLiteral("frmAbout"));
+    setLayoutDirection(Qt::RightToLeft);
+    setWindowIcon(ProgramIcon::icon());
+    // A fixed dialog: a close button but no minimise or maximise; as a dialog of its owner it
+    // has no task-bar button.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+
+    auto* icon = makeLabel(QStringLiteral("picIcon"), QString(), this);
+    icon->setPixmap(ProgramIcon::pixmap(64));
+    icon->setAlignment(Qt::AlignTop);
+
+    QFont titleFont = m_lblTitle->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    m_lblTitle->setFont(titleFont);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(makeLabel(QStringLiteral("lblName"), QStringLiteral("اسم البرنامج "), this));
+    titleRow->addWidget(m_lblTitle);
+    titleRow->addStretch();
+
+    auto* description = makeLabel(
+        QStringLiteral("lblDescription"),
+        QStringLiteral("هذا البرنامج مخصص للتحكم في جرس المدرسة، ويحتاج الى جهاز يتم توصيله بجهاز الكمبيوتر، "
+                       "ويمكنك شراء الجهاز للاستفادة من البرنامج."),
+        this);
+    description->setWordWrap(true);
+    description->setMinimumWidth(400);
+
+    auto* order
+        = makeLabel(QStringLiteral("lblOrder"), QStringLiteral("لطلب  الجهاز    رقم الجوال   ") + ContactPhone, this);
+    QFont orderFont(QStringLiteral("Arial"));
+    orderFont.setPointSizeF(14.25);
+    orderFont.setBold(true);
+    order->setFont(orderFont);
+    order->setAlignment(Qt::AlignCenter);
+
+    auto* address = makeLabel(QStringLiteral("lblContact"), ContactAddress, this);
+    QFont addressFont(QStringLiteral("Arial"));
+    addressFont.setPointSizeF(12);
+    addressFont.setBold(true);
+    address->setFont(addressFont);
+    address->setAlignment(Qt::AlignCenter);
+    QPalette darkBlue = address->palette();
+    darkBlue.setColor(QPalette::WindowText, QColor(0, 0, 0x80));
+    address->setPalette(darkBlue);
+
+    auto* text = new QVBoxLayout;
+    text->addLayout(titleRow);
+    text->addWidget(makeLabel(QStringLiteral("lblVersion"), QStringLiteral("الأصدار الأول "), this));
+    text->addWidget(description);
+    auto* top = new QHBoxLayout;
+    top->addWidget(icon);
+    top->addLayout(text, 1);
+
+    m_cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    m_cmdOK->setDefault(true);
+    connect(m_cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_cmdOK);
+    bottom->addStretch();
+    bottom->addWidget(
+        makeLabel(QStringLiteral("lblDisclaimer"), QStringLiteral("جميع الحقوق محفوظة لمؤلف البرنامج ©"), this));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(separator(this));
+    layout->addWidget(order);
+    layout->addWidget(address);
+    layout->addWidget(separator(this));
+    layout->addLayout(bottom);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    Form_Load();
+}
+
+void frmAbout::Form_Load()
+{
+    setWindowTitle(QStringLiteral("حول برنامج ") + Module1::AppTitle);
+    m_lblTitle->setText(Module1::AppTitle);
+}

@@ -1,0 +1,423 @@
+#include "DataGrid.h"
+#include "DaySlots.h"
+#include "Form1.h"
+#include "MessageBox.h"
+#include "Module1.h"
+#include "RecordsetModel.h"
+#include "ScheduleStore.h"
+#include "SettingsWindowFixture.h"
+#include "TimeColumnDelegate.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+const QString ErrorCaption = QStringLiteral("ddddddddddd");
+
+QPushButton* button(QWidget* window, const char* name)
+{
+    return window->findChild<QPushButton*>(QLatin1String(name));
+}
+
+DataGrid* grid(QWidget* window, int slot)
+{
+    return window->findChild<DataGrid*>(QStringLiteral("Datd%1").arg(slot));
+}
+
+QStringList column(DataGrid* grid, int column)
+{
+    QStringList texts;
+    const QAbstractItemModel* model = grid->view()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts.append(model->index(row, column).data().toString());
+    return texts;
+}
+
+// Captions and widths of all seven grids as one text per grid, to compare in one go.
+QStringList captionsAndWidths(QWidget* window)
+{
+    QStringList result;
+    for (int slot = 0; slot < DaySlots::DayCount; ++slot) {
+        DataGrid* g = grid(window, slot);
+        result.append(QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                          .arg(g->caption(), g->columnCaption(0), g->columnCaption(1), g->columnCaption(2))
+                          .arg(g->columnWidth(0))
+                          .arg(g->columnWidth(1))
+                          .arg(g->columnWidth(2)));
+    }
+    return result;
+}
+
+QStringList expectedCaptionsAndWidths()
+{
+    QStringList result;
+    for (qint16 slot = 0; slot < DaySlots::DayCount; ++slot)
+        result.append(DaySlots::plainName(slot) + QStringLiteral("|التسلسل|الوقت| رسالة الجرس|-1|1000|3850"));
+    return result;
+}
+} // namespace
+
+class tst_Form1 : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void loadOpensTodayInTheViewingState();
+    void firstRunOpensTheOptionsTabWithAnEmptyName();
+    void editedTimesAndMessagesReachTheFile();
+    void markerRowsShowOnlyInEditMode();
+    void refusedTimeKeepsTheStoredValue_data();
+    void refusedTimeKeepsTheStoredValue();
+    void writeRefusedByTheEngineIsReportedAndLosesNothingElse();
+    void tabChangeDuringEditIsRefusedOncePerAttempt();
+    void toggleOnTheOptionsTabChangesNothing();
+    void dayWithoutRowsStillTogglesItsCaption();
+    void runSavesTheCellStillBeingEdited();
+    void runWithARefusedCellStaysInTheWindow();
+    void exitSavesTheCellStillBeingEdited();
+    void timesReadLeftToRight();
+
+private:
+    SettingsWindowFixture* m_fixture = nullptr;
+};
+
+void tst_Form1::init()
+{
+    m_fixture = new SettingsWindowFixture;
+    m_fixture->writeSettings();
+}
+
+void tst_Form1::cleanup()
+{
+    delete m_fixture;
+}
+
+void tst_Form1::loadOpensTodayInTheViewingState()
+{
+    m_fixture->setRow(QStringLiteral("sabt"), 1, QStringLiteral("07:30:00"), QStringLiteral("الحصة الأولى"));
+    Form1* form = m_fixture->start();
+    QVERIFY(form);
+    QCOMPARE(form->windowTitle(), QStringLiteral("نافذة الأعدادات"));
+    QVERIFY(!(form->windowFlags()
+              & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QCOMPARE(form->SSTab1()->currentIndex(), SettingsWindowFixture::SaturdaySlot);
+    QCOMPARE(form->SSTab1()->tabText(7), QStringLiteral("خيارات"));
+
+    const QString label = form->findChild<QLabel*>(QStringLiteral("Label12"))->text();
+    QCOMPARE(label,
+             QStringLiteral(" يوم ") + QStringLiteral("  ") + QStringLiteral("السـبت") + QStringLiteral("        ")
+                 + Module1::TodayLongDate + QStringLiteral("    الموافق    ") + QStringLiteral("   ")
+                 + QStringLiteral("2026/12/19"));
+
+    const QStringList buttons { "Command5", "Command4", "Com44", "Command10", "Command3" };
+    QStringList captions;
+    for (const QString& name : buttons) {
+        auto* b = button(form, name.toLatin1().constData());
+        captions.append(b->text() + QLatin1Char('|') + b->toolTip());
+    }
+    QCOMPARE(captions,
+             (QStringList { "تعليمات|", "حول البرنامج|", "تعديل|تعديل البيانات", "تشغـــيل|تشغيل المؤقت",
+                            "خروج|انهاء البرنامج" }));
+
+    QCOMPARE(captionsAndWidths(form), expectedCaptionsAndWidths());
+    DataGrid* saturday = grid(form, SettingsWindowFixture::SaturdaySlot);
+    QCOMPARE(column(saturday, 1), QStringList { QStringLiteral("07:30:00") });
+    QVERIFY(!saturday->allowUpdate());
+    QVERIFY(!(saturday->model()->flags(saturday->model()->index(0, 2)) & Qt::ItemIsEditable));
+    QVERIFY(Module1::SettingsLoaded);
+    QVERIFY(!Module1::EditMode);
+    QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void tst_Form1::firstRunOpensTheOptionsTabWithAnEmptyName()
+{
+    QFile::remove(m_fixture->machine.settingsFile());
+    Form1* form = m_fixture->start();
+    QVERIFY(form);
+    QCOMPARE(form->SSTab1()->currentIndex(), 7);
+    const QString label = form->findChild<QLabel*>(QStringLiteral("Label12"))->text();
+    QVERIFY2(label.startsWith(QStringLiteral(" يوم ") + QStringLiteral("  ") + QStringLiteral("        ")
+                              + Module1::TodayLongDate),
+             qPrintable(label));
+}
+
+void tst_Form1::editedTimesAndMessagesReachTheFile()
+{
+    Form1* form = m_fixture->start();
+    QPushButton* toggle = button(form, "Com44");
+    DataGrid* saturday = grid(form, SettingsWindowFixture::SaturdaySlot);
+    QCOMPARE(saturday->model()->rowCount(), 0);
+
+    toggle->click();
+    QCOMPARE(toggle->text(), QStringLiteral("تحديث"));
+    QVERIFY(Module1::EditMode);
+    QCOMPARE(saturday->model()->rowCount(), 20);
+    QVERIFY(saturday->columnLocked(0));
+    QVERIFY(!(saturday->model()->flags(saturday->model()->index(0, 0)) & Qt::ItemIsEditable));
+    QCOMPARE(captionsAndWidths(form), expectedCaptionsAndWidths());
+
+    // Typed and confirmed cell by cell, as the user does; the last one is still open when the
+    // user presses the toggle.
+    QLineEdit* editor = qobject_cast<QLineEdit*>(SettingsWindowFixture::typeIntoCell(saturday, 0, 1, "7:30"));
+    QVERIFY(editor);
+    SettingsWindowFixture::pressEnter(editor);
+    editor = qobject_cast<QLineEdit*>(SettingsWindowFixture::typeIntoCell(saturday, 0, 2, "الطابور"));
+    SettingsWindowFixture::pressEnter(editor);
+    editor = qobject_cast<QLineEdit*>(SettingsWindowFixture::typeIntoCell(saturday, 1, 1, "12:05:30"));
+    SettingsWindowFixture::pressEnter(editor);
+    QVERIFY(SettingsWindowFixture::typeIntoCell(saturday, 1, 2, "الحصة الأولى"));
+    QCOMPARE(m_fixture->stored("sabt", 1, "ta3").toString(), QStringLiteral("07:30:00"));
+    QCOMPARE(m_fixture->stored("sabt", 1, "sw2").toString(), QStringLiteral("الطابور"));
+
+    toggle->click();
+    QCOMPARE(toggle->text(), QStringLiteral("تعديل"));
+    QVERIFY(!Module1::EditMode);
+    QVERIFY(!saturday->allowUpdate());
+    QCOMPARE(captionsAndWidths(form), expectedCaptionsAndWidths());
+    QCOMPARE(m_fixture->stored("sabt", 2, "ta3").toString(), QStringLiteral("12:05:30"));
+    QCOMPARE(m_fixture->stored("sabt", 2, "sw2").toString(), QStringLiteral("الحصة الأولى"));
+    QCOMPARE(column(saturday, 1), (QStringList { "07:30:00", "12:05:30" }));
+    QVERIFY(MessageBox::shown().isEmpty());
+
+    form = m_fixture->reopen();
+    QVERIFY(form);
+    saturday = grid(form, SettingsWindowFixture::SaturdaySlot);
+    QCOMPARE(column(saturday, 1), (QStringList { "07:30:00", "12:05:30" }));
+    QCOMPARE(column(saturday, 2), (QStringList { "الطابور", "الحصة الأولى" }));
+    QCOMPARE(button(form, "Com44")->text(), QStringLiteral("تعديل"));
+}
+
+void tst_Form1::markerRowsShowOnlyInEditMode()
+{
+    m_fixture->setRow(QStringLiteral("sabt"), 3, QStringLiteral("09:00:00"), QStringLiteral("ثالثة"));
+    m_fixture->setRow(QStringLiteral("sabt"), 1, QStringLiteral("08:00:00"), QStringLiteral("أولى"));
+    Form1* form = m_fixture->start();
+    DataGrid* saturday = grid(form, SettingsWindowFixture::SaturdaySlot);
+    QCOMPARE(column(saturday, 0), (QStringList { "1", "3" }));
+
+    button(form, "Com44")->click();
+    QCOMPARE(saturday->model()->rowCount(), 20);
+    QCOMPARE(column(saturday, 1).count(QStringLiteral("1")), 18);
+
+    // Typing the marker takes the bell out of the day.
+    QWidget* editor = SettingsWindowFixture::typeIntoCell(saturday, 2, 1, "1");
+    SettingsWindowFixture::pressEnter(editor);
+    QCOMPARE(m_fixture->stored("sabt", 3, "ta3").toString(), QStringLiteral("1"));
+    QCOMPARE(column(saturday, 1).at(2), QStringLiteral("1"));
+
+    button(form, "Com44")->click();
+    QCOMPARE(column(saturday, 0), QStringList { "1" });
+    QCOMPARE(column(saturday, 2), QStringList { QStringLiteral("أولى") });
+}
+
+void tst_Form1::refusedTimeKeepsTheStoredValue_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("a bare hour is not a time") << "7";
+    QTest::newRow("hour 24 does not exist") << "24:00";
+    QTest::newRow("minute 60 does not exist") << "7:60";
+    QTest::newRow("one-digit minutes are not guessed") << "7:5";
+    QTest::newRow("words are no time") << "الظهر";
+    QTest::newRow("a dot is no separator") << "7.30";
+    QTest::newRow("four parts are too many") << "07:30:00:00";
+    QTest::newRow("an emptied cell keeps its time") << "";
+}
+
+void tst_Form1::refusedTimeKeepsTheStoredValue()
+{
+    QFETCH(QString, typed);
+    m_fixture->setRow(QStringLiteral("sabt"), 1, QStringLiteral("07:30:00"), QStringLiteral("أولى"));
+    Form1* form = m_fixture->start();
+    DataGrid* saturday = grid(form, SettingsWindowFixture::SaturdaySlot);
+    button(form, "Com44")->click();
+
+    QWidget* editor = SettingsWindowFixture::typeIntoCell(saturday, 0, 1, typed);
+    if (typed.isEmpty())
+        QTest::keyClick(editor, Qt::Key_Delete);
+    SettingsWindowFixture::pressEnter(editor);
+
+    QCOMPARE(MessageBox::shown().size(), 1);
+    const MessageBox::Request box = MessageBox::shown().first();
+    QCOMPARE(box.title, ErrorCaption);
+    QCOMPARE(box.icon, MessageBox::Icon::Critical);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box.reading, MessageBox::Reading::RightToLeft);
+    QCOMPARE(box.text, saturday->errorText());
+    QVERIFY(box.text.contains(QLatin1Char('"') + typed + QLatin1Char('"')));
+
+    QCOMPARE(m_fixture->stored("sabt", 1, "ta3").toString(), QStringLiteral("07:30:00"));
+    QCOMPARE(column(saturday, 1).first(), QStringLiteral("07:30:00"));
+    // The user goes on editing.
+    QVERIFY(Module1::EditMode);
+    QVERIFY(saturday->allowUpdate());
+}
+
+void tst_Form1::writeRefusedByTheEngineIsReportedAndLosesNothingElse()
+{
+    m_fixture->setRow(QStringLiteral("sabt"), 2, QStringLiteral("08:00:00"), QStringLiteral("ثانية"));
+    m_fixture->machine.execSql(QStringLiteral("CREATE TRIGGER no_x BEFORE UPDATE ON sabt WHEN NEW.sw2 = 'x' "
+                                              "BEGIN SELECT RAISE(ABORT, 'value x refused'); END"));
+    Form1* form = m_fixture->start();
+    DataGrid* saturday = grid(form, SettingsWindowFixture::SaturdaySlot);
+    button(form, "Com44")->click();
+
+    QWidget* editor = SettingsWindowFixture::typeIntoCell(saturday, 0, 1, "6:45");
+    SettingsWindowFixture::pressEnter(editor);
+    editor = SettingsWindowFixture::typeIntoCell(saturday, 1, 2, "x");
+    SettingsWindowFixture::pressEnter(editor);
+
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().title, ErrorCaption);
+    QVERIFY2(MessageBox::shown().first().text.contains(QStringLiteral("value x refused")),
+             qPrintable(MessageBox::shown().first().text));
+    QCOMPARE(m_fixture->stored("sabt", 1, "ta3").toString(), QStringLiteral("06:45:00"));
+    QCOMPARE(m_fixture->stored("sabt", 2, "sw2").toString(), QStringLiteral("ثانية"));
+    QCOMPARE(column(saturday, 2).at(1), QStringLiteral("ثانية"));
+
+    // The refused value is not written again by the toggle's save: the program goes on.
+    button(form, "Com44")->click();
+    QCOMPARE(button(form, "Com44")->text(), QStringLiteral("تعديل"));
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(column(saturday, 1), (QStringList { "06:45:00", "08:00:00" }));
+}
+
+void tst_Form1::tabChangeDuringEditIsRefusedOncePerAttempt()
+{
+    Form1* form = m_fixture->start();
+    QTabWidget* tabs = form->SSTab1();
+    // Outside edit mode every tab may be picked.
+    tabs->setCurrentIndex(2);
+    tabs->setCurrentIndex(SettingsWindowFixture::SaturdaySlot);
+    QVERIFY(MessageBox::shown().isEmpty());
+
+    button(form, "Com44")->click();
+    for (const int target : { 3, 7 }) {
+        MessageBox::clearShown();
+        tabs->setCurrentIndex(target);
+        QCOMPARE(MessageBox::shown().size(), 1);
+        const MessageBox::Request box = MessageBox::shown().first();
+        QCOMPARE(box.text, QStringLiteral(" لايمكن الأنتقال الى جدول وهناك جدول تحت التحرير اضغط على زر تحديث   "));
+        QCOMPARE(box.title, Module1::AppTitle);
+        QCOMPARE(box.icon, MessageBox::Icon::None);
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(box.reading, MessageBox::Reading::Default);
+        QCOMPARE(tabs->currentIndex(), SettingsWindowFixture::SaturdaySlot);
+        QVERIFY(!form->RevertingTab());
+        QVERIFY(Module1::EditMode);
+    }
+
+    // Leaving edit mode on the edited day frees the tabs again.
+    button(form, "Com44")->click();
+    MessageBox::clearShown();
+    tabs->setCurrentIndex(3);
+    QCOMPARE(tabs->currentIndex(), 3);
+    QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void tst_Form1::toggleOnTheOptionsTabChangesNothing()
+{
+    Form1* form = m_fixture->start();
+    form->SSTab1()->setCurrentIndex(7);
+    button(form, "Com44")->click();
+    QCOMPARE(button(form, "Com44")->text(), QStringLiteral("تعديل"));
+    QVERIFY(!Module1::EditMode);
+    for (int slot = 0; slot < DaySlots::DayCount; ++slot)
+        QVERIFY(!grid(form, slot)->allowUpdate());
+    QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void tst_Form1::dayWithoutRowsStillTogglesItsCaption()
+{
+    m_fixture->machine.execSql(QStringLiteral("DELETE FROM sabt"));
+    Form1* form = m_fixture->start();
+    DataGrid* saturday = grid(form, SettingsWindowFixture::SaturdaySlot);
+    button(form, "Com44")->click();
+    QCOMPARE(button(form, "Com44")->text(), QStringLiteral("تحديث"));
+    QCOMPARE(saturday->model()->rowCount(), 0);
+    button(form, "Com44")->click();
+    QCOMPARE(button(form, "Com44")->text(), QStringLiteral("تعديل"));
+    QCOMPARE(captionsAndWidths(form), expectedCaptionsAndWidths());
+}
+
+void tst_Form1::runSavesTheCellStillBeingEdited()
+{
+    QPointer<Form1> form = m_fixture->start();
+    DataGrid* saturday = grid(form, SettingsWindowFixture::SaturdaySlot);
+    button(form, "Com44")->click();
+    QVERIFY(SettingsWindowFixture::typeIntoCell(saturday, 0, 1, "8:15"));
+
+    button(form, "Command10")->click();
+    SettingsWindowFixture::flushDeletes();
+    QVERIFY(!form);
+    QCOMPARE(m_fixture->stored("sabt", 1, "ta3").toString(), QStringLiteral("08:15:00"));
+    QVERIFY(!Module1::SettingsLoaded);
+    QWidget* timer = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        timer = widget->objectName() == QLatin1String("Form2") && widget->isVisible() ? widget : timer;
+    QVERIFY(timer);
+
+    // The next opening starts afresh, viewing today's tab.
+    delete timer;
+    Form1* again = m_fixture->reopen();
+    QVERIFY(again);
+    QVERIFY(!Module1::EditMode);
+    QCOMPARE(again->SSTab1()->currentIndex(), SettingsWindowFixture::SaturdaySlot);
+    QCOMPARE(column(grid(again, SettingsWindowFixture::SaturdaySlot), 1), QStringList { "08:15:00" });
+}
+
+void tst_Form1::runWithARefusedCellStaysInTheWindow()
+{
+    QPointer<Form1> form = m_fixture->start();
+    DataGrid* saturday = grid(form, SettingsWindowFixture::SaturdaySlot);
+    button(form, "Com44")->click();
+    QVERIFY(SettingsWindowFixture::typeIntoCell(saturday, 0, 1, "8:75"));
+
+    button(form, "Command10")->click();
+    SettingsWindowFixture::flushDeletes();
+    QVERIFY(form && form->isVisible());
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().title, ErrorCaption);
+    QVERIFY(Module1::SettingsLoaded);
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        QVERIFY(widget->objectName() != QLatin1String("Form2"));
+}
+
+void tst_Form1::exitSavesTheCellStillBeingEdited()
+{
+    Form1* form = m_fixture->start();
+    DataGrid* saturday = grid(form, SettingsWindowFixture::SaturdaySlot);
+    button(form, "Com44")->click();
+    QVERIFY(SettingsWindowFixture::typeIntoCell(saturday, 4, 2, "نهاية الدوام"));
+
+    button(form, "Command3")->click();
+    QCOMPARE(m_fixture->stored("sabt", 5, "sw2").toString(), QStringLiteral("نهاية الدوام"));
+    QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void tst_Form1::timesReadLeftToRight()
+{
+    m_fixture->setRow(QStringLiteral("sabt"), 1, QStringLiteral("07:30:00"), QStringLiteral("أولى"));
+    Form1* form = m_fixture->start();
+    QCOMPARE(form->layoutDirection(), Qt::RightToLeft);
+    DataGrid* saturday = grid(form, SettingsWindowFixture::SaturdaySlot);
+    QVERIFY(qobject_cast<TimeColumnDelegate*>(saturday->view()->itemDelegateForColumn(1)));
+    QVERIFY(!qobject_cast<TimeColumnDelegate*>(saturday->view()->itemDelegateForColumn(2)));
+
+    button(form, "Com44")->click();
+    QWidget* editor = SettingsWindowFixture::typeIntoCell(saturday, 0, 1, "7:45");
+    QCOMPARE(editor->layoutDirection(), Qt::LeftToRight);
+    QWidget* messageEditor = SettingsWindowFixture::typeIntoCell(saturday, 0, 2, "x");
+    QCOMPARE(messageEditor->layoutDirection(), Qt::RightToLeft);
+}
+
+QTEST_MAIN(tst_Form1)
+#include "tst_Form1.moc"
