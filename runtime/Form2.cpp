@@ -224,8 +224,13 @@ void Form2::testing()
 void Form2::ladd2()
 {
     const QDate today = Clock::currentDate();
-    // A window left running past midnight goes on with the new day, as a fresh start would.
-    if (m_listDate.isValid() && today != m_listDate)
+    // A window left running past midnight goes on with the new day, as a fresh start would; so
+    // does one opened from a settings window that was left open past midnight. The first run's
+    // options slot is not a day and stays as it is.
+    const bool dayChanged = m_listDate.isValid() ? today != m_listDate
+                                                 : DaySlots::isDay(ScheduleStore::DaySlot)
+            && ScheduleStore::DaySlot != DaySlots::slotForWeekday(static_cast<Qt::DayOfWeek>(today.dayOfWeek()));
+    if (dayChanged)
         ScheduleStore::SelectToday();
     m_listDate = today;
 

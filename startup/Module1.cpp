@@ -187,7 +187,9 @@ void Module1::EndProgram(const AppError& error)
     // Hidden, not closed: closing the timer window would lead back to the settings window.
     for (QWidget* window : QApplication::topLevelWidgets())
         window->hide();
-    QCoreApplication::exit(Failed);
+    // Queued, so that an error met before the event loop runs still ends the program once it does.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(Failed); }, Qt::QueuedConnection);
 }
 
 void Module1::Reset()

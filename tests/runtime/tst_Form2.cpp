@@ -70,6 +70,7 @@ private Q_SLOTS:
     void carrierDetectChangesRerunTheLinkTest();
     void aPassedBellIsSkippedAndTheNextOneRings();
     void pastMidnightTheNewDayIsLoaded();
+    void openedAfterMidnightFromAnOldSettingsWindowLoadsToday();
     void theNoTimesBoxOfAReloadDoesNotHoldUpTheTick();
     void aBellRingsOncePerScheduledTime();
     void anEngineErrorInTheTickEndsTheProgramWithItsMessage();
@@ -590,6 +591,22 @@ void tst_Form2::pastMidnightTheNewDayIsLoaded()
     QCOMPARE(Module1::BellMessage, QStringLiteral("saturday"));
     QVERIFY(!window->linkTest()->isWaiting());
     QCOMPARE(linkTests.size(), 0);
+}
+
+void tst_Form2::openedAfterMidnightFromAnOldSettingsWindowLoadsToday()
+{
+    // The settings window was opened on Friday and Run is pressed on Saturday morning.
+    TimerWindowFixture fixture(QDateTime(QDate(2026, 12, 18), QTime(23, 0)));
+    fixture.addBell(QStringLiteral("qamah"), QStringLiteral("07:30:00"), QStringLiteral("friday"));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("saturday"));
+    Module1::ShowSettingsWindow();
+    QCOMPARE(ScheduleStore::DaySlot, qint16(0));
+    fixture.clock.set(QDateTime(QDate(2026, 12, 19), QTime(7, 0)));
+    fixture.window = new Form2;
+    fixture.window->show();
+    QCoreApplication::processEvents();
+    QCOMPARE(ScheduleStore::DaySlot, qint16(6));
+    QCOMPARE(items(fixture.child<QListWidget>("List1")), QStringList { QStringLiteral("07:30:00 <  >  saturday") });
 }
 
 void tst_Form2::theNoTimesBoxOfAReloadDoesNotHoldUpTheTick()
