@@ -74,6 +74,15 @@ QString writeFailedDetail(const QString& file, const QString& problem)
     return QStringLiteral("تعذر حفظ الإعدادات في %1 (%2). بقي الملف السابق كما هو.").arg(file, problem);
 }
 
+// A write that found the store damaged or could not be completed is a fault of the operation.
+void raiseIfNotWritten(RegistryStore::WriteResult result, long number, const char* operation, const QString& problem)
+{
+    if (result == RegistryStore::WriteResult::Damaged)
+        raise(number, operation, damagedDetail(problem));
+    if (result == RegistryStore::WriteResult::Failed)
+        raise(number, operation, writeFailedDetail(RegistryStore::filePath(), problem));
+}
+
 // Loads the store for a reading operation; a damaged file is a fault of that operation.
 bool loadForReading(RegistryFile* file, long number, const char* operation)
 {
@@ -183,10 +192,7 @@ bool clsRegistry::SetValue(quint32 root, const QString& keyPath, const QString& 
             return false;
         },
         &problem);
-    if (result == RegistryStore::WriteResult::Damaged)
-        raise(SetValueError, "SetValue", damagedDetail(problem));
-    if (result == RegistryStore::WriteResult::Failed)
-        raise(SetValueError, "SetValue", writeFailedDetail(RegistryStore::filePath(), problem));
+    raiseIfNotWritten(result, SetValueError, "SetValue", problem);
     if (!opened)
         raise(SetValueError, "SetValue");
     if (fault)
@@ -276,10 +282,7 @@ bool clsRegistry::DeleteValue(quint32 root, const QString& keyPath, const QStrin
             return false;
         },
         &problem);
-    if (result == RegistryStore::WriteResult::Damaged)
-        raise(DeleteValueError, "DeleteValue", damagedDetail(problem));
-    if (result == RegistryStore::WriteResult::Failed)
-        raise(DeleteValueError, "DeleteValue", writeFailedDetail(RegistryStore::filePath(), problem));
+    raiseIfNotWritten(result, DeleteValueError, "DeleteValue", problem);
     return deleted;
 }
 
@@ -304,10 +307,7 @@ bool clsRegistry::CreateKey(quint32 root, const QString& keyPath, const QString&
             return true;
         },
         &problem);
-    if (result == RegistryStore::WriteResult::Damaged)
-        raise(CreateKeyError, "CreateKey", damagedDetail(problem));
-    if (result == RegistryStore::WriteResult::Failed)
-        raise(CreateKeyError, "CreateKey", writeFailedDetail(RegistryStore::filePath(), problem));
+    raiseIfNotWritten(result, CreateKeyError, "CreateKey", problem);
     return true;
 }
 
@@ -331,10 +331,7 @@ bool clsRegistry::DeleteKey(quint32 root, const QString& keyPath, const QString&
             return deleted;
         },
         &problem);
-    if (result == RegistryStore::WriteResult::Damaged)
-        raise(DeleteKeyError, "DeleteKey", damagedDetail(problem));
-    if (result == RegistryStore::WriteResult::Failed)
-        raise(DeleteKeyError, "DeleteKey", writeFailedDetail(RegistryStore::filePath(), problem));
+    raiseIfNotWritten(result, DeleteKeyError, "DeleteKey", problem);
     return deleted;
 }
 
