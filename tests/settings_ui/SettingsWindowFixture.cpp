@@ -37,12 +37,11 @@ SettingsWindowFixture::~SettingsWindowFixture()
     MessageBox::setAnswerInAdvance(false);
 }
 
-void SettingsWindowFixture::writeSettings(const QByteArray& extraLines)
+void SettingsWindowFixture::writeSettings(const QByteArray& star1)
 {
-    machine.writeSettingsFile("[Software\\Zorvat]\n\"Test\"=\"ddd\"\n\"star1\"=\"False\"\n\"comm\"=\"1\"\n"
-                              "\"adad\"=\"3\"\n\"modh\"=\"20\"\n\"ftrh\"=\"50\"\n"
-                              + extraLines
-                              + "\n[Software\\Zorvat\\Ports]\n\"COM1\"=\"virtual\"\n\"COM2\"=\"virtual\"\n");
+    machine.writeSettingsFile("[Software\\Zorvat]\n\"Test\"=\"ddd\"\n\"star1\"=\"" + star1
+                              + "\"\n\"comm\"=\"1\"\n\"adad\"=\"3\"\n\"modh\"=\"20\"\n\"ftrh\"=\"50\"\n"
+                                "\n[Software\\Zorvat\\Ports]\n\"COM1\"=\"virtual\"\n\"COM2\"=\"virtual\"\n");
 }
 
 Form1* SettingsWindowFixture::start()

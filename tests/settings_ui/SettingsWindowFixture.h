@@ -25,8 +25,8 @@ public:
     SettingsWindowFixture();
     ~SettingsWindowFixture();
 
-    // Stored settings of a normal start, COM1 on the virtual bell device.
-    void writeSettings(const QByteArray& extraLines = {});
+    // Stored settings of a normal start, COM1 and COM2 on the virtual bell device.
+    void writeSettings(const QByteArray& star1 = "False");
     // Runs the start-up; the settings window it opened, or nullptr.
     Form1* start();
     // Closes the settings window and opens it afresh, as the timer window's stop does.
