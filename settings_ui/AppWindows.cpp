@@ -2,6 +2,14 @@
 
 #include "Form1.h"
 #include "Form2.h"
+#include "ProgramIcon.h"
+
+#include <QApplication>
+
+AppWindows::AppWindows()
+{
+    QApplication::setWindowIcon(ProgramIcon::icon());
+}
 
 void AppWindows::showSettingsWindow()
 {

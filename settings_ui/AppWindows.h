@@ -6,6 +6,9 @@
 class AppWindows : public StartWindows
 {
 public:
+    // Gives every window of the program its icon; needs the application object.
+    AppWindows();
+
     void showSettingsWindow() override;
     void showTimerWindow() override;
 };

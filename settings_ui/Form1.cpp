@@ -10,7 +10,6 @@
 #include "MessageBox.h"
 #include "Module1.h"
 #include "OptionsPanel.h"
-#include "ProgramIcon.h"
 #include "ScheduleStore.h"
 #include "SerialLine.h"
 #include "SettingsLinkTest.h"
@@ -58,7 +57,6 @@ Form1::Form1(QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setLayoutDirection(Qt::RightToLeft);
     setWindowTitle(Caption);
-    setWindowIcon(ProgramIcon::icon());
     // A title bar without buttons: the window is left through Run or Exit.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     buildControls();

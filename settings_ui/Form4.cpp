@@ -1,7 +1,6 @@
 #include "Form4.h"
 
 #include "DataGrid.h"
-#include "ProgramIcon.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -34,7 +33,6 @@ Form4::Form4(QWidget* parent)
     setObjectName(QStringLiteral("Form4"));
     setLayoutDirection(Qt::RightToLeft);
     setWindowTitle(Caption);
-    setWindowIcon(ProgramIcon::icon());
     // A title bar without buttons: only OK closes the view.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);

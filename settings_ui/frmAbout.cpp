@@ -38,7 +38,6 @@ frmAbout::frmAbout(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setLayoutDirection(Qt::RightToLeft);
-    setWindowIcon(ProgramIcon::icon());
     // A fixed dialog: a close button but no minimise or maximise; as a dialog of its owner it
     // has no task-bar button.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
