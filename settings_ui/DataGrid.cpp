@@ -31,6 +31,7 @@ DataGrid::DataGrid(QWidget* parent)
     m_view->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->verticalHeader()->setMinimumWidth(14);
     m_view->horizontalHeader()->setHighlightSections(false);
     connect(m_model, &RecordsetModel::dataError, this, &DataGrid::reportError);
 

@@ -41,7 +41,8 @@ Form4::Form4(QWidget* parent)
     m_datvv->setLayoutWidth(GridLayoutWidth);
     // Disabled, the grid still reads as clearly as an enabled one.
     QPalette readable = m_datvv->palette();
-    for (const auto role : { QPalette::Text, QPalette::WindowText, QPalette::ButtonText, QPalette::Base })
+    for (const auto role : { QPalette::Text, QPalette::WindowText, QPalette::ButtonText, QPalette::Base, QPalette::Mid,
+                             QPalette::BrightText })
         readable.setColor(QPalette::Disabled, role, readable.color(QPalette::Active, role));
     m_datvv->setPalette(readable);
 

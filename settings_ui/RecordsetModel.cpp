@@ -154,7 +154,8 @@ QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, in
 {
     if (role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
+    // The row selectors at the side carry no text: the sequence number is a column of its own.
     if (orientation == Qt::Vertical)
-        return section + 1;
+        return QString();
     return columnCaption(section);
 }
