@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Takes the README's screenshots of the real program on a virtual screen: the settings window
+# on a day tab and on the options tab, the day view and the about box. They land in
+# docs/screenshots/ (or the folder given as the first argument).
+#
+# Needs the Debian packages xvfb, xdotool, imagemagick (its `import`), faketime and python3.
+# The program runs on a Saturday morning with a sample timetable, in settings and autostart
+# folders of its own, so the machine's own are never touched.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_dir=${BUILD_DIR:-$root/build}
+out=$(mkdir -p "${1:-$root/docs/screenshots}" && cd "${1:-$root/docs/screenshots}" && pwd)
+
+missing=()
+for tool in xvfb-run xdotool import faketime python3; do
+    command -v "$tool" >/dev/null || missing+=("$tool")
+done
+if ((${#missing[@]})); then
+    echo "screenshots: missing ${missing[*]}; install the Debian packages xvfb xdotool imagemagick faketime python3" >&2
+    exit 1
+fi
+
+BUILD_DIR=$build_dir bash "$root/scripts/build.sh"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/machine" "$work/autostart" "$work/program"
+# The program opens the timetable beside itself: a copy of it gets a sample timetable.
+cp "$build_dir/bin/zorvat" "$work/program/"
+"$build_dir/bin/zorvat-newdb" "$work/program" >/dev/null
+
+python3 - "$work/program/zvt20.mdb" <<'PY'
+import sqlite3, sys
+bells = [
+    ("07:00:00", "الطابور الصباحي"), ("07:20:00", "الحصة الأولى"), ("08:05:00", "الحصة الثانية"),
+    ("08:50:00", "الحصة الثالثة"), ("09:35:00", "الفسحة"), ("10:00:00", "الحصة الرابعة"),
+    ("10:45:00", "الحصة الخامسة"), ("11:30:00", "الصلاة"), ("11:50:00", "الحصة السادسة"),
+    ("12:35:00", "الحصة السابعة"), ("13:20:00", "نهاية الدوام"),
+]
+db = sqlite3.connect(sys.argv[1])
+# Saturday's rows as a school would type them, the break added last; the day view sorts it in.
+for sw1, (ta3, sw2) in enumerate(bells[:4] + bells[5:] + bells[4:5], start=1):
+    db.execute("UPDATE sabt SET ta3 = ?, sw2 = ? WHERE sw1 = ?", (ta3, sw2, sw1))
+db.commit()
+PY
+
+cat >"$work/machine/hklm.reg" <<'REG'
+[Software\Zorvat]
+"Test"="ddd"
+"star1"="False"
+"comm"="1"
+"adad"="3"
+"modh"="20"
+"ftrh"="50"
+
+[Software\Zorvat\Ports]
+"COM1"="virtual"
+REG
+
+cat >"$work/take.sh" <<'TAKE'
+set -euo pipefail
+work=$1
+out=$2
+export ZORVAT_MACHINE_DIR=$work/machine ZORVAT_AUTOSTART_DIR=$work/autostart LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC
+
+faketime '2026-12-19 07:05:00' "$work/program/zorvat" &
+program=$!
+trap 'kill "$program" 2>/dev/null && wait "$program" 2>/dev/null || true' EXIT
+
+# The window whose title is exactly $1, once it is mapped.
+find_window() {
+    local id
+    id=$(timeout 15 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1) || true
+    if [[ -z $id ]]; then
+        echo "screenshots: the window \"$1\" did not appear" >&2
+        exit 1
+    fi
+    # Give it a moment to paint before the picture is taken.
+    sleep 1
+    echo "$id"
+}
+
+settings=$(find_window 'نافذة الأعدادات')
+xdotool windowfocus --sync "$settings"
+import -window "$settings" "$out/settings-day.png"
+
+# The options tab, next after today's (Saturday is the last day tab).
+xdotool key --clearmodifiers ctrl+Tab
+sleep 0.5
+import -window "$settings" "$out/settings-options.png"
+
+# The day preview: click into the chooser on the options tab and pick its first day (Saturday).
+xdotool mousemove --window "$settings" 200 214 click 1
+xdotool key Down
+dayview=$(find_window 'عرض تسلسل الأوقات ')
+import -window "$dayview" "$out/day-view.png"
+xdotool key Escape
+sleep 0.5
+
+# The about box, second button from the right in the bottom row.
+xdotool mousemove --window "$settings" 502 582 click 1
+about=$(find_window 'حول برنامج .*')
+import -window "$about" "$out/about.png"
+xdotool key Return
+sleep 0.5
+
+# Exit ("خروج"), the leftmost button, ends the program.
+xdotool mousemove --window "$settings" 76 582 click 1
+timeout 15 tail --pid="$program" -f /dev/null || echo "screenshots: the program did not end on Exit" >&2
+TAKE
+
+xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/take.sh" "$work" "$out"
+echo "screenshots: written to $out"
+ls -1 "$out"
