@@ -99,14 +99,14 @@ xdotool key Escape
 sleep 0.5
 
 # The about box, second button from the right in the bottom row.
-xdotool mousemove --window "$settings" 502 582 click 1
+xdotool mousemove --window "$settings" 502 542 click 1
 about=$(find_window 'حول برنامج .*')
 import -window "$about" "$out/about.png"
 xdotool key Return
 sleep 0.5
 
 # Exit ("خروج"), the leftmost button, ends the program.
-xdotool mousemove --window "$settings" 76 582 click 1
+xdotool mousemove --window "$settings" 76 542 click 1
 timeout 15 tail --pid="$program" -f /dev/null || echo "screenshots: the program did not end on Exit" >&2
 TAKE
 

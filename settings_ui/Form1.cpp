@@ -60,7 +60,7 @@ Form1::Form1(QWidget* parent)
     // A title bar without buttons: the window is left through Run or Exit.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     buildControls();
-    setFixedSize(720, 600);
+    setFixedSize(720, 560);
     if (const QScreen* display = screen())
         move(display->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     load();
@@ -73,7 +73,6 @@ void Form1::buildControls()
     m_label12 = new QLabel(this);
     m_label12->setObjectName(QStringLiteral("Label12"));
     m_label12->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_label12->setAttribute(Qt::WA_TranslucentBackground);
     QFont dateFont = m_label12->font();
     dateFont.setBold(true);
     m_label12->setFont(dateFont);
