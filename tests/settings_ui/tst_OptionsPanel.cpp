@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -81,6 +83,12 @@ void tst_OptionsPanel::firstRunShowsTheDefaults()
     QCOMPARE(child<QLineEdit>(form, "tim3edit")->text(), QStringLiteral("50"));
     QVERIFY(!child<QPushButton>(form, "Comw33")->isEnabled());
     QCOMPARE(child<QComboBox>(form, "Combo2")->currentText(), QStringLiteral("اختر اليوم الذي تريد عرضة"));
+    QCOMPARE(
+        child<QLabel>(form, "Label3")->text(),
+        QStringLiteral("  ملاحظة :الزمن مقدر بعشرة اجزاء من الثانية اي اذا وضعت  الرقم 10 فهذا يساوي ثانية واحدة ,اما "
+                       "اذا وضعت 25 فهذا يساوي ثانيتان ونصف الثانية وهكذا."));
+    QCOMPARE(child<QGroupBox>(form, "Frame1")->toolTip(), QStringLiteral("لا تنسى الضغط على تطبيق بعد تغير الأعدادات"));
+    QCOMPARE(child<QGroupBox>(form, "Frame4")->toolTip(), QStringLiteral("اغلب الأجهزة تحتوي على COM1 , COM2"));
     QCOMPARE((QStringList { Module1::RingCount, Module1::RingLength, Module1::RingGap, Module1::PortNumber }),
              (QStringList { "3", "20", "50", "1" }));
     QVERIFY(MessageBox::shown().isEmpty());
