@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLockFile>
+#include <QPointer>
 #include <QSysInfo>
 #include <QTabWidget>
 #include <QTest>
@@ -86,8 +87,15 @@ void tst_Module1::init()
 
 void tst_Module1::cleanup()
 {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        delete widget;
+    // Popups of combo boxes are top-level widgets too, owned by their windows: delete only
+    // the windows, and skip any that an earlier deletion took with it.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!widget->parentWidget())
+            windows.append(widget);
+    }
+    for (const QPointer<QWidget>& window : windows)
+        delete window.data();
     Module1::Reset();
     delete m_clock;
     delete m_machine;
