@@ -368,6 +368,11 @@ void Form2::carrierChanged()
         testing();
 }
 
+void Form2::reportNote(const QString& text, const QColor& background)
+{
+    setNotes(text, background);
+}
+
 void Form2::setNotes(const QString& text, const QColor& background)
 {
     m_labww->setText(text);

@@ -40,6 +40,9 @@ public:
     // Starts the device link test; its outcome shows in Labww and the caption and starts or
     // stops the tick.
     void testing();
+    // Shows `text` in the notes label Labww on `background`, as the window's own reports do; the
+    // ring window tells this way of a ring the device did not confirm.
+    void reportNote(const QString& text, const QColor& background);
 
     IntervalTimer* Timer1() const { return m_timer1; }
     SerialLine* MSCom1() const { return m_comm; }

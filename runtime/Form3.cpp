@@ -1,66 +1,212 @@
 #include "Form3.h"
 
+#include "BulbPicture.h"
+#include "Clock.h"
 #include "Form2.h"
 #include "IntervalTimer.h"
 #include "Module1.h"
+#include "RingSequencer.h"
+#include "RunList.h"
 #include "ScheduleStore.h"
 #include "SerialLine.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 const QString Form3::Caption = QStringLiteral("رسالة");
 
+namespace {
+// Arial where it is installed; otherwise fontconfig gives the nearest sans serif, and the Arabic
+// glyphs come from the Arabic fonts it falls back to.
+QFont boldArial(qreal points)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(points);
+    font.setBold(true);
+    return font;
+}
+
+void paintRed(QWidget* widget)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, Qt::red);
+    widget->setPalette(palette);
+}
+} // namespace
+
 Form3::Form3(Form2* timerWindow)
     : m_timerWindow(timerWindow)
-    , m_label8(new QLabel(this))
-    , m_timeroff(new IntervalTimer(this))
 {
     setObjectName(QStringLiteral("Form3"));
     setAttribute(Qt::WA_DeleteOnClose);
     setLayoutDirection(Qt::RightToLeft);
+    // No control box and no task-bar button; above every other window, so the message is seen.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
     setWindowTitle(Caption);
+    setWindowState(Qt::WindowMaximized);
 
+    buildControls();
+
+    m_timer2 = new IntervalTimer(this);
+    m_timer2->setObjectName(QStringLiteral("Timer2"));
+    connect(m_timer2, &IntervalTimer::timeout, this, [this] {
+        Module1::Guarded([this] {
+            minimize();
+            m_timer2->setInterval(0);
+        });
+    });
+
+    m_comSerial = new SerialLine(this);
+    m_comSerial->setObjectName(QStringLiteral("comSerial"));
+
+    m_sequencer = new RingSequencer(this);
+    m_sequencer->setObjectName(QStringLiteral("RingSequencer"));
+    connect(m_sequencer, &RingSequencer::ringStarted, this, [this] { Module1::Guarded([this] { ringStarted(); }); });
+    connect(m_sequencer, &RingSequencer::ringEnded, this, [this] { Module1::Guarded([this] { ringEnded(); }); });
+    connect(m_sequencer, &RingSequencer::ringNotConfirmed, this, [this] { m_notConfirmed = true; });
+    connect(m_sequencer, &RingSequencer::finished, this, [this] { Module1::Guarded([this] { finish(); }); });
+
+    // The timer window names the bell it hands over just after showing this window; until then
+    // the bell is the one of the current second, which is when the timer window hands over.
+    m_bellTime = RunList::timeText(Clock::currentTime());
+    if (timerWindow)
+        connect(timerWindow, &Form2::bellHandedOver, this, [this](const QString& time) { m_bellTime = time; });
+
+    Module1::Guarded([this] { load(); });
+}
+
+Form3::~Form3() = default;
+
+void Form3::buildControls()
+{
+    m_label8 = new QLabel(this);
     m_label8->setObjectName(QStringLiteral("Label8"));
-    m_label8->setText(Module1::BellMessage);
+    m_label8->setFont(boldArial(26.25));
+    paintRed(m_label8);
+    // Transparent: the label paints only its text over the window.
+    m_label8->setAutoFillBackground(false);
     m_label8->setAlignment(Qt::AlignCenter);
     m_label8->setWordWrap(true);
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(26.25);
-    font.setBold(true);
-    m_label8->setFont(font);
-    m_label8->setStyleSheet(QStringLiteral("color: red;"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_label8);
-    resize(600, 300);
 
-    m_timeroff->setObjectName(QStringLiteral("Timeroff"));
-    connect(m_timeroff, &IntervalTimer::timeout, this, [this] { Module1::Guarded([this] { finish(); }); });
-    m_timeroff->setInterval(FinishMilliseconds);
+    m_command1 = new QPushButton(QStringLiteral("تصغير"), this);
+    m_command1->setObjectName(QStringLiteral("Command1"));
+    m_command1->setMinimumWidth(320);
+    m_command1->setMinimumHeight(48);
+    // Enter clicks the focused button, as Space does.
+    m_command1->setAutoDefault(true);
+    connect(m_command1, &QPushButton::clicked, this, [this] { minimize(); });
+
+    m_image3 = new BulbPicture(this);
+
+    m_label9 = new QLabel(this);
+    m_label9->setObjectName(QStringLiteral("Label9"));
+    m_label9->setFont(boldArial(24));
+    paintRed(m_label9);
+    m_label9->setAlignment(Qt::AlignCenter);
+    m_label9->setMinimumWidth(80);
+
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(m_command1);
+    row->addSpacing(24);
+    row->addWidget(m_image3);
+    row->addWidget(m_label9);
+    row->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->addWidget(m_label8, 3);
+    layout->addLayout(row);
+    layout->addStretch(1);
+
+    setFocusProxy(m_command1);
+}
+
+void Form3::load()
+{
+    // The window is already topmost by its flags when the port opens.
+    m_sequencer->start(m_comSerial, Module1::RingCount, Module1::RingLength, Module1::RingGap, Module1::PortNumber);
+    m_label8->setText(Module1::BellMessage);
+    m_label9->setText(QStringLiteral("0"));
+    m_timer2->setInterval(MinimizeMilliseconds);
+}
+
+void Form3::minimize()
+{
+    setWindowState(windowState() | Qt::WindowMinimized);
+}
+
+void Form3::ringStarted()
+{
+    setWindowTitle(RingSequencer::plusOne(windowTitle()));
+    m_label9->setText(RingSequencer::plusOne(m_label9->text()));
+    m_image3->show();
+}
+
+void Form3::ringEnded()
+{
+    m_image3->hide();
 }
 
 void Form3::finish()
 {
-    m_timeroff->setInterval(0);
     hide();
-    setWindowState(Qt::WindowMinimized);
+    setWindowState(windowState() | Qt::WindowMinimized);
     ScheduleStore::ScheduleConnection->Open(ScheduleStore::ConnectionString, QString(), QString(), -1);
     if (m_timerWindow)
         m_timerWindow->ladd2();
     close();
 }
 
+void Form3::stopTimers()
+{
+    m_timer2->setInterval(0);
+    for (IntervalTimer* timer : { m_sequencer->Timerbeel(), m_sequencer->Timeron(), m_sequencer->Timeroff(),
+                                  m_sequencer->Timerbeelstop(), m_sequencer->Timerconfirm() })
+        timer->setInterval(0);
+}
+
+void Form3::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        m_command1->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void Form3::keyPressEvent(QKeyEvent* event)
+{
+    // A key that types something; a modifier pressed on its own is no key press yet.
+    if (event->text().isEmpty()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    minimize();
+    event->accept();
+}
+
 void Form3::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    m_timeroff->setInterval(0);
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    // Nothing of the bell event may tick between the unload and the window's deletion.
+    stopTimers();
+    if (m_timerWindow) {
+        m_timerWindow->show();
+        m_timerWindow->Timer1()->setInterval(Form2::TickMilliseconds);
+    }
+    m_comSerial->setPortOpen(false);
     if (!m_timerWindow)
         return;
-    m_timerWindow->show();
-    m_timerWindow->Timer1()->setInterval(Form2::TickMilliseconds);
     SerialLine* line = m_timerWindow->MSCom1();
     line->setCommPort(line->CommPort());
     line->setPortOpen(true);
+    if (m_notConfirmed)
+        m_timerWindow->reportNote(RingSequencer::notConfirmedText(m_bellTime), RingSequencer::NotConfirmedBackground);
 }

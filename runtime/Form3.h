@@ -1,33 +1,68 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
+class BulbPicture;
 class Form2;
 class IntervalTimer;
 class QLabel;
+class QPushButton;
+class RingSequencer;
+class SerialLine;
 
-// The ring window, for now only a stand-in: it shows the bell message and, one short tick
-// later, gives the timer window back its place (reload of the run list, tick and port). The
-// ring sequence itself (serial ring pulses, counts, lengths and gaps) replaces this soon.
+// The ring window: shows the message of the due bell across the screen and rings the bell
+// through its own serial control `comSerial`, RingCount times with RingLength and RingGap as the
+// sequencer counts them. The window caption and Label9 count the rings, Image3 is lit while a
+// ring sounds. After the last ring it reloads the timer window's run list, unloads, and gives
+// the timer window back its place: shown, its tick running and its port open again.
+//
+// Created anew by the timer window for each bell event (loading is the constructor) and deleted
+// when it closes. A ring start the device does not confirm ends the event in the same way, and
+// the timer window's notes then say so.
 class Form3 : public QWidget
 {
     Q_OBJECT
 
 public:
     static const QString Caption;
-    // How long the stand-in shows the message before it hands back.
-    static constexpr int FinishMilliseconds = 50;
+    // Timer2: the window minimizes itself once, this long after it opened.
+    static constexpr int MinimizeMilliseconds = 3000;
 
     explicit Form3(Form2* timerWindow);
+    ~Form3() override;
+
+    // The hidden parameters, counters and ring timers of this bell event.
+    RingSequencer* sequencer() const { return m_sequencer; }
+    SerialLine* comSerial() const { return m_comSerial; }
+    IntervalTimer* Timer2() const { return m_timer2; }
+    // The bell this window rings, "hhmmss".
+    const QString& bellTime() const { return m_bellTime; }
 
 protected:
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void buildControls();
+    void load();
+    void minimize();
+    void ringStarted();
+    void ringEnded();
     void finish();
+    void stopTimers();
 
     QPointer<Form2> m_timerWindow;
-    QLabel* m_label8;
-    IntervalTimer* m_timeroff;
+    QLabel* m_label8 = nullptr;
+    QPushButton* m_command1 = nullptr;
+    BulbPicture* m_image3 = nullptr;
+    QLabel* m_label9 = nullptr;
+    IntervalTimer* m_timer2 = nullptr;
+    SerialLine* m_comSerial = nullptr;
+    RingSequencer* m_sequencer = nullptr;
+    QString m_bellTime;
+    bool m_notConfirmed = false;
+    bool m_unloaded = false;
 };

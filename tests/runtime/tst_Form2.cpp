@@ -255,8 +255,9 @@ void tst_Form2::theTickFindsTheBellInItsSecondAndHandsItOver()
     // The tick's label steps ran on the tick that found the bell too.
     QCOMPARE(fixture.child<QLabel>("Label4")->text(), QStringLiteral("2"));
 
-    // The ring window hands back: the list reloaded from now on, the tick and the port running.
-    fixture.timeline.advance(Form3::FinishMilliseconds);
+    // The ring window rings (three rings with the fixture's settings, about 8.3 s) and hands back:
+    // the list reloaded from now on, the tick and the port running.
+    fixture.runUntil(QTime(7, 30, 10));
     QCoreApplication::processEvents();
     QVERIFY(window->isVisible());
     QVERIFY(window->Timer1()->isActive());
@@ -629,7 +630,7 @@ void tst_Form2::theNoTimesBoxOfAReloadDoesNotHoldUpTheTick()
         },
         Qt::QueuedConnection);
     // The bell rings, the ring window hands back and the reload finds nothing left.
-    fixture.timeline.advance(1 + Form3::FinishMilliseconds);
+    fixture.runUntil(QTime(7, 30, 10));
     QVERIFY(!modalSeen);
     QMessageBox* box = nullptr;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -655,10 +656,13 @@ void tst_Form2::aBellRingsOncePerScheduledTime()
     Form2* window = fixture.open();
     fixture.finishLinkTest();
     QSignalSpy handOvers(window, &Form2::bellHandedOver);
+    // One ring of one tick: the ring window hands back well within the bell's own second.
+    Module1::RingCount = QStringLiteral("1");
+    Module1::RingLength = QStringLiteral("0");
+    Module1::RingGap = QStringLiteral("0");
     fixture.runUntil(QTime(7, 30, 0));
     QCOMPARE(handOvers.size(), 1);
-    // The ring window hands back well within the bell's own second.
-    fixture.timeline.advance(Form3::FinishMilliseconds);
+    fixture.timeline.advance(200);
     QCoreApplication::processEvents();
     QVERIFY(window->isVisible());
     QVERIFY(Clock::currentTime() < QTime(7, 30, 1));

@@ -1,75 +1,327 @@
 #include "tst_Form2Fixture.h"
 
+#include "BulbPicture.h"
+#include "Clock.h"
 #include "Form3.h"
+#include "RingSequencer.h"
 
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
 
-// The stand-in ring window: it shows the bell message and then gives the timer window back its
-// run list, tick and port.
+namespace {
+const QString FirstBell = QStringLiteral("نهاية الحصة الأولى");
+const QString SecondBell = QStringLiteral("نهاية الحصة الثانية");
+
+QStringList items(const QListWidget* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts.append(list->item(i)->text());
+    return texts;
+}
+
+// The fixture's Saturday with bells at 07:30:00 and 07:31:00, the timer window open and its link
+// test over; the ring parameters are the first-run ones (3 rings, 20 and 50 ticks).
+struct SchoolMorning
+{
+    explicit SchoolMorning(const QString& com1 = QStringLiteral("virtual"))
+        : fixture(QDateTime(QDate(2026, 12, 19), QTime(7, 29, 57)), com1)
+    {
+        fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), FirstBell);
+        fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:31:00"), SecondBell);
+    }
+
+    Form2* open()
+    {
+        Form2* window = fixture.open();
+        fixture.finishLinkTest();
+        return window;
+    }
+
+    // Runs the clock to the bell's second; the tick hands the bell to a new ring window.
+    Form3* ringAt(const QTime& bell)
+    {
+        fixture.runUntil(bell);
+        return qobject_cast<Form3*>(TimerWindowFixture::topLevel("Form3"));
+    }
+
+    // Runs on until the ring window has given the timer window back its place (at most a minute)
+    // and has gone.
+    void runUntilHandedBack()
+    {
+        for (int i = 0; i < 600 && fixture.window && fixture.window->isHidden(); ++i)
+            fixture.timeline.advance(100);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    TimerWindowFixture fixture;
+};
+
+bool minimized(const QWidget* window)
+{
+    return window->windowState().testFlag(Qt::WindowMinimized);
+}
+} // namespace
+
 class tst_Form3 : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void showsTheBellMessageUnderItsCaption()
-    {
-        TimerWindowFixture fixture;
-        Form2* timerWindow = fixture.open();
-        Module1::BellMessage = QStringLiteral("نهاية الحصة الثالثة");
-        auto* ring = new Form3(timerWindow);
-        ring->show();
-        QCOMPARE(ring->windowTitle(), QStringLiteral("رسالة"));
-        QCOMPARE(ring->findChild<QLabel*>(QStringLiteral("Label8"))->text(), QStringLiteral("نهاية الحصة الثالثة"));
-        QCOMPARE(ring->layoutDirection(), Qt::RightToLeft);
-    }
-
-    void handsBackOnThePortTheTimerWindowLastHad()
-    {
-        // The timer window tested COM2; the options name COM1 by the time the bell has rung.
-        TimerWindowFixture fixture(QDateTime(QDate(2026, 12, 19), QTime(7, 29, 57)), QStringLiteral("virtual"));
-        fixture.writeSettings(QStringLiteral("virtual"), QStringLiteral("2"), QStringLiteral("virtual"));
-        Module1::PortNumber = QStringLiteral("2");
-        fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:45:00"), QStringLiteral("next"));
-        Form2* timerWindow = fixture.open();
-        fixture.finishLinkTest();
-        QCOMPARE(timerWindow->MSCom1()->CommPort(), qint16(2));
-        fixture.writeSettings(QStringLiteral("virtual"), QStringLiteral("1"), QStringLiteral("virtual"));
-
-        // What the tick does at a due bell.
-        timerWindow->MSCom1()->setPortOpen(false);
-        timerWindow->Timer1()->setInterval(0);
-        timerWindow->hide();
-        timerWindow->findChild<QListWidget*>(QStringLiteral("List1"))->clear();
-        QPointer<Form3> ring = new Form3(timerWindow);
-        ring->show();
-
-        fixture.timeline.advance(Form3::FinishMilliseconds - 1);
-        QVERIFY(!timerWindow->isVisible());
-        fixture.timeline.advance(1);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(ring.isNull());
-        QVERIFY(timerWindow->isVisible());
-        QCOMPARE(timerWindow->Timer1()->interval(), 1);
-        QVERIFY(timerWindow->MSCom1()->PortOpen());
-        QCOMPARE(timerWindow->MSCom1()->CommPort(), qint16(2));
-        // The reload ran on the connection the ring window opened, and read the settings again.
-        QCOMPARE(timerWindow->findChild<QListWidget*>(QStringLiteral("List1"))->count(), 1);
-        QCOMPARE(Module1::PortNumber, QStringLiteral("1"));
-    }
-
-    void aRingWindowWithoutTimerWindowJustCloses()
-    {
-        TimerWindowFixture fixture;
-        Module1::ShowTimerWindow();
-        QPointer<Form3> ring = new Form3(nullptr);
-        ring->show();
-        fixture.timeline.advance(Form3::FinishMilliseconds);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(ring.isNull());
-    }
+    void atLoadTheWindowShowsTheBellAndStartsTheFirstRing();
+    void captionAndCounterCountTheRingsAndTheBulbLightsWhileOneSounds();
+    void timer2MinimizesTheWindowOnceWhileTheRingsGoOn();
+    void aKeyPressMinimizesTheWindow_data();
+    void aKeyPressMinimizesTheWindow();
+    void theFinishHandsEverythingBackToTheTimerWindow();
+    void aRingTheDeviceDoesNotConfirmEndsTheBellAndLaterBellsRing();
 };
+
+void tst_Form3::atLoadTheWindowShowsTheBellAndStartsTheFirstRing()
+{
+    SchoolMorning morning;
+    morning.open();
+    QPointer<Form3> ring = morning.ringAt(QTime(7, 30, 0));
+    QVERIFY(ring && ring->isVisible());
+
+    QCOMPARE(ring->windowTitle(), QStringLiteral("رسالة"));
+    QVERIFY(ring->windowState().testFlag(Qt::WindowMaximized));
+    const Qt::WindowFlags flags = ring->windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
+    // A tool window has no task-bar button; no close, minimize or maximize box in the title bar.
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
+    QVERIFY(!(flags & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)));
+    QCOMPARE(ring->layoutDirection(), Qt::RightToLeft);
+
+    auto* label8 = ring->findChild<QLabel*>(QStringLiteral("Label8"));
+    QVERIFY(label8);
+    QCOMPARE(label8->text(), FirstBell);
+    QCOMPARE(label8->palette().color(QPalette::WindowText), QColor(Qt::red));
+    QVERIFY(label8->font().bold());
+    QCOMPARE(label8->font().pointSizeF(), 26.25);
+    QCOMPARE(label8->alignment(), Qt::AlignCenter);
+    QVERIFY(label8->wordWrap());
+    QVERIFY(!label8->autoFillBackground());
+
+    auto* command1 = ring->findChild<QPushButton*>(QStringLiteral("Command1"));
+    QVERIFY(command1);
+    QCOMPARE(command1->text(), QStringLiteral("تصغير"));
+    auto* image3 = ring->findChild<BulbPicture*>(QStringLiteral("Image3"));
+    QVERIFY(image3 && !image3->isHidden());
+    auto* label9 = ring->findChild<QLabel*>(QStringLiteral("Label9"));
+    QVERIFY(label9);
+    QCOMPARE(label9->text(), QStringLiteral("0"));
+    QCOMPARE(label9->palette().color(QPalette::WindowText), QColor(Qt::red));
+    QVERIFY(label9->font().bold());
+    QCOMPARE(label9->font().pointSizeF(), 24.0);
+
+    // The ring parameters of the settings, the port open with RTS raised and the first ring
+    // armed; the start poll has not ticked yet.
+    const RingSequencer* sequencer = ring->sequencer();
+    QCOMPARE(sequencer->tim1edit(), QStringLiteral("3"));
+    QCOMPARE(sequencer->tim2edit(), QStringLiteral("20"));
+    QCOMPARE(sequencer->tim3edit(), QStringLiteral("50"));
+    QVERIFY(sequencer->RingArmed());
+    QVERIFY(sequencer->GapDone());
+    QCOMPARE(sequencer->Timerbeel()->interval(), 1);
+    QVERIFY(ring->comSerial()->PortOpen());
+    QCOMPARE(ring->comSerial()->CommPort(), qint16(1));
+    QVERIFY(ring->comSerial()->RTSEnable());
+    QCOMPARE(ring->Timer2()->interval(), Form3::MinimizeMilliseconds);
+    QCOMPARE(ring->bellTime(), QStringLiteral("073000"));
+
+    ring->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(ring));
+    QCOMPARE(QApplication::focusWidget(), command1);
+}
+
+void tst_Form3::captionAndCounterCountTheRingsAndTheBulbLightsWhileOneSounds()
+{
+    SchoolMorning morning;
+    morning.open();
+    QPointer<Form3> ring = morning.ringAt(QTime(7, 30, 0));
+    QVERIFY(ring);
+    auto* label9 = ring->findChild<QLabel*>(QStringLiteral("Label9"));
+    auto* image3 = ring->findChild<BulbPicture*>(QStringLiteral("Image3"));
+
+    // Seen right after the window's own handlers, which were connected first.
+    QStringList atStarts;
+    QStringList atEnds;
+    connect(ring->sequencer(), &RingSequencer::ringStarted, this, [&] {
+        atStarts.append(
+            QStringLiteral("%1 %2 %3").arg(ring->windowTitle(), label9->text(), image3->isHidden() ? "dark" : "lit"));
+    });
+    connect(ring->sequencer(), &RingSequencer::ringEnded, this, [&] {
+        atEnds.append(
+            QStringLiteral("%1 %2 %3").arg(ring->windowTitle(), label9->text(), image3->isHidden() ? "dark" : "lit"));
+    });
+    morning.runUntilHandedBack();
+
+    QCOMPARE(atStarts, (QStringList { "1 1 lit", "2 2 lit", "3 3 lit" }));
+    QCOMPARE(atEnds, (QStringList { "1 1 dark", "2 2 dark", "3 3 dark" }));
+}
+
+void tst_Form3::timer2MinimizesTheWindowOnceWhileTheRingsGoOn()
+{
+    SchoolMorning morning;
+    Form2* timerWindow = morning.open();
+    QPointer<Form3> ring = morning.ringAt(QTime(7, 30, 0));
+    QVERIFY(ring);
+    QSignalSpy starts(ring->sequencer(), &RingSequencer::ringStarted);
+
+    morning.fixture.timeline.advance(Form3::MinimizeMilliseconds - 1);
+    QVERIFY(!minimized(ring));
+    morning.fixture.timeline.advance(1);
+    QVERIFY(minimized(ring));
+    QVERIFY(!ring->Timer2()->isActive());
+    // The first ring is over; the second starts after the gap, at about 3.6 s.
+    QCOMPARE(starts.size(), 1);
+
+    // Brought back by the user, it stays: Timer2 minimizes only once.
+    ring->setWindowState(Qt::WindowMaximized);
+    morning.fixture.timeline.advance(Form3::MinimizeMilliseconds + 1000);
+    QVERIFY(ring);
+    QVERIFY(!minimized(ring));
+
+    // The rings and the finish go on whatever the window's state.
+    ring->setWindowState(Qt::WindowMinimized);
+    morning.runUntilHandedBack();
+    QVERIFY(ring.isNull());
+    QCOMPARE(starts.size(), 3);
+    QVERIFY(timerWindow->isVisible());
+}
+
+void tst_Form3::aKeyPressMinimizesTheWindow_data()
+{
+    QTest::addColumn<QString>("receiver");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("minimizes");
+
+    // Key 0 stands for a mouse click.
+    QTest::newRow("a click on the minimize button") << "Command1" << 0 << true;
+    QTest::newRow("Space on the focused minimize button") << "Command1" << int(Qt::Key_Space) << true;
+    QTest::newRow("Enter on the focused minimize button") << "Command1" << int(Qt::Key_Return) << true;
+    QTest::newRow("a letter typed while the button has the focus") << "Command1" << int(Qt::Key_X) << true;
+    QTest::newRow("a letter typed to the window itself") << "Form3" << int(Qt::Key_A) << true;
+    QTest::newRow("Escape typed to the window itself") << "Form3" << int(Qt::Key_Escape) << true;
+    QTest::newRow("Shift pressed on its own types nothing") << "Form3" << int(Qt::Key_Shift) << false;
+}
+
+void tst_Form3::aKeyPressMinimizesTheWindow()
+{
+    QFETCH(QString, receiver);
+    QFETCH(int, key);
+    QFETCH(bool, minimizes);
+
+    SchoolMorning morning;
+    morning.open();
+    QPointer<Form3> ring = morning.ringAt(QTime(7, 30, 0));
+    QVERIFY(ring);
+    QWidget* target = receiver == QLatin1String("Form3") ? ring.data() : ring->findChild<QWidget*>(receiver);
+    QVERIFY(target);
+    if (key == 0)
+        QTest::mouseClick(target, Qt::LeftButton);
+    else
+        QTest::keyClick(target, Qt::Key(key));
+    QCOMPARE(minimized(ring), minimizes);
+    // Minimizing leaves the ring sequence alone.
+    QVERIFY(ring->sequencer()->Timerbeel()->isActive());
+}
+
+void tst_Form3::theFinishHandsEverythingBackToTheTimerWindow()
+{
+    SchoolMorning morning;
+    // The timer window tested COM2, and the options name COM1 by the time the bell has rung.
+    morning.fixture.writeSettings(QStringLiteral("virtual"), QStringLiteral("2"), QStringLiteral("virtual"));
+    Module1::PortNumber = QStringLiteral("2");
+    Form2* timerWindow = morning.open();
+    QCOMPARE(timerWindow->MSCom1()->CommPort(), qint16(2));
+    const QString notesBefore = morning.fixture.child<QLabel>("Labww")->text();
+    morning.fixture.writeSettings(QStringLiteral("virtual"), QStringLiteral("1"), QStringLiteral("virtual"));
+
+    QPointer<Form3> ring = morning.ringAt(QTime(7, 30, 0));
+    QVERIFY(ring);
+    QVERIFY(!timerWindow->isVisible());
+    QVERIFY(!timerWindow->MSCom1()->PortOpen());
+    // The ring window rings on the port the timer window had.
+    QCOMPARE(ring->comSerial()->CommPort(), qint16(2));
+
+    // What the unload left, seen right after the window's own finish.
+    QPointer<SerialLine> comSerial = ring->comSerial();
+    bool ringHiddenAndMinimized = false;
+    bool comSerialOpen = true;
+    bool timerWindowBack = false;
+    connect(ring->sequencer(), &RingSequencer::finished, this, [&] {
+        ringHiddenAndMinimized = ring->isHidden() && minimized(ring);
+        comSerialOpen = comSerial->PortOpen();
+        timerWindowBack
+            = timerWindow->isVisible() && timerWindow->Timer1()->interval() == 1 && timerWindow->MSCom1()->PortOpen();
+    });
+    morning.runUntilHandedBack();
+
+    QVERIFY(ring.isNull());
+    QVERIFY(ringHiddenAndMinimized);
+    QVERIFY(!comSerialOpen);
+    QVERIFY(timerWindowBack);
+    QVERIFY(timerWindow->isVisible());
+    QCOMPARE(timerWindow->Timer1()->interval(), Form2::TickMilliseconds);
+    QVERIFY(timerWindow->MSCom1()->PortOpen());
+    QCOMPARE(timerWindow->MSCom1()->CommPort(), qint16(2));
+    // The list reloaded from now on, without the bell just rung, and the settings read again.
+    QCOMPARE(items(morning.fixture.child<QListWidget>("List1")),
+             QStringList { QStringLiteral("07:31:00 <  >  ") + SecondBell });
+    QCOMPARE(timerWindow->runList().RunTimes(1), QStringLiteral("073100"));
+    QCOMPARE(Module1::PortNumber, QStringLiteral("1"));
+    QCOMPARE(morning.fixture.child<QLabel>("Labww")->text(), notesBefore);
+
+    // The tick runs again and hands over the next bell.
+    QSignalSpy handOvers(timerWindow, &Form2::bellHandedOver);
+    morning.fixture.runUntil(QTime(7, 31, 0));
+    QCOMPARE(handOvers.size(), 1);
+    QCOMPARE(handOvers.at(0).at(0).toString(), QStringLiteral("073100"));
+}
+
+void tst_Form3::aRingTheDeviceDoesNotConfirmEndsTheBellAndLaterBellsRing()
+{
+    SchoolMorning morning(QStringLiteral("virtual:cts=never"));
+    Form2* timerWindow = morning.open();
+    auto* labww = morning.fixture.child<QLabel>("Labww");
+    QPointer<Form3> ring = morning.ringAt(QTime(7, 30, 0));
+    QVERIFY(ring);
+
+    // Start characters go out unanswered; nothing counts a ring meanwhile.
+    morning.fixture.runUntil(QTime(7, 30, 29, 900));
+    QVERIFY(ring);
+    QCOMPARE(ring->findChild<QLabel*>(QStringLiteral("Label9"))->text(), QStringLiteral("0"));
+    QCOMPARE(ring->windowTitle(), QStringLiteral("رسالة"));
+    QVERIFY(timerWindow->isHidden());
+
+    // The bounded wait is over: the bell event ends as a finish does, and the notes say why.
+    morning.runUntilHandedBack();
+    QVERIFY(ring.isNull());
+    QVERIFY(Clock::currentTime() <= QTime(7, 30, 30, 100));
+    QVERIFY(timerWindow->isVisible());
+    QCOMPARE(timerWindow->Timer1()->interval(), Form2::TickMilliseconds);
+    QVERIFY(timerWindow->MSCom1()->PortOpen());
+    QCOMPARE(labww->text(), RingSequencer::notConfirmedText(QStringLiteral("073000")));
+    QCOMPARE(labww->palette().color(QPalette::Window), QColor(241, 192, 192));
+    QCOMPARE(items(morning.fixture.child<QListWidget>("List1")),
+             QStringList { QStringLiteral("07:31:00 <  >  ") + SecondBell });
+
+    // The device is seen to again; the next bell rings as usual.
+    morning.fixture.writeSettings(QStringLiteral("virtual"));
+    ring = morning.ringAt(QTime(7, 31, 0));
+    QVERIFY(ring);
+    QCOMPARE(ring->findChild<QLabel*>(QStringLiteral("Label8"))->text(), SecondBell);
+    QSignalSpy starts(ring->sequencer(), &RingSequencer::ringStarted);
+    morning.runUntilHandedBack();
+    QCOMPARE(starts.size(), 3);
+    QVERIFY(timerWindow->isVisible());
+    QVERIFY(timerWindow->Timer1()->isActive());
+}
 
 QTEST_MAIN(tst_Form3)
 #include "tst_Form3.moc"
