@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # One bell through the real program: started at a set clock a few seconds before a bell, with the
 # timer window at start and COM1 on the virtual bell device, the program must test the device
-# link, then close its port at the bell's second and open it again once the ring window hands
-# back. The virtual device's trace shows all of it; the program is then ended.
+# link, then close its port at the bell's second, leave the port to the ring window, and open it
+# again once the ring window hands back. The virtual device's trace shows all of it; the program
+# is then ended.
 #
 # usage: test_bell_handover.sh ZORVAT ZORVAT_NEWDB ADD_BELL
 set -euo pipefail
@@ -76,8 +77,10 @@ after_bell() {
     awk -v from="${day}T${bell}" '$1 >= from { print $2 }' "$trace" 2>/dev/null
 }
 
+# The timer window closes its port, the ring window opens and closes it, the timer window opens it
+# again.
 handed_back() {
-    [[ -f $trace ]] && after_bell | tr '\n' ' ' | grep -q 'close.* open'
+    [[ -f $trace ]] && after_bell | tr '\n' ' ' | grep -q 'close.* open.* close.* open'
 }
 
 waited=0
@@ -93,10 +96,15 @@ grep -qx 'open' <<<"$before" || fail "the port was not opened before the bell"
 grep -q '^TX ' <<<"$before" || fail "no probe written before the bell"
 grep -q '^RX ' <<<"$before" || fail "no answer received before the bell"
 
-# The hand-over: the port closed within the bell's own second, then opened again.
+# The hand-over: the port closed within the bell's own second; the ring window's turn with one
+# start character for its one ring; then the port opened again for the timer window.
 close_time=$(awk -v from="${day}T${bell}" '$1 >= from && $2 == "close" { print $1; exit }' "$trace")
 [[ $close_time == "${day}T${bell}."* ]] || fail "the port was closed at $close_time, not in the bell's second"
-reopen_time=$(awk -v from="$close_time" '$1 >= from && $2 == "open" { print $1; exit }' "$trace")
-[[ -n $reopen_time ]] || fail "the port was not opened again after the bell"
+ring=$(awk -v from="${day}T${bell}" '$1 >= from { print $2, $3 }' "$trace" |
+    awk '$1 == "open" { n++ } n == 1 && $1 != "open" { print } $1 == "close" && n == 1 { exit }')
+[[ $(grep -c '^TX 30$' <<<"$ring") == 1 ]] || fail "the ring window did not write one start character:
+$ring"
+reopen_time=$(awk -v from="${day}T${bell}" '$1 >= from && $2 == "open" { if (++n == 2) { print $1; exit } }' "$trace")
+[[ -n $reopen_time ]] || fail "the port was not opened again after the ring window"
 
-echo "PASS: link test before ${bell}, port closed at ${close_time#*T} and opened again at ${reopen_time#*T}"
+echo "PASS: link test before ${bell}, port closed at ${close_time#*T}, rung once, opened again at ${reopen_time#*T}"
