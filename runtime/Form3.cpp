@@ -95,6 +95,9 @@ void Form3::buildControls()
 
     m_command1 = new QPushButton(QStringLiteral("تصغير"), this);
     m_command1->setObjectName(QStringLiteral("Command1"));
+    QFont buttonFont = m_command1->font();
+    buttonFont.setPointSizeF(14);
+    m_command1->setFont(buttonFont);
     m_command1->setMinimumWidth(320);
     m_command1->setMinimumHeight(48);
     // Enter clicks the focused button, as Space does.
