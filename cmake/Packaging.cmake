@@ -9,8 +9,10 @@
 # The timetable and the settings are never files of the package, so no install, upgrade or
 # removal replaces or deletes them; zorvat-setup creates what is missing.
 
-# The layout is fixed below the install root; installing to / is a real install.
-if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
+# The layout is fixed below the install root; installing to / is a real install. CMake's
+# default root /usr/local (also in build folders made before this rule) would give
+# /usr/local/opt/zorvat, which nothing looks for.
+if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT OR CMAKE_INSTALL_PREFIX STREQUAL "/usr/local")
     set(CMAKE_INSTALL_PREFIX "/" CACHE PATH "Install root; the layout below it is fixed" FORCE)
 endif()
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -42,7 +44,8 @@ endif()
 # A real install (to / without DESTDIR) prepares the machine as the package would; staging
 # installs, CPack's among them, only copy files.
 install(CODE [[
-    if("$ENV{DESTDIR}" STREQUAL "" AND CMAKE_INSTALL_PREFIX STREQUAL "/")
+    # The install script has already cut the trailing slash: "/" reads as "".
+    if("$ENV{DESTDIR}" STREQUAL "" AND (CMAKE_INSTALL_PREFIX STREQUAL "" OR CMAKE_INSTALL_PREFIX STREQUAL "/"))
         execute_process(COMMAND /opt/zorvat/zorvat-setup RESULT_VARIABLE zorvat_setup_status)
         if(NOT zorvat_setup_status EQUAL 0)
             message(FATAL_ERROR "/opt/zorvat/zorvat-setup failed; run it again as root")
