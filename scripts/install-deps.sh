@@ -16,6 +16,11 @@ packages=(
     xvfb
     xauth
     xdotool
+    # the Debian package: cpack scans the programs with file and dpkg-shlibdeps; the package
+    # test runs the maintainer scripts under fakeroot when not root
+    file
+    dpkg-dev
+    fakeroot
 )
 
 missing=()
