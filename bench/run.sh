@@ -1,0 +1,592 @@
+#!/usr/bin/env bash
+# Benchmarks of the bell program, run on the real binary from the build of scripts/build.sh:
+#   1. bell latency: start of a bell's second to the first start character "0" (TX 30)
+#   2. cost of watching: CPU share of one core while the timer window waits for a bell
+#   3. memory: peak resident size over a day of bells, and its growth from bell to bell
+#   4. ring exactness: ring length, gap and ring period against their ticks of 50 ms
+#   5. start-up: process start to the first window on the screen (under Xvfb)
+# beside the same figures of a cron-style baseline job (bench/baseline). The program runs
+# offscreen with COM1 on the virtual bell device, whose trace gives every time; faketime sets
+# its clock to a Saturday morning so the bells fall where the timetable puts them. About six
+# minutes in all. These are measurements, never a pass or fail: the exit status only says
+# whether the runs could be made.
+#
+# usage: bash bench/run.sh [startup] [idle] [day] [rings]     (all parts when none is named)
+# Sizes, from the environment: BENCH_STARTS=10 BENCH_IDLE_SECONDS=60 BENCH_BELLS=100
+# BENCH_RING_BELLS=3 BENCH_BASELINE_BELLS=30. BENCH_KEEP=1 keeps the work folder (traces, samples).
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_dir=${BUILD_DIR:-$root/build}
+export BUILD_DIR=$build_dir
+
+starts=${BENCH_STARTS:-10}
+idle_seconds=${BENCH_IDLE_SECONDS:-60}
+day_bells=${BENCH_BELLS:-100}
+ring_bells=${BENCH_RING_BELLS:-3}
+baseline_bells=${BENCH_BASELINE_BELLS:-30}
+
+parts=("$@")
+((${#parts[@]})) || parts=(startup idle day rings)
+for part in "${parts[@]}"; do
+    [[ $part =~ ^(startup|idle|day|rings)$ ]] || {
+        echo "bench: unknown part '$part' (startup, idle, day, rings)" >&2
+        exit 2
+    }
+done
+wanted() { [[ " ${parts[*]} " == *" $1 "* ]]; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/zorvat-bench.XXXXXX")
+results=$work/results
+: >"$results"
+children=()
+cleanup() {
+    local child
+    for child in "${children[@]}"; do
+        kill -TERM "$child" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
+    if [[ ${BENCH_KEEP:-0} == 1 ]]; then
+        echo "bench: work folder kept: $work" >&2
+    else
+        rm -rf "$work"
+    fi
+}
+trap cleanup EXIT
+
+say() { printf 'bench: %s\n' "$*" >&2; }
+fail() {
+    say "$*"
+    exit 1
+}
+record() { printf '%s=%s\n' "$1" "$2" >>"$results"; }
+result() { sed -n "s/^$1=//p" "$results" | tail -n 1; }
+
+bash "$root/scripts/install-deps.sh"
+say "building in $build_dir"
+bench_targets=(zorvat zorvat-newdb zorvat-bench-timetable zorvat-bench-ptytrace zorvat-bench-firstmap
+    zorvat-bench-emptytick)
+if ! bash "$root/scripts/build.sh" >"$work/build.log" 2>&1; then
+    # Something the benchmarks do not run (a test, say) may not build; what they run may.
+    say "the full build failed (see below); building only what the benchmarks run"
+    grep -m 5 -E 'error|Error' "$work/build.log" >&2 || true
+    cmake --build "$build_dir" -j"$(nproc)" --target "${bench_targets[@]}" >"$work/build-bench.log" 2>&1 || {
+        cat "$work/build-bench.log" >&2
+        fail "the build failed"
+    }
+fi
+zorvat=$build_dir/bin/zorvat
+newdb=$build_dir/bin/zorvat-newdb
+timetable=$build_dir/bench/zorvat-bench-timetable
+ptytrace=$build_dir/bench/zorvat-bench-ptytrace
+firstmap=$build_dir/bench/zorvat-bench-firstmap
+emptytick=$build_dir/bench/zorvat-bench-emptytick
+for program in "$zorvat" "$newdb" "$timetable" "$ptytrace" "$emptytick"; do
+    [[ -x $program ]] || fail "missing $program after the build"
+done
+
+# One clock and one text form for everything: trace lines are in local time, so local is UTC.
+export TZ=UTC LC_ALL=C.UTF-8 LANG=C.UTF-8
+export QT_QPA_PLATFORM=offscreen
+# faketime moves the wall clock only; the program's timers keep the real pace.
+export FAKETIME_DONT_FAKE_MONOTONIC=1
+clock_ticks=$(getconf CLK_TCK)
+
+# A Saturday: the bells go into the table sabt.
+bell_day=2026-12-19
+
+# ---------------------------------------------------------------------------------------------
+# Tools
+
+# Seconds since the epoch as a decimal, and whole microseconds.
+now_seconds() { printf '%s\n' "${EPOCHREALTIME/,/.}"; }
+now_micros() { printf '%s\n' "${EPOCHREALTIME//[!0-9]/}"; }
+epoch_of() { date -d "$1" +%s; }
+clock_text() { date -d "@$1" +%H:%M:%S; }
+
+# sleep_until EPOCH_SECONDS (a decimal, on the real clock)
+sleep_until() {
+    local left
+    left=$(awk -v t="$1" -v n="$(now_seconds)" 'BEGIN { d = t - n; printf "%.3f", (d > 0 ? d : 0) }')
+    sleep "$left"
+}
+
+# wait_for SECONDS COMMAND...: true as soon as COMMAND succeeds, false when time runs out.
+wait_for() {
+    local tenths=$(($1 * 10))
+    shift
+    until "$@"; do
+        ((tenths-- > 0)) || return 1
+        sleep 0.1
+    done
+}
+
+# User and system CPU of a process (clock ticks); with "children", of its ended children.
+cpu_ticks() {
+    local stat
+    stat=$(<"/proc/$1/stat")
+    # The fields after the command name: state is the first, utime the 12th.
+    read -r -a fields <<<"${stat##*) }"
+    if [[ ${2:-} == children ]]; then
+        echo $((fields[13] + fields[14]))
+    else
+        echo $((fields[11] + fields[12]))
+    fi
+}
+
+# Resident and peak resident size (kB) of a process: "rss hwm".
+memory_kb() {
+    awk '$1 == "VmRSS:" { rss = $2 } $1 == "VmHWM:" { hwm = $2 } END { print rss, hwm }' "/proc/$1/status"
+}
+
+# stats FILE: "count median p95 min max" of the numbers in FILE (nearest-rank 95th percentile).
+stats() {
+    sort -g "$1" | awk '
+        { v[++n] = $1 }
+        END {
+            if (n == 0) { print 0, "-", "-", "-", "-"; exit }
+            median = n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+            rank = int(0.95 * n); if (rank < 0.95 * n) rank++
+            printf "%d %.1f %.1f %.1f %.1f\n", n, median, v[rank], v[1], v[n]
+        }'
+}
+
+# The awk function that turns a trace stamp "YYYY-MM-DDTHH:MM:SS.mmm" (UTC) into epoch ms.
+read -r -d '' trace_time_awk <<'EOF' || true
+function stamp_ms(s,    y, m, d, era, yoe, doy, doe) {
+    y = substr(s, 1, 4) + 0; m = substr(s, 6, 2) + 0; d = substr(s, 9, 2) + 0
+    if (m <= 2) y--
+    era = int(y / 400); yoe = y - era * 400
+    doy = int((153 * (m > 2 ? m - 3 : m + 9) + 2) / 5) + d - 1
+    doe = yoe * 365 + int(yoe / 4) - int(yoe / 100) + doy
+    return (era * 146097 + doe - 719468) * 86400000 + substr(s, 12, 2) * 3600000 \
+        + substr(s, 15, 2) * 60000 + substr(s, 18, 2) * 1000 + substr(s, 21, 3)
+}
+EOF
+
+# latencies BELLS TRACE EVENT: for each bell (epoch seconds, one a line) the ms from the start
+# of its second to the first EVENT ("TX 30", "close") before the next bell, or nothing.
+latencies() {
+    awk -v event="$3" "$trace_time_awk"'
+        FNR == NR { bell[++bells] = $1 * 1000; next }
+        { t[++lines] = stamp_ms($1); e[lines] = ($3 == "" ? $2 : $2 " " $3) }
+        END {
+            for (k = 1; k <= bells; k++) {
+                until_ms = k < bells ? bell[k + 1] : bell[k] + 60000
+                for (i = 1; i <= lines; i++) {
+                    if (t[i] >= bell[k] && t[i] < until_ms && e[i] == event) {
+                        printf "%d\n", t[i] - bell[k]
+                        break
+                    }
+                }
+            }
+        }' "$1" "$2"
+}
+
+# A program folder with the program and an empty timetable, settings and autostart folders.
+# new_instance NAME STAR1 RINGS LENGTH GAP
+new_instance() {
+    local dir=$work/$1
+    mkdir -p "$dir/program" "$dir/machine" "$dir/autostart" "$dir/runtime"
+    chmod 700 "$dir/runtime"
+    cp "$zorvat" "$dir/program/zorvat"
+    "$newdb" "$dir/program" >/dev/null
+    cat >"$dir/machine/hklm.reg" <<EOF
+; Zorvat machine-wide settings (HKEY_LOCAL_MACHINE)
+
+[Software\\Zorvat]
+"Test"="ddd"
+"star1"="$2"
+"comm"="1"
+"adad"="$3"
+"modh"="$4"
+"ftrh"="$5"
+
+[Software\\Zorvat\\Ports]
+"COM1"="virtual:trace=$dir/trace.log"
+EOF
+}
+
+# launch NAME FAKE_START: starts the instance's program with its clock at FAKE_START
+# ("YYYY-MM-DD HH:MM:SS", UTC). Sets pid (the program's process) and offset: the program's
+# clock reads the real clock plus offset seconds, exactly, so the bench knows its time.
+launch() {
+    local dir=$work/$1 wrapper
+    offset=$(($(epoch_of "$2") - $(now_micros) / 1000000))
+    ZORVAT_MACHINE_DIR=$dir/machine ZORVAT_AUTOSTART_DIR=$dir/autostart XDG_RUNTIME_DIR=$dir/runtime \
+        faketime -f "$(printf '%+d' "$offset")" "$dir/program/zorvat" >"$dir/zorvat.log" 2>&1 &
+    wrapper=$!
+    children+=("$wrapper")
+    # faketime starts the program as its child and waits for it.
+    pid=
+    for _ in $(seq 100); do
+        pid=$(awk '{ print $1 }' "/proc/$wrapper/task/$wrapper/children" 2>/dev/null || true)
+        [[ -n $pid ]] && break
+        sleep 0.02
+    done
+    [[ -n $pid ]] || fail "$1: the program did not start"
+    children+=("$pid")
+}
+
+stop_program() {
+    kill -TERM "$1" 2>/dev/null || true
+    wait_for 5 eval "! kill -0 $1 2>/dev/null" || kill -KILL "$1" 2>/dev/null || true
+}
+
+# The link test at the load has had its answer: the tick runs from here on (1.5 s later).
+link_tested() { grep -q ' RX ' "$1" 2>/dev/null; }
+
+bells_file() {
+    local name=$1 first=$2 spacing=$3 count=$4 k
+    for ((k = 0; k < count; k++)); do
+        echo $((first + k * spacing))
+    done >"$work/$name.bells"
+}
+
+# ---------------------------------------------------------------------------------------------
+# 5. Start-up: from just before the process is created to the first map of a window by the X
+# server, measured by zorvat-bench-firstmap under a private Xvfb. The timer window (star1 True,
+# a school's daily start) and the settings window (star1 False) are timed apart; each start
+# has a fresh settings folder, so no lock of an earlier start is in the way.
+
+part_startup() {
+    if [[ ! -x $firstmap ]]; then
+        say "start-up: no zorvat-bench-firstmap (the xcb library was missing at build time); left out"
+        return
+    fi
+    say "start-up: ${starts} starts of each window under Xvfb"
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    local xvfb=$!
+    children+=("$xvfb")
+    wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
+    local display
+    display=:$(head -n 1 "$work/display")
+
+    local window star1 dir i ms
+    for window in timer settings; do
+        [[ $window == timer ]] && star1=True || star1=False
+        new_instance "startup-$window" "$star1" 3 20 50
+        dir=$work/startup-$window
+        # A bell late in every day, so the timer window opens on a day with a bell ahead.
+        "$timetable" "$dir/program/zvt20.mdb" all 23:59:59
+        mv "$dir/machine/hklm.reg" "$dir/hklm.reg"
+        : >"$work/startup-$window.ms"
+        for ((i = 1; i <= starts; i++)); do
+            rm -rf "$dir/machine" && mkdir "$dir/machine" && cp "$dir/hklm.reg" "$dir/machine/"
+            ms=$(DISPLAY=$display QT_QPA_PLATFORM=xcb ZORVAT_MACHINE_DIR=$dir/machine \
+                ZORVAT_AUTOSTART_DIR=$dir/autostart XDG_RUNTIME_DIR=$dir/runtime \
+                "$firstmap" 10000 "$dir/program/zorvat" || true)
+            if [[ $ms =~ ^[0-9.]+$ ]]; then
+                echo "$ms" >>"$work/startup-$window.ms"
+            else
+                say "start-up $i: $ms"
+            fi
+        done
+        record "startup_$window" "$(stats "$work/startup-$window.ms")"
+    done
+    kill -TERM "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+}
+
+# ---------------------------------------------------------------------------------------------
+# 2. Cost of watching: the timer window with its 1 ms tick and the next bell an hour away,
+# CPU from /proc/PID/stat over windows of 10 s. The baseline's latency and ring bells run in
+# the same minute (its schedulers wait with no process of their own, its jobs are apart):
+# their schedulers' own CPU is the baseline's cost of watching.
+
+# baseline_port NAME: a pseudo-terminal whose bytes are stamped into NAME.trace; sets port.
+baseline_port() {
+    "$ptytrace" "$work/$1.trace" >"$work/$1.port" &
+    children+=("$!")
+    wait_for 5 test -s "$work/$1.port" || fail "the baseline's port did not open"
+    port=$(head -n 1 "$work/$1.port")
+}
+
+part_idle() {
+    say "watching: ${idle_seconds} s of the timer window with no bell due; the baseline's bells meanwhile"
+    new_instance idle True 3 20 50
+    "$timetable" "$work/idle/program/zvt20.mdb" sabt 08:00:00
+    launch idle "$bell_day 07:00:00"
+    local program=$pid
+    wait_for 20 link_tested "$work/idle/trace.log" || fail "watching: no link test in the trace"
+    sleep 2
+
+    # The baseline: one-ring bells a second apart for latency, then bells of three rings (the
+    # program's defaults) ten seconds apart for the ring period, each set on a port of its own.
+    local t0=$(($(now_micros) / 1000000 + 3)) bell
+    baseline_port baseline-latency
+    bells_file baseline-latency "$t0" 1 "$baseline_bells"
+    while read -r bell; do echo "$bell $port 1 10 0"; done <"$work/baseline-latency.bells" >"$work/baseline.schedule"
+    baseline_port baseline-rings
+    bells_file baseline-rings $((t0 + baseline_bells + 3)) 10 "$ring_bells"
+    while read -r bell; do echo "$bell $port 3 20 50"; done <"$work/baseline-rings.bells" >>"$work/baseline.schedule"
+    bash "$root/bench/baseline/bell-timer.sh" "$work/baseline.schedule" &
+    local timer=$!
+    children+=("$timer")
+
+    # The floor: a bare 1 ms Qt timer, measured over the same windows.
+    "$emptytick" &
+    local floor=$!
+    children+=("$floor")
+
+    local windows=$((idle_seconds / 10)) w start_seconds zorvat_before base_before zorvat_after base_after
+    : >"$work/idle.share"
+    : >"$work/baseline-idle.share"
+    : >"$work/floor-idle.share"
+    local zorvat_first base_first floor_before floor_after
+    zorvat_first=$(cpu_ticks "$program")
+    base_first=$(cpu_ticks "$timer")
+    start_seconds=$(now_seconds)
+    for ((w = 1; w <= windows; w++)); do
+        zorvat_before=$(cpu_ticks "$program")
+        base_before=$(cpu_ticks "$timer")
+        floor_before=$(cpu_ticks "$floor")
+        sleep_until "$(awk -v s="$start_seconds" -v w="$w" 'BEGIN { printf "%.3f", s + 10 * w }')"
+        zorvat_after=$(cpu_ticks "$program")
+        base_after=$(cpu_ticks "$timer")
+        floor_after=$(cpu_ticks "$floor")
+        awk -v d=$((zorvat_after - zorvat_before)) -v hz="$clock_ticks" \
+            'BEGIN { printf "%.2f\n", 100 * d / hz / 10 }' >>"$work/idle.share"
+        awk -v d=$((base_after - base_before)) -v hz="$clock_ticks" \
+            'BEGIN { printf "%.2f\n", 100 * d / hz / 10 }' >>"$work/baseline-idle.share"
+        awk -v d=$((floor_after - floor_before)) -v hz="$clock_ticks" \
+            'BEGIN { printf "%.2f\n", 100 * d / hz / 10 }' >>"$work/floor-idle.share"
+    done
+    record idle_share "$(stats "$work/idle.share")"
+    record idle_share_whole "$(awk -v d=$((zorvat_after - zorvat_first)) -v hz="$clock_ticks" -v s=$((windows * 10)) \
+        'BEGIN { printf "%.2f", 100 * d / hz / s }')"
+    record baseline_idle_share "$(stats "$work/baseline-idle.share")"
+    record floor_share "$(stats "$work/floor-idle.share")"
+    kill -TERM "$floor" 2>/dev/null || true
+    record baseline_idle_share_whole "$(awk -v d=$((base_after - base_first)) -v hz="$clock_ticks" \
+        -v s=$((windows * 10)) 'BEGIN { printf "%.2f", 100 * d / hz / s }')"
+    stop_program "$program"
+
+    # The baseline's last jobs end before its figures are read.
+    say "watching: waiting for the baseline's last bells"
+    local last_due
+    last_due=$(tail -n 1 "$work/baseline-rings.bells")
+    sleep_until $((last_due + 9))
+    wait_for 30 eval "[[ -z \$(cat /proc/$timer/task/$timer/children 2>/dev/null) ]]" ||
+        fail "the baseline's jobs did not end"
+    record baseline_job_cpu "$(awk -v d="$(cpu_ticks "$timer" children)" -v hz="$clock_ticks" \
+        -v n=$((baseline_bells + ring_bells)) 'BEGIN { printf "%.1f", 1000 * d / hz / n }')"
+    kill -TERM "$timer" 2>/dev/null || true
+    latencies "$work/baseline-latency.bells" "$work/baseline-latency.trace" "TX 30" >"$work/baseline-latency.ms"
+    record baseline_latency "$(stats "$work/baseline-latency.ms")"
+    port_periods "$work/baseline-rings.bells" "$work/baseline-rings.trace" | awk '$1 == "period" { print $3 }' >"$work/baseline-period.error"
+    record baseline_period_error "$(stats "$work/baseline-period.error")"
+}
+
+# ---------------------------------------------------------------------------------------------
+# 1 and 3. A compressed day: bells two seconds apart, each one ring of 11 ticks (0.55 s), so a
+# bell ends well before the next. Latency per bell from the trace; resident size sampled 1.5 s
+# after each bell (once the ring window has handed back), peak from VmHWM.
+
+part_day() {
+    say "day: ${day_bells} bells two seconds apart"
+    new_instance day True 1 10 0
+    local first
+    first=$(epoch_of "$bell_day 07:30:00")
+    bells_file day "$first" 2 "$day_bells"
+    local times=() bell
+    while read -r bell; do times+=("$(clock_text "$bell")"); done <"$work/day.bells"
+    # One more bell an hour later: the day goes on after the last measured bell, as a school day
+    # does (a day that runs out brings up the no-times box, which is not a bell's memory).
+    "$timetable" "$work/day/program/zvt20.mdb" sabt "${times[@]}" 08:30:00
+    launch day "$bell_day 07:29:54"
+    local program=$pid
+
+    sleep_until $((first - offset - 1))
+    kill -0 "$program" 2>/dev/null || fail "day: the program ended before the first bell"
+    local cpu_before rss_before
+    cpu_before=$(cpu_ticks "$program")
+    read -r rss_before _ < <(memory_kb "$program")
+    : >"$work/day.rss"
+    local k=0
+    while read -r bell; do
+        sleep_until "$((bell - offset)).5"
+        sleep 1
+        kill -0 "$program" 2>/dev/null || fail "day: the program ended at bell $((k + 1))"
+        echo "$((++k)) $(memory_kb "$program")" >>"$work/day.rss"
+    done <"$work/day.bells"
+    local cpu_after hwm
+    cpu_after=$(cpu_ticks "$program")
+    read -r _ hwm < <(memory_kb "$program")
+    stop_program "$program"
+
+    latencies "$work/day.bells" "$work/day/trace.log" "TX 30" >"$work/day-latency.ms"
+    latencies "$work/day.bells" "$work/day/trace.log" "close" >"$work/day-handover.ms"
+    record latency "$(stats "$work/day-latency.ms")"
+    record handover "$(stats "$work/day-handover.ms")"
+    record day_bells "$day_bells"
+    awk '{ print $2 / 1024 }' "$work/day.rss" >"$work/day-rss.mb"
+    record rss "$(stats "$work/day-rss.mb")"
+    record rss_before "$(awk -v k="$rss_before" 'BEGIN { printf "%.1f", k / 1024 }')"
+    record peak_rss "$(awk -v k="$hwm" 'BEGIN { printf "%.1f", k / 1024 }')"
+    # Growth: least-squares slope of the resident size over the bells after the first ten (the
+    # first bells fill caches once), and the difference from bell 10 to the last.
+    record rss_growth "$(awk '$1 > 10 { n++; sx += $1; sy += $2; sxx += $1 * $1; sxy += $1 * $2; last = $2 }
+        $1 == 10 { tenth = $2 }
+        END {
+            slope = n > 1 ? (n * sxy - sx * sy) / (n * sxx - sx * sx) : 0
+            printf "%.2f %d", slope, last - tenth
+        }' "$work/day.rss")"
+    record day_cpu_per_bell "$(awk -v d=$((cpu_after - cpu_before)) -v hz="$clock_ticks" -v n="$day_bells" \
+        'BEGIN { printf "%.1f", 1000 * d / hz / n }')"
+}
+
+# ---------------------------------------------------------------------------------------------
+# 4. Ring exactness with the default settings (3 rings, length 20, gap 50): each ring from
+# CTS 1 to the DTR 1 that ends it, each gap from that DTR 1 to the next TX 30 of the same bell,
+# each period from one ring's CTS 1 to the next's; errors in % of (L+1)x50, (G+1)x50 and their sum.
+
+# ring_periods TRACE: lines "ring|gap|period MS ERROR%" for the defaults (L 20, G 50).
+ring_periods() {
+    awk -v ring=1050 -v gap=2550 "$trace_time_awk"'
+        function out(kind, ms, nominal) { printf "%s %d %.2f\n", kind, ms, 100 * (ms - nominal) / nominal }
+        { t = stamp_ms($1); e = $2 " " $3 }
+        e == "CTS 1" { if (start != "") out("period", t - start, ring + gap); start = t; cts = t; ringing = 1 }
+        e == "DTR 1" && ringing { out("ring", t - cts, ring); ringing = 0; ended = t; after = 1 }
+        e == "TX 30" && after { out("gap", t - ended, gap); after = 0 }
+        $2 == "close" { start = ""; after = 0; ringing = 0 }' "$1"
+}
+
+# port_periods BELLS TRACE: the baseline's port (a pseudo-terminal) has no modem lines, only
+# its TX lines: a period runs from one start character to the next of the same bell's job.
+# Lines "period MS ERROR%".
+port_periods() {
+    awk -v nominal=3600 "$trace_time_awk"'
+        FNR == NR { bell[++bells] = $1 * 1000; next }
+        $2 " " $3 == "TX 30" {
+            t = stamp_ms($1)
+            for (k = 0; k < bells && bell[k + 1] <= t; k++) { }
+            if (k > 0 && k == last_bell) printf "period %d %.2f\n", t - last, 100 * (t - last - nominal) / nominal
+            last = t; last_bell = k
+        }' "$1" "$2"
+}
+
+part_rings() {
+    say "rings: ${ring_bells} bells of the default three rings, ten seconds apart"
+    new_instance rings True 3 20 50
+    local first
+    first=$(epoch_of "$bell_day 07:30:00")
+    bells_file rings "$first" 10 "$ring_bells"
+    local times=() bell
+    while read -r bell; do times+=("$(clock_text "$bell")"); done <"$work/rings.bells"
+    "$timetable" "$work/rings/program/zvt20.mdb" sabt "${times[@]}"
+    launch rings "$bell_day 07:29:54"
+    local program=$pid
+    sleep_until "$(($(tail -n 1 "$work/rings.bells") - offset + 9))"
+    stop_program "$program"
+
+    ring_periods "$work/rings/trace.log" >"$work/rings.all"
+    local kind
+    for kind in ring gap period; do
+        awk -v k="$kind" '$1 == k { print $3 }' "$work/rings.all" >"$work/rings-$kind.error"
+        awk -v k="$kind" '$1 == k { print $2 }' "$work/rings.all" >"$work/rings-$kind.ms"
+        record "${kind}_error" "$(stats "$work/rings-$kind.error")"
+        record "${kind}_ms" "$(stats "$work/rings-$kind.ms")"
+    done
+    latencies "$work/rings.bells" "$work/rings/trace.log" "TX 30" >"$work/rings-latency.ms"
+    record rings_latency "$(stats "$work/rings-latency.ms")"
+}
+
+# ---------------------------------------------------------------------------------------------
+
+machine() {
+    local model cores
+    model=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
+    cores=$(nproc)
+    printf '%s, %s cores, load average %s' "${model:-unknown CPU}" "$cores" "$(cut -d' ' -f1-3 /proc/loadavg)"
+}
+
+record machine_start "$(machine)"
+wanted startup && part_startup
+wanted idle && part_idle
+wanted day && part_day
+wanted rings && part_rings
+record machine_end "$(machine)"
+
+# ---------------------------------------------------------------------------------------------
+# The table. Each stats line is "count median p95 min max".
+
+row() { printf '%-46s %-17s %-8s %-16s %-34s %s\n' "$@"; }
+field() { awk -v i="$2" '{ print $i }' <<<"$1"; }
+span() { [[ -n $1 ]] && printf '%s to %s' "$(field "$1" 4)" "$(field "$1" 5)" || echo -; }
+median() { [[ -n $1 ]] && field "$1" 2 || echo -; }
+baseline_of() { [[ -n $1 ]] && printf '%s (%s)' "$(field "$1" 2)" "$(span "$1")" || echo -; }
+
+echo
+echo "Zorvat benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC')"
+echo "machine: $(result machine_start)"
+echo "         at the end: $(result machine_end | sed 's/.*load average/load average/')"
+echo
+row "Figure" "Goal" "Median" "Min to max" "More" "Baseline: median (min to max)"
+row "------" "----" "------" "----------" "----" "-----------------------------"
+
+latency=$(result latency)
+if wanted day; then
+    if [[ $(field "$latency" 1) == 0 ]]; then
+        row "1. Bell latency, second to first TX 30, ms" "med <20, max <50" "-" "-" \
+            "no start character written" "$(baseline_of "$(result baseline_latency)")"
+    else
+        row "1. Bell latency, second to first TX 30, ms" "med <20, max <50" "$(median "$latency")" \
+            "$(span "$latency")" "p95 $(field "$latency" 3); $(field "$latency" 1)/$(result day_bells) bells" \
+            "$(baseline_of "$(result baseline_latency)")"
+    fi
+    handover=$(result handover)
+    row "   hand-over, second to the port's close, ms" "-" "$(median "$handover")" "$(span "$handover")" \
+        "p95 $(field "$handover" 3); $(field "$handover" 1) bells" "-"
+elif wanted idle; then
+    row "1. Bell latency (baseline only), ms" "med <20, max <50" "-" "-" "-" \
+        "$(baseline_of "$(result baseline_latency)")"
+fi
+if wanted idle; then
+    idle=$(result idle_share)
+    row "2. CPU while watching, % of one core" "< 1 %" "$(median "$idle")" "$(span "$idle")" \
+        "$(result idle_share_whole) over ${idle_seconds} s" "$(baseline_of "$(result baseline_idle_share)")"
+    floor=$(result floor_share)
+    row "   floor: a bare 1 ms Qt timer, %" "-" "$(median "$floor")" "$(span "$floor")" "same windows" "-"
+fi
+if wanted day; then
+    rss=$(result rss)
+    row "3. Peak resident size over the day, MB" "< 60 MB" "$(result peak_rss)" "$(span "$rss")" \
+        "$(result rss_before) before the 1st bell" "-"
+    growth=$(result rss_growth)
+    row "   growth from bell to bell, kB per bell" "none" "$(field "$growth" 1)" "-" \
+        "bell 10 to $(result day_bells): $(field "$growth" 2) kB" "-"
+    job_cpu=$(result baseline_job_cpu)
+    row "   CPU per bell cycle of 2 s, ms" "-" "$(result day_cpu_per_bell)" "-" "watching included" \
+        "$([[ -n $job_cpu ]] && echo "$job_cpu per job" || echo -)"
+fi
+if wanted rings; then
+    for kind in ring gap period; do
+        error=$(result "${kind}_error")
+        ms=$(result "${kind}_ms")
+        case $kind in
+        ring) label="4. Ring length error vs 1050 ms, %" ;;
+        gap) label="   Gap error vs 2550 ms, %" ;;
+        period) label="   Ring period error vs 3600 ms, %" ;;
+        esac
+        if [[ $(field "$error" 1) == 0 ]]; then
+            row "$label" "within 2 %" "-" "-" "no rings in the trace" \
+                "$([[ $kind == period ]] && baseline_of "$(result baseline_period_error)" || echo -)"
+        else
+            row "$label" "within 2 %" "$(median "$error")" "$(span "$error")" \
+                "$(field "$error" 1) measured, median $(median "$ms") ms" \
+                "$([[ $kind == period ]] && baseline_of "$(result baseline_period_error)" || echo -)"
+        fi
+    done
+fi
+if wanted startup; then
+    for window in timer settings; do
+        startup=$(result "startup_$window")
+        [[ -n $startup ]] || continue
+        row "5. Start-up to the $window window shown, ms" "< 300 ms" "$(median "$startup")" "$(span "$startup")" \
+            "$(field "$startup" 1) starts" "-"
+    done
+fi
+echo
+echo "Baseline: bench/baseline, a cron-style job started at its second that opens the port, writes \"0\""
+echo "and sleeps the ring and the gap; its port is a pseudo-terminal stamped by zorvat-bench-ptytrace."
