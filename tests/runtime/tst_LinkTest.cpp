@@ -16,25 +16,6 @@
 
 namespace {
 const int Wait = 1500;
-
-void mapPort(qint16 port, const QString& device)
-{
-    const clsRegistry registry;
-    registry.CreateKey(clsRegistry::HKEY_LOCAL_MACHINE, SerialLine::PortsKey);
-    QVERIFY(
-        registry.SetValue(clsRegistry::HKEY_LOCAL_MACHINE, SerialLine::PortsKey, SerialLine::portName(port), device));
-}
-
-QStringList traceEvents(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList result;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        result << line.section(QLatin1Char(' '), 1);
-    return result;
-}
 } // namespace
 
 class tst_LinkTest : public QObject
@@ -112,7 +93,7 @@ void tst_LinkTest::outcomes()
     QFETCH(QString, options);
     QFETCH(LinkTest::Outcome, outcome);
     QFETCH(QString, received);
-    mapPort(1, QStringLiteral("virtual:") + options);
+    TestMachine::mapPort(1, QStringLiteral("virtual:") + options);
 
     LinkTest test(m_line.get(), Wait);
     QSignalSpy finished(&test, &LinkTest::finished);
@@ -149,7 +130,7 @@ void tst_LinkTest::waitTimerIsTim222()
 
 void tst_LinkTest::startStepsOnTheLine()
 {
-    mapPort(2, QStringLiteral("virtual:trace=") + tracePath());
+    TestMachine::mapPort(2, QStringLiteral("virtual:trace=") + tracePath());
     Module1::PortNumber = QStringLiteral("2");
     LinkTest test(m_line.get(), Wait);
     test.start();
@@ -157,15 +138,16 @@ void tst_LinkTest::startStepsOnTheLine()
     const QString probe = QStringLiteral("TX %1").arg(static_cast<uchar>(LinkTest::ProbeChar), 2, 16, QLatin1Char('0'));
     const QString answer
         = QStringLiteral("RX %1").arg(static_cast<uchar>(LinkTest::AnswerChar), 2, 16, QLatin1Char('0'));
-    QCOMPARE(traceEvents(tracePath()), QStringList({ "open", "CD 1", "RTS 1", "DTR 1", "DTR 0", probe, answer }));
+    QCOMPARE(TestMachine::traceEvents(tracePath()),
+             QStringList({ "open", "CD 1", "RTS 1", "DTR 1", "DTR 0", probe, answer }));
 
     m_timeline->advance(Wait);
-    QCOMPARE(traceEvents(tracePath()).mid(7), QStringList({ "DTR 1" }));
+    QCOMPARE(TestMachine::traceEvents(tracePath()).mid(7), QStringList({ "DTR 1" }));
 }
 
 void tst_LinkTest::finishedComesBeforeDtrIsRaised()
 {
-    mapPort(1, QStringLiteral("virtual"));
+    TestMachine::mapPort(1, QStringLiteral("virtual"));
     LinkTest test(m_line.get(), Wait);
     bool dtrAtOutcome = true;
     connect(&test, &LinkTest::finished, this, [&] { dtrAtOutcome = VirtualBellDevice::openOn(1)->dtr(); });
@@ -192,7 +174,7 @@ void tst_LinkTest::portThatCannotOpenEndsAsNoAnswer()
     QFETCH(QString, portNumber);
     QFETCH(QString, setting);
     if (!setting.isEmpty())
-        mapPort(1, setting);
+        TestMachine::mapPort(1, setting);
     Module1::PortNumber = portNumber;
 
     LinkTest test(m_line.get(), Wait);
@@ -209,14 +191,14 @@ void tst_LinkTest::portThatCannotOpenEndsAsNoAnswer()
 
 void tst_LinkTest::startDuringTheWaitStartsOver()
 {
-    mapPort(1, QStringLiteral("virtual:trace=") + tracePath());
+    TestMachine::mapPort(1, QStringLiteral("virtual:trace=") + tracePath());
     LinkTest test(m_line.get(), Wait);
     QSignalSpy finished(&test, &LinkTest::finished);
     test.start();
     m_timeline->advance(1000);
     test.start();
-    QCOMPARE(traceEvents(tracePath()).count(QStringLiteral("open")), 2);
-    QCOMPARE(traceEvents(tracePath()).count(QStringLiteral("close")), 1);
+    QCOMPARE(TestMachine::traceEvents(tracePath()).count(QStringLiteral("open")), 2);
+    QCOMPARE(TestMachine::traceEvents(tracePath()).count(QStringLiteral("close")), 1);
     m_timeline->advance(Wait - 1);
     QCOMPARE(finished.count(), 0);
     m_timeline->advance(1);
@@ -227,7 +209,7 @@ void tst_LinkTest::startDuringTheWaitStartsOver()
 void tst_LinkTest::supplyMissingIsClearedByEveryOutcome()
 {
     // A supply missing at the last start is all that counts, once a right answer has come.
-    mapPort(1, QStringLiteral("virtual"));
+    TestMachine::mapPort(1, QStringLiteral("virtual"));
     LinkTest test(m_line.get(), Wait);
     QSignalSpy finished(&test, &LinkTest::finished);
     VirtualBellDevice::setSupply(1, false);
@@ -246,7 +228,7 @@ void tst_LinkTest::supplyMissingIsClearedByEveryOutcome()
 
 void tst_LinkTest::cancelStopsTheWait()
 {
-    mapPort(1, QStringLiteral("virtual"));
+    TestMachine::mapPort(1, QStringLiteral("virtual"));
     LinkTest test(m_line.get(), Wait);
     QSignalSpy finished(&test, &LinkTest::finished);
     test.start();

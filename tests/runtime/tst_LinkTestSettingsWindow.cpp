@@ -17,27 +17,6 @@
 Q_DECLARE_METATYPE(MessageBox::Icon)
 Q_DECLARE_METATYPE(MessageBox::Reading)
 
-namespace {
-void mapPort(qint16 port, const QString& device)
-{
-    const clsRegistry registry;
-    registry.CreateKey(clsRegistry::HKEY_LOCAL_MACHINE, SerialLine::PortsKey);
-    QVERIFY(
-        registry.SetValue(clsRegistry::HKEY_LOCAL_MACHINE, SerialLine::PortsKey, SerialLine::portName(port), device));
-}
-
-QStringList traceEvents(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList result;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        result << line.section(QLatin1Char(' '), 1);
-    return result;
-}
-} // namespace
-
 class tst_LinkTestSettingsWindow : public QObject
 {
     Q_OBJECT
@@ -116,7 +95,7 @@ void tst_LinkTestSettingsWindow::boxes()
 {
     QFETCH(QString, options);
     QFETCH(QStringList, lastEvents);
-    mapPort(2, QStringLiteral("virtual:") + options + QStringLiteral(",trace=") + tracePath());
+    TestMachine::mapPort(2, QStringLiteral("virtual:") + options + QStringLiteral(",trace=") + tracePath());
 
     SettingsLinkTest test(m_line.get(), nullptr);
     test.start();
@@ -131,7 +110,7 @@ void tst_LinkTestSettingsWindow::boxes()
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 
     QVERIFY(!m_line->PortOpen());
-    const QStringList events = traceEvents(tracePath());
+    const QStringList events = TestMachine::traceEvents(tracePath());
     QCOMPARE(events.mid(events.size() - lastEvents.size()), lastEvents);
 
     // The port is free for the timer window.
@@ -143,7 +122,7 @@ void tst_LinkTestSettingsWindow::boxes()
 
 void tst_LinkTestSettingsWindow::waitsHalfASecond()
 {
-    mapPort(2, QStringLiteral("virtual"));
+    TestMachine::mapPort(2, QStringLiteral("virtual"));
     SettingsLinkTest test(m_line.get(), nullptr);
     QCOMPARE(test.linkTest()->waitTimer()->objectName(), QStringLiteral("Tim222"));
     test.start();
@@ -156,7 +135,7 @@ void tst_LinkTestSettingsWindow::waitsHalfASecond()
 
 void tst_LinkTestSettingsWindow::portThatCannotOpenSaysItDoesNotWork()
 {
-    mapPort(2, QStringLiteral("/nonexistent/ttyUSB3"));
+    TestMachine::mapPort(2, QStringLiteral("/nonexistent/ttyUSB3"));
     SettingsLinkTest test(m_line.get(), nullptr);
     test.start();
     m_timeline->advance(SettingsLinkTest::WaitMilliseconds);
@@ -167,7 +146,7 @@ void tst_LinkTestSettingsWindow::portThatCannotOpenSaysItDoesNotWork()
 
 void tst_LinkTestSettingsWindow::runsAgainOnTheNextPress()
 {
-    mapPort(2, QStringLiteral("virtual"));
+    TestMachine::mapPort(2, QStringLiteral("virtual"));
     SettingsLinkTest test(m_line.get(), nullptr);
     test.start();
     m_timeline->advance(SettingsLinkTest::WaitMilliseconds);

@@ -16,14 +16,6 @@
 #include <memory>
 
 namespace {
-void mapPort(qint16 port, const QString& device)
-{
-    const clsRegistry registry;
-    registry.CreateKey(clsRegistry::HKEY_LOCAL_MACHINE, SerialLine::PortsKey);
-    QVERIFY(
-        registry.SetValue(clsRegistry::HKEY_LOCAL_MACHINE, SerialLine::PortsKey, SerialLine::portName(port), device));
-}
-
 // The master side of a pseudo-terminal, closed with the test.
 class PseudoTerminal
 {
@@ -124,7 +116,7 @@ void tst_SerialLine::deviceFor()
     QFETCH(int, port);
     QFETCH(QString, device);
     if (!setting.isEmpty())
-        mapPort(static_cast<qint16>(port), setting);
+        TestMachine::mapPort(static_cast<qint16>(port), setting);
     QCOMPARE(SerialLine::deviceFor(static_cast<qint16>(port)), device);
 }
 
@@ -152,7 +144,7 @@ void tst_SerialLine::portNumberOf()
 
 void tst_SerialLine::virtualPortOpensAndCloses()
 {
-    mapPort(1, QStringLiteral("virtual"));
+    TestMachine::mapPort(1, QStringLiteral("virtual"));
     SerialLine line;
     line.setCommPort(1);
     line.setPortOpen(true);
@@ -174,7 +166,7 @@ void tst_SerialLine::virtualPortOpensAndCloses()
 
 void tst_SerialLine::levelsLastSetApplyAtOpen()
 {
-    mapPort(2, QStringLiteral("virtual"));
+    TestMachine::mapPort(2, QStringLiteral("virtual"));
     SerialLine line;
     line.setCommPort(2);
     line.setDTREnable(true);
@@ -198,7 +190,7 @@ void tst_SerialLine::levelsLastSetApplyAtOpen()
 
 void tst_SerialLine::closedPortReadsNothingAndDropsOutput()
 {
-    mapPort(1, QStringLiteral("virtual"));
+    TestMachine::mapPort(1, QStringLiteral("virtual"));
     SerialLine line;
     line.setOutput(QByteArray(1, 'Z'));
     QVERIFY(line.Input().isEmpty());
@@ -210,7 +202,7 @@ void tst_SerialLine::closedPortReadsNothingAndDropsOutput()
 
 void tst_SerialLine::secondOpenOfAVirtualPortIsBusy()
 {
-    mapPort(1, QStringLiteral("virtual"));
+    TestMachine::mapPort(1, QStringLiteral("virtual"));
     SerialLine first;
     SerialLine second;
     first.setPortOpen(true);
@@ -260,7 +252,7 @@ void tst_SerialLine::portThatCannotOpen()
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
     if (!setting.isEmpty())
-        mapPort(static_cast<qint16>(port), setting);
+        TestMachine::mapPort(static_cast<qint16>(port), setting);
 
     SerialLine line;
     line.setCommPort(static_cast<qint16>(port));
@@ -293,7 +285,7 @@ void tst_SerialLine::pseudoTerminalCarriesCharacters()
     PseudoTerminal terminal;
     if (!terminal.ok())
         QSKIP("no pseudo-terminal available");
-    mapPort(3, terminal.slaveName());
+    TestMachine::mapPort(3, terminal.slaveName());
 
     SerialLine line;
     line.setCommPort(3);
@@ -326,8 +318,8 @@ void tst_SerialLine::secondOpenOfARealDeviceIsBusy()
     PseudoTerminal terminal;
     if (!terminal.ok())
         QSKIP("no pseudo-terminal available");
-    mapPort(1, terminal.slaveName());
-    mapPort(2, terminal.slaveName());
+    TestMachine::mapPort(1, terminal.slaveName());
+    TestMachine::mapPort(2, terminal.slaveName());
 
     SerialLine first;
     first.setCommPort(1);
@@ -348,7 +340,7 @@ void tst_SerialLine::secondOpenOfARealDeviceIsBusy()
 
 void tst_SerialLine::onCommComesFromTheEventLoop()
 {
-    mapPort(1, QStringLiteral("virtual"));
+    TestMachine::mapPort(1, QStringLiteral("virtual"));
     SerialLine line;
     QSignalSpy onComm(&line, &SerialLine::OnComm);
     line.setPortOpen(true);
@@ -381,7 +373,7 @@ void tst_SerialLine::onCommComesFromTheEventLoop()
 
 void tst_SerialLine::onCommIsDroppedOnceThePortIsClosed()
 {
-    mapPort(1, QStringLiteral("virtual"));
+    TestMachine::mapPort(1, QStringLiteral("virtual"));
     SerialLine line;
     QSignalSpy onComm(&line, &SerialLine::OnComm);
     line.setPortOpen(true);

@@ -2,6 +2,7 @@
 
 #include "ScheduleDatabaseFile.h"
 #include "ScheduleStore.h"
+#include "clsRegistry.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,4 +59,24 @@ QByteArray TestMachine::readFile(const QString& path) const
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void TestMachine::mapPort(qint16 port, const QString& device)
+{
+    const QString portsKey = QStringLiteral("Software\\Zorvat\\Ports");
+    const clsRegistry registry;
+    registry.CreateKey(clsRegistry::HKEY_LOCAL_MACHINE, portsKey);
+    if (!registry.SetValue(clsRegistry::HKEY_LOCAL_MACHINE, portsKey, QStringLiteral("COM%1").arg(port), device))
+        qFatal("cannot map the test port");
+}
+
+QStringList TestMachine::traceEvents(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList result;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        result << line.section(QLatin1Char(' '), 1);
+    return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // A machine of a test's own: the settings folder, the autostart folder and the program folder
@@ -23,6 +24,11 @@ public:
     void execSql(const QString& statement) const;
     void writeSettingsFile(const QByteArray& content) const;
     QByteArray readFile(const QString& path) const;
+
+    // Names the device of port n ("COMn") in the settings, e.g. "virtual:trace=/tmp/t".
+    static void mapPort(qint16 port, const QString& device);
+    // The events of a virtual device's trace file, without their times.
+    static QStringList traceEvents(const QString& path);
 
 private:
     QTemporaryDir m_root;
