@@ -18,59 +18,12 @@ start='2026-12-19 07:29:52'
 bell='07:30:00'
 day='2026-12-19'
 
-root=$(mktemp -d "${TMPDIR:-/tmp}/zorvat-bell.XXXXXX")
-program_dir=$root/program
-machine_dir=$root/machine
-trace=$root/trace.log
-log=$root/zorvat.log
-pid=
+source "$(dirname "${BASH_SOURCE[0]}")/bell_machine.sh" bell
 
-cleanup() {
-    if [[ -n $pid ]]; then
-        kill -KILL "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    fi
-    rm -rf "$root"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    [[ -s $trace ]] && { echo "--- device trace ---" >&2; cat "$trace" >&2; }
-    [[ -s $log ]] && { echo "--- program output ---" >&2; cat "$log" >&2; }
-    exit 1
-}
-
-mkdir -p "$program_dir" "$machine_dir" "$root/autostart" "$root/runtime"
-chmod 700 "$root/runtime"
-cp "$zorvat" "$program_dir/zorvat"
-"$newdb" "$program_dir" >/dev/null
+prepare_machine 1 0 0
 "$add_bell" "$program_dir/zvt20.mdb" sabt "$bell" "نهاية الحصة الأولى"
 
-cat >"$machine_dir/hklm.reg" <<EOF
-; Zorvat machine-wide settings (HKEY_LOCAL_MACHINE)
-
-[Software\\Zorvat]
-"Test"="ddd"
-"star1"="True"
-"comm"="1"
-"adad"="1"
-"modh"="0"
-"ftrh"="0"
-
-[Software\\Zorvat\\Ports]
-"COM1"="virtual:trace=$trace"
-EOF
-
-export ZORVAT_MACHINE_DIR=$machine_dir
-export ZORVAT_AUTOSTART_DIR=$root/autostart
-export XDG_RUNTIME_DIR=$root/runtime
-export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-# Only the wall clock is set; timers keep the real pace.
-export FAKETIME_DONT_FAKE_MONOTONIC=1
-
-timeout -s KILL 60 faketime -f "@$start" "$program_dir/zorvat" >"$log" 2>&1 &
-pid=$!
+start_program "$start" 60
 
 # The events of the trace from the bell's second on.
 after_bell() {

@@ -42,64 +42,14 @@ expected_rings=$((rings < 1 ? 1 : rings))
 # Real timers only: a tick is never early, and may be late on a busy machine.
 within() { (($1 >= $2 * 95 / 100 - 5 && $1 <= $2 * 3 / 2 + 100)); }
 
-root=$(mktemp -d "${TMPDIR:-/tmp}/zorvat-day.XXXXXX")
-program_dir=$root/program
-machine_dir=$root/machine
-trace=$root/trace.log
-log=$root/zorvat.log
-pid=
+source "$(dirname "${BASH_SOURCE[0]}")/bell_machine.sh" day
 
-cleanup() {
-    if [[ -n $pid ]]; then
-        kill -KILL "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    fi
-    if [[ -n ${KEEP_TRACE:-} && -f $trace ]]; then
-        cp "$trace" "$KEEP_TRACE"
-    fi
-    rm -rf "$root"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    [[ -s $trace ]] && { echo "--- device trace ---" >&2; cat "$trace" >&2; }
-    [[ -s $log ]] && { echo "--- program output ---" >&2; cat "$log" >&2; }
-    exit 1
-}
-
-mkdir -p "$program_dir" "$machine_dir" "$root/autostart" "$root/runtime"
-chmod 700 "$root/runtime"
-cp "$zorvat" "$program_dir/zorvat"
-"$newdb" "$program_dir" >/dev/null
+prepare_machine "$rings" "$length" "$gap"
 for i in 0 1 2; do
     "$add_bell" "$program_dir/zvt20.mdb" sabt "${bells[i]}" "الجرس رقم $((i + 1))"
 done
 
-cat >"$machine_dir/hklm.reg" <<EOF
-; Zorvat machine-wide settings (HKEY_LOCAL_MACHINE)
-
-[Software\\Zorvat]
-"Test"="ddd"
-"star1"="True"
-"comm"="1"
-"adad"="$rings"
-"modh"="$length"
-"ftrh"="$gap"
-
-[Software\\Zorvat\\Ports]
-"COM1"="virtual:trace=$trace"
-EOF
-
-export ZORVAT_MACHINE_DIR=$machine_dir
-export ZORVAT_AUTOSTART_DIR=$root/autostart
-export XDG_RUNTIME_DIR=$root/runtime
-export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-# Only the wall clock is set; timers keep the real pace.
-export FAKETIME_DONT_FAKE_MONOTONIC=1
-
-timeout -s KILL $((40 + 3 * spacing)) faketime -f "@$start" "$program_dir/zorvat" >"$log" 2>&1 &
-pid=$!
+start_program "$start" $((40 + 3 * spacing))
 
 # From the last bell's second on: the timer window closes its port, the ring window opens and
 # closes it, the timer window opens it again.

@@ -1,0 +1,66 @@
+# Shared by the whole-program tests that run bells through the real program: a temporary
+# program folder with its own timetable, settings that open the timer window at start with COM1
+# on the virtual bell device and its trace, and the program started at a set wall clock.
+#
+# Source it with a short name after setting $zorvat and $newdb; it sets $root, $program_dir,
+# $machine_dir, $trace, $log and $pid, and cleans up on exit (KEEP_TRACE=PATH keeps the trace).
+
+root=$(mktemp -d "${TMPDIR:-/tmp}/zorvat-$1.XXXXXX")
+program_dir=$root/program
+machine_dir=$root/machine
+trace=$root/trace.log
+log=$root/zorvat.log
+pid=
+
+cleanup() {
+    if [[ -n $pid ]]; then
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    fi
+    if [[ -n ${KEEP_TRACE:-} && -f $trace ]]; then
+        cp "$trace" "$KEEP_TRACE"
+    fi
+    rm -rf "$root"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    [[ -s $trace ]] && { echo "--- device trace ---" >&2; cat "$trace" >&2; }
+    [[ -s $log ]] && { echo "--- program output ---" >&2; cat "$log" >&2; }
+    exit 1
+}
+
+# prepare_machine RINGS LENGTH GAP: the program folder with a new timetable, and the settings.
+prepare_machine() {
+    mkdir -p "$program_dir" "$machine_dir" "$root/autostart" "$root/runtime"
+    chmod 700 "$root/runtime"
+    cp "$zorvat" "$program_dir/zorvat"
+    "$newdb" "$program_dir" >/dev/null
+    cat >"$machine_dir/hklm.reg" <<SETTINGS
+; Zorvat machine-wide settings (HKEY_LOCAL_MACHINE)
+
+[Software\\Zorvat]
+"Test"="ddd"
+"star1"="True"
+"comm"="1"
+"adad"="$1"
+"modh"="$2"
+"ftrh"="$3"
+
+[Software\\Zorvat\\Ports]
+"COM1"="virtual:trace=$trace"
+SETTINGS
+}
+
+# start_program START SECONDS: the program with its wall clock set to START, killed after
+# SECONDS at the latest. Only the wall clock is set; timers keep the real pace.
+start_program() {
+    export ZORVAT_MACHINE_DIR=$machine_dir
+    export ZORVAT_AUTOSTART_DIR=$root/autostart
+    export XDG_RUNTIME_DIR=$root/runtime
+    export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+    export FAKETIME_DONT_FAKE_MONOTONIC=1
+    timeout -s KILL "$2" faketime -f "@$1" "$program_dir/zorvat" >"$log" 2>&1 &
+    pid=$!
+}
