@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots of the real program on a virtual screen: the settings window
-# on a day tab and on the options tab, the day view and the about box. They land in
-# docs/screenshots/ (or the folder given as the first argument).
+# on a day tab and on the options tab, the day view, the about box, the timer window after a
+# successful link test and the ring window while it rings. They land in docs/screenshots/
+# (or the folder given as the first argument).
 #
 # Needs the Debian packages xvfb, xdotool, imagemagick (its `import`), faketime and python3.
 # The program runs on a Saturday morning with a sample timetable, in settings and autostart
-# folders of its own, so the machine's own are never touched.
+# folders of its own, so the machine's own are never touched. COM1 is the built-in virtual
+# bell device, so the link test succeeds and the bell rings without hardware.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -21,7 +23,9 @@ if ((${#missing[@]})); then
     exit 1
 fi
 
-BUILD_DIR=$build_dir bash "$root/scripts/build.sh"
+# Only the program and the timetable tool are needed, not the tests.
+cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" --log-level=WARNING
+cmake --build "$build_dir" -j"$(nproc)" --target zorvat zorvat-newdb
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -68,17 +72,22 @@ faketime '2026-12-19 07:05:00' "$work/program/zorvat" &
 program=$!
 trap 'kill "$program" 2>/dev/null && wait "$program" 2>/dev/null || true' EXIT
 
-# The window whose title is exactly $1, once it is mapped.
-find_window() {
+# The first mapped window whose title matches the pattern $1, after a pause of $2 seconds
+# (default 1) to let it paint.
+find_window_like() {
     local id
-    id=$(timeout 15 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1) || true
+    id=$(timeout 15 xdotool search --sync --onlyvisible --name "$1" | head -n 1) || true
     if [[ -z $id ]]; then
-        echo "screenshots: the window \"$1\" did not appear" >&2
+        echo "screenshots: no window titled like \"$1\" appeared" >&2
         exit 1
     fi
-    # Give it a moment to paint before the picture is taken.
-    sleep 1
+    sleep "${2:-1}"
     echo "$id"
+}
+
+# The window whose title is exactly $1, once it is mapped.
+find_window() {
+    find_window_like "^$1\$"
 }
 
 settings=$(find_window 'نافذة الأعدادات')
@@ -108,6 +117,29 @@ sleep 0.5
 # Exit ("خروج"), the leftmost button, ends the program.
 xdotool mousemove --window "$settings" 76 542 click 1
 timeout 15 tail --pid="$program" -f /dev/null || echo "screenshots: the program did not end on Exit" >&2
+trap - EXIT
+
+# Second run: straight to the timer window, a few seconds before the break bell at 09:35:00.
+sed -i 's/^"star1"=.*/"star1"="True"/' "$work/machine/hklm.reg"
+faketime '2026-12-19 09:34:48' "$work/program/zorvat" &
+program=$!
+trap 'kill "$program" 2>/dev/null && wait "$program" 2>/dev/null || true' EXIT
+
+# The caption reads "wait for the port test" until the test is done, then the countdown.
+find_window_like 'دقيقة|انتظر حتى' 0 >/dev/null
+# The link test waits 1.5 s for the device's answer; then the notes label shows the result and
+# the caption the countdown. The window is looked up again: its native window may be replaced.
+sleep 3
+timer=$(find_window_like 'دقيقة' 0)
+import -window "$timer" "$out/timer.png"
+
+# At 09:35:00 the timer window hides and the ring window shows the bell's message; it
+# minimizes itself after 3 s, so the picture is taken at once. Its caption counts the rings.
+ring=$(find_window_like '^(رسالة|[0-9]+)$' 0.7)
+import -window "$ring" "$out/ring.png"
+
+# Let the bell finish and the timer window come back before the program is ended.
+sleep 8
 TAKE
 
 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/take.sh" "$work" "$out"
