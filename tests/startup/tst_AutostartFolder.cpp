@@ -1,6 +1,7 @@
 #include "AppError.h"
 #include "AutostartFolder.h"
 #include "RegistryValue.h"
+#include "FileSizeLimit.h"
 #include "TestMachine.h"
 #include "clsRegistry.h"
 
@@ -180,29 +181,6 @@ QStringList filesUnder(const QString& folder)
     files.sort();
     return files;
 }
-
-// Lowers the size a file of this process may grow to, for a write that must fail part way.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit lowered = m_saved;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_savedHandler);
-    }
-
-private:
-    rlimit m_saved {};
-    void (*m_savedHandler)(int) = nullptr;
-};
 
 bool raisesSetValueError(const std::function<void()>& action)
 {

@@ -2,6 +2,7 @@
 #include "RegistryFile.h"
 #include "RegistryStore.h"
 #include "RegistryValue.h"
+#include "FileSizeLimit.h"
 #include "TestMachine.h"
 #include "clsRegistry.h"
 
@@ -132,29 +133,6 @@ QStringList entriesOf(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
-
-// Lowers the size a file of this process may grow to, for a write that must fail part way.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit lowered = m_saved;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_savedHandler);
-    }
-
-private:
-    rlimit m_saved {};
-    void (*m_savedHandler)(int) = nullptr;
-};
 
 // Runs `check` in a child process and gives its exit code (-1 when it did not exit normally).
 int exitCodeOfChild(const std::function<int()>& check)
