@@ -14,7 +14,8 @@ pid=
 
 cleanup() {
     if [[ -n $pid ]]; then
-        kill -KILL "$pid" 2>/dev/null || true
+        # The whole group: faketime runs the program as a child of its own.
+        kill -KILL -- "-$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     fi
     if [[ -n ${KEEP_TRACE:-} && -f $trace ]]; then
@@ -53,14 +54,15 @@ prepare_machine() {
 SETTINGS
 }
 
-# start_program START SECONDS: the program with its wall clock set to START, killed after
-# SECONDS at the latest. Only the wall clock is set; timers keep the real pace.
+# start_program START SECONDS: the program with its wall clock set to START, in a process group
+# of its own, killed after SECONDS at the latest. Only the wall clock is set; timers keep the
+# real pace.
 start_program() {
     export ZORVAT_MACHINE_DIR=$machine_dir
     export ZORVAT_AUTOSTART_DIR=$root/autostart
     export XDG_RUNTIME_DIR=$root/runtime
     export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
     export FAKETIME_DONT_FAKE_MONOTONIC=1
-    timeout -s KILL "$2" faketime -f "@$1" "$program_dir/zorvat" >"$log" 2>&1 &
+    setsid timeout -s KILL "$2" faketime -f "@$1" "$program_dir/zorvat" >"$log" 2>&1 &
     pid=$!
 }
