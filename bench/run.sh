@@ -519,6 +519,7 @@ baseline_of() { [[ -n $1 ]] && printf '%s (%s)' "$(field "$1" 2)" "$(span "$1")"
 
 echo
 echo "Zorvat benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC')"
+echo "commit: $(git -C "$root" log -1 --format='%h %cd' --date=short 2>/dev/null || echo unknown)"
 echo "machine: $(result machine_start)"
 echo "         at the end: $(result machine_end | sed 's/.*load average/load average/')"
 echo
@@ -551,8 +552,8 @@ if wanted idle; then
 fi
 if wanted day; then
     rss=$(result rss)
-    row "3. Peak resident size over the day, MB" "< 60 MB" "$(result peak_rss)" "$(span "$rss")" \
-        "$(result rss_before) before the 1st bell" "-"
+    row "3. Resident size over the day, MB" "peak < 60 MB" "$(median "$rss")" "$(span "$rss")" \
+        "peak $(result peak_rss) (VmHWM); $(result rss_before) before" "-"
     growth=$(result rss_growth)
     row "   growth from bell to bell, kB per bell" "none" "$(field "$growth" 1)" "-" \
         "bell 10 to $(result day_bells): $(field "$growth" 2) kB" "-"
