@@ -41,8 +41,13 @@ results=$work/results
 : >"$results"
 children=()
 cleanup() {
-    local child
+    local child grandchild grandchildren
     for child in "${children[@]}"; do
+        # faketime does not pass a signal on to the program it started.
+        read -r -a grandchildren 2>/dev/null <"/proc/$child/task/$child/children" || grandchildren=()
+        for grandchild in "${grandchildren[@]}"; do
+            kill -TERM "$grandchild" 2>/dev/null || true
+        done
         kill -TERM "$child" 2>/dev/null || true
     done
     wait 2>/dev/null || true
