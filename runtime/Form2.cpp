@@ -305,10 +305,15 @@ void Form2::tick()
         Module1::BellMessage = m_runList.RunMessages(1);
         beeelonn();
     }
-    const QString clockText = Module1::locale().toString(now.time(), QStringLiteral("HH:mm:ss"));
-    if (m_label2->text() != clockText) {
-        m_label2->setText(clockText);
-        countdown();
+    // The clock text, and with it the countdown, changes once a second: the other ticks of the
+    // second skip the locale's formatting.
+    if (nowText != m_clockSecond) {
+        m_clockSecond = nowText;
+        const QString clockText = Module1::locale().toString(now.time(), QStringLiteral("HH:mm:ss"));
+        if (m_label2->text() != clockText) {
+            m_label2->setText(clockText);
+            countdown();
+        }
     }
     m_label4->setText(QString::number(m_list1->count()));
     m_label6->setText(ScheduleStore::TodayName);

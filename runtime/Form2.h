@@ -108,6 +108,8 @@ private:
     // The day the list was last loaded for, and the last bell rung on a day: a bell rings once
     // per scheduled time even when its ring ends within its own second.
     QDate m_listDate;
+    // "hhmmss" of the last tick that wrote the clock label.
+    QString m_clockSecond;
     QDate m_rungDate;
     QString m_rungTime;
 };
