@@ -1,5 +1,5 @@
-#include "AppWindows.h"
-#include "Module1.h"
+#include "settings_ui/AppWindows.h"
+#include "startup/Module1.h"
 
 #include <QApplication>
 

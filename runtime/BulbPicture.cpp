@@ -1,4 +1,4 @@
-#include "BulbPicture.h"
+#include "runtime/BulbPicture.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,14 +1,15 @@
-#include "Form2.h"
+#include "runtime/Form2.h"
 
-#include "Clock.h"
-#include "DayQueries.h"
-#include "DaySlots.h"
-#include "Form3.h"
-#include "IntervalTimer.h"
-#include "MessageBox.h"
-#include "Module1.h"
-#include "ScheduleStore.h"
-#include "SerialLine.h"
+#include "runtime/Form3.h"
+#include "runtime/SerialLine.h"
+#include "schedule/Clock.h"
+#include "schedule/DayQueries.h"
+#include "schedule/DaySlots.h"
+#include "schedule/ScheduleStore.h"
+#include "startup/IntervalTimer.h"
+#include "startup/MessageBox.h"
+#include "startup/Module1.h"
+#include "startup/Settings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -245,10 +246,7 @@ void Form2::ladd2()
                      Recordset::adLockOptimistic, -1);
         ddw1();
     }
-    Module1::RingCount = Module1::ReadSetting(QStringLiteral("adad"));
-    Module1::RingLength = Module1::ReadSetting(QStringLiteral("modh"));
-    Module1::RingGap = Module1::ReadSetting(QStringLiteral("ftrh"));
-    Module1::PortNumber = Module1::ReadSetting(QStringLiteral("comm"));
+    Settings::refreshCopies();
 }
 
 void Form2::ddw1()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LinkTest.h"
-#include "RunList.h"
+#include "runtime/LinkTest.h"
+#include "runtime/RunList.h"
 
 #include <QDate>
 #include <QString>

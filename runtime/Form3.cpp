@@ -1,14 +1,15 @@
-#include "Form3.h"
+#include "runtime/Form3.h"
 
-#include "BulbPicture.h"
-#include "Clock.h"
-#include "Form2.h"
-#include "IntervalTimer.h"
-#include "Module1.h"
-#include "RingSequencer.h"
-#include "RunList.h"
-#include "ScheduleStore.h"
-#include "SerialLine.h"
+#include "runtime/BulbPicture.h"
+#include "runtime/Form2.h"
+#include "runtime/RingSequencer.h"
+#include "runtime/RunList.h"
+#include "runtime/SerialLine.h"
+#include "schedule/Clock.h"
+#include "schedule/ScheduleStore.h"
+#include "startup/IntervalTimer.h"
+#include "startup/Module1.h"
+#include "startup/Settings.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -133,7 +134,7 @@ void Form3::buildControls()
 void Form3::load()
 {
     // The window is already topmost by its flags when the port opens.
-    m_sequencer->start(m_comSerial, Module1::RingCount, Module1::RingLength, Module1::RingGap, Module1::PortNumber);
+    m_sequencer->start(m_comSerial, Settings::RingCount, Settings::RingLength, Settings::RingGap, Settings::PortNumber);
     m_label8->setText(Module1::BellMessage);
     m_label9->setText(QStringLiteral("0"));
     m_timer2->setInterval(MinimizeMilliseconds);

@@ -1,8 +1,8 @@
-#include "LinkTest.h"
+#include "runtime/LinkTest.h"
 
-#include "IntervalTimer.h"
-#include "Module1.h"
-#include "SerialLine.h"
+#include "runtime/SerialLine.h"
+#include "startup/IntervalTimer.h"
+#include "startup/Settings.h"
 
 #include <QPointer>
 
@@ -30,7 +30,7 @@ void LinkTest::start()
     m_portProblem.clear();
     if (m_line->PortOpen())
         m_line->setPortOpen(false);
-    m_line->setCommPort(SerialLine::portNumberOf(Module1::PortNumber));
+    m_line->setCommPort(SerialLine::portNumberOf(Settings::PortNumber));
     m_line->setPortOpen(true);
     // A port that cannot be opened goes through the same steps: nothing comes back, and the
     // test ends as no answer.

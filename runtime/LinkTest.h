@@ -32,7 +32,7 @@ public:
     // (1500 in the timer window, 500 in the settings window).
     LinkTest(SerialLine* line, int waitMilliseconds, QObject* parent = nullptr);
 
-    // The start steps: the port is (re)opened on the numeric value of Module1::PortNumber,
+    // The start steps: the port is (re)opened on the numeric value of Settings::PortNumber,
     // RTS raised, DTR pulsed, carrier detect read, the probe written, the wait started.
     // Starting again during the wait starts over (the wait is set again).
     void start();

@@ -1,8 +1,8 @@
-#include "RingSequencer.h"
+#include "runtime/RingSequencer.h"
 
-#include "IntervalTimer.h"
-#include "NumericText.h"
-#include "SerialLine.h"
+#include "runtime/SerialLine.h"
+#include "startup/IntervalTimer.h"
+#include "startup/NumericText.h"
 
 #include <QRegularExpression>
 

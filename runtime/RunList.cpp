@@ -1,6 +1,6 @@
-#include "RunList.h"
+#include "runtime/RunList.h"
 
-#include "Recordset.h"
+#include "schedule/Recordset.h"
 
 #include <QDateTime>
 

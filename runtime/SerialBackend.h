@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SerialLine.h"
+#include "runtime/SerialLine.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,11 +1,11 @@
-#include "SerialLine.h"
+#include "runtime/SerialLine.h"
 
-#include "AppError.h"
-#include "NumericText.h"
-#include "SerialBackend.h"
-#include "SerialPortBackend.h"
-#include "VirtualBellDevice.h"
-#include "clsRegistry.h"
+#include "runtime/SerialBackend.h"
+#include "runtime/SerialPortBackend.h"
+#include "runtime/VirtualBellDevice.h"
+#include "schedule/AppError.h"
+#include "startup/NumericText.h"
+#include "startup/clsRegistry.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "SerialPortBackend.h"
+#include "runtime/SerialPortBackend.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IntervalTimer.h"
-#include "SerialBackend.h"
+#include "runtime/SerialBackend.h"
+#include "startup/IntervalTimer.h"
 
 #include <QSerialPort>
 #include <QString>

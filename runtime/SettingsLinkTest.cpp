@@ -1,7 +1,7 @@
-#include "SettingsLinkTest.h"
+#include "runtime/SettingsLinkTest.h"
 
-#include "MessageBox.h"
-#include "SerialLine.h"
+#include "runtime/SerialLine.h"
+#include "startup/MessageBox.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LinkTest.h"
+#include "runtime/LinkTest.h"
 
 #include <QObject>
 #include <QString>

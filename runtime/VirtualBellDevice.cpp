@@ -1,7 +1,7 @@
-#include "VirtualBellDevice.h"
+#include "runtime/VirtualBellDevice.h"
 
-#include "Clock.h"
-#include "LinkTest.h"
+#include "runtime/LinkTest.h"
+#include "schedule/Clock.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SerialBackend.h"
+#include "runtime/SerialBackend.h"
 
 #include <QByteArray>
 #include <QFile>

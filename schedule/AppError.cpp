@@ -1,4 +1,4 @@
-#include "AppError.h"
+#include "schedule/AppError.h"
 
 AppError::AppError(long number, QString source, QString description, QString detail)
     : m_number(number)

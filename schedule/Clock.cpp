@@ -1,4 +1,4 @@
-#include "Clock.h"
+#include "schedule/Clock.h"
 
 namespace {
 Clock* installed = nullptr;

@@ -1,6 +1,6 @@
-#include "Connection.h"
+#include "schedule/Connection.h"
 
-#include "AppError.h"
+#include "schedule/AppError.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
-#include "DayQueries.h"
+#include "schedule/DayQueries.h"
 
-#include "DaySlots.h"
+#include "schedule/DaySlots.h"
 
 namespace {
 QString query(const char* columns, qint16 slot, bool filtered, bool ordered)

@@ -1,4 +1,4 @@
-#include "DaySlots.h"
+#include "schedule/DaySlots.h"
 
 #include <array>
 

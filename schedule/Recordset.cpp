@@ -1,7 +1,7 @@
-#include "Recordset.h"
+#include "schedule/Recordset.h"
 
-#include "AppError.h"
-#include "Connection.h"
+#include "schedule/AppError.h"
+#include "schedule/Connection.h"
 
 #include <QRegularExpression>
 #include <QSqlError>

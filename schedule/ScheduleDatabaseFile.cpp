@@ -1,6 +1,6 @@
-#include "ScheduleDatabaseFile.h"
+#include "schedule/ScheduleDatabaseFile.h"
 
-#include "DaySlots.h"
+#include "schedule/DaySlots.h"
 
 #include <QFile>
 #include <QFileInfo>

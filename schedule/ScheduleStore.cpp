@@ -1,7 +1,7 @@
-#include "ScheduleStore.h"
+#include "schedule/ScheduleStore.h"
 
-#include "Clock.h"
-#include "DaySlots.h"
+#include "schedule/Clock.h"
+#include "schedule/DaySlots.h"
 
 #include <QCoreApplication>
 #include <QSqlError>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Connection.h"
-#include "Recordset.h"
+#include "schedule/Connection.h"
+#include "schedule/Recordset.h"
 
 #include <QString>
 #include <QStringList>

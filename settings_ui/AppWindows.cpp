@@ -1,8 +1,8 @@
-#include "AppWindows.h"
+#include "settings_ui/AppWindows.h"
 
-#include "Form1.h"
-#include "Form2.h"
-#include "ProgramIcon.h"
+#include "runtime/Form2.h"
+#include "settings_ui/Form1.h"
+#include "settings_ui/ProgramIcon.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StartWindows.h"
+#include "startup/StartWindows.h"
 
 // Opens the program's real windows for the start paths; each is created anew when shown.
 class AppWindows : public StartWindows

@@ -1,4 +1,4 @@
-#include "AutostartChoice.h"
+#include "settings_ui/AutostartChoice.h"
 
 const QString AutostartChoice::AddQuestion = QStringLiteral("هل تريد   تشغيل البرنامج عند تشغيل الوندز");
 const QString AutostartChoice::RemoveQuestion = QStringLiteral("هل تريد الغاء تشغيل البرنامج عند تشغيل الوندز");

@@ -1,7 +1,7 @@
-#include "DataGrid.h"
+#include "settings_ui/DataGrid.h"
 
-#include "RecordsetModel.h"
-#include "TimeColumnDelegate.h"
+#include "settings_ui/RecordsetModel.h"
+#include "settings_ui/TimeColumnDelegate.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "DateLine.h"
+#include "settings_ui/DateLine.h"
 
 #include <QDate>
 

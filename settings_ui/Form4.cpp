@@ -1,6 +1,6 @@
-#include "Form4.h"
+#include "settings_ui/Form4.h"
 
-#include "DataGrid.h"
+#include "settings_ui/DataGrid.h"
 
 #include <QEvent>
 #include <QPointer>

@@ -1,10 +1,10 @@
-#include "OptionsPanel.h"
+#include "settings_ui/OptionsPanel.h"
 
-#include "AutostartChoice.h"
-#include "MessageBox.h"
-#include "Module1.h"
-#include "RingKeyFilter.h"
-#include "clsRegistry.h"
+#include "settings_ui/AutostartChoice.h"
+#include "settings_ui/RingKeyFilter.h"
+#include "startup/MessageBox.h"
+#include "startup/Module1.h"
+#include "startup/Settings.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -21,11 +21,6 @@ const QString OptionsPanel::ChooserText = QStringLiteral("اختر اليوم ا
 
 namespace {
 const QString ApplyHint = QStringLiteral("لا تنسى الضغط على تطبيق بعد تغير الأعدادات");
-
-QString runKey()
-{
-    return QLatin1Char('\\') + clsRegistry::RunKeyPath;
-}
 
 QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
 {
@@ -186,22 +181,19 @@ void OptionsPanel::buildControls()
 
 QString OptionsPanel::autostartEntry() const
 {
-    return Module1::Registry->GetValue(clsRegistry::HKEY_LOCAL_MACHINE, runKey(), Module1::AutostartValue).toText();
+    return Settings::readAutostart();
 }
 
 void OptionsPanel::strrr()
 {
     (autostartEntry() == Module1::ExePath ? m_option1[0] : m_option1[1])->setChecked(true);
-    (Module1::ReadSetting(QStringLiteral("star1")) == QLatin1String("True") ? m_option2[0] : m_option2[1])
-        ->setChecked(true);
-    Module1::PortNumber = Module1::ReadSetting(QStringLiteral("comm"));
-    m_combo1->setEditText(QStringLiteral("COM") + Module1::PortNumber);
-    m_tim1edit->setText(Module1::ReadSetting(QStringLiteral("adad")));
-    m_tim2edit->setText(Module1::ReadSetting(QStringLiteral("modh")));
-    m_tim3edit->setText(Module1::ReadSetting(QStringLiteral("ftrh")));
-    Module1::RingCount = m_tim1edit->text();
-    Module1::RingLength = m_tim2edit->text();
-    Module1::RingGap = m_tim3edit->text();
+    (Settings::read(Settings::star1) == Settings::True ? m_option2[0] : m_option2[1])->setChecked(true);
+    Settings::PortNumber = Settings::read(Settings::comm);
+    m_combo1->setEditText(QStringLiteral("COM") + Settings::PortNumber);
+    m_tim1edit->setText(Settings::read(Settings::adad));
+    m_tim2edit->setText(Settings::read(Settings::modh));
+    m_tim3edit->setText(Settings::read(Settings::ftrh));
+    Settings::setRingCopies(m_tim1edit->text(), m_tim2edit->text(), m_tim3edit->text());
 }
 
 void OptionsPanel::Option1Click(int index)
@@ -217,17 +209,16 @@ void OptionsPanel::Option1Click(int index)
     if (answer != QMessageBox::Yes)
         return;
     if (action == AutostartChoice::Action::AskToAdd)
-        Module1::Registry->SetValue(clsRegistry::HKEY_LOCAL_MACHINE, runKey(), Module1::AutostartValue,
-                                    Module1::ExePath);
+        Settings::writeAutostart(Module1::ExePath);
     else
-        Module1::Registry->DeleteValue(clsRegistry::HKEY_LOCAL_MACHINE, runKey(), Module1::AutostartValue);
+        Settings::deleteAutostart();
 }
 
 void OptionsPanel::Option2Click(int index)
 {
     if (!Module1::SettingsLoaded)
         return;
-    Module1::WriteSetting(QStringLiteral("star1"), index == 0 ? QStringLiteral("True") : QStringLiteral("False"));
+    Settings::write(Settings::star1, index == 0 ? Settings::True : Settings::False);
 }
 
 void OptionsPanel::Combo1Click(int index)
@@ -235,8 +226,8 @@ void OptionsPanel::Combo1Click(int index)
     if (!Module1::SettingsLoaded)
         return;
     const qint16 port = static_cast<qint16>(index + 1);
-    Module1::WriteSetting(QStringLiteral("comm"), QVariant::fromValue(port));
-    Module1::PortNumber = QString::number(port);
+    Settings::write(Settings::comm, QVariant::fromValue(port));
+    Settings::PortNumber = QString::number(port);
 }
 
 bool OptionsPanel::ringKeyPress(QLineEdit* box, int limit, QChar typed)
@@ -276,11 +267,9 @@ bool OptionsPanel::eventFilter(QObject* watched, QEvent* event)
 
 void OptionsPanel::Comw33Click()
 {
-    Module1::WriteSetting(QStringLiteral("adad"), m_tim1edit->text());
-    Module1::WriteSetting(QStringLiteral("modh"), m_tim2edit->text());
-    Module1::WriteSetting(QStringLiteral("ftrh"), m_tim3edit->text());
-    Module1::RingCount = m_tim1edit->text();
-    Module1::RingLength = m_tim2edit->text();
-    Module1::RingGap = m_tim3edit->text();
+    Settings::write(Settings::adad, m_tim1edit->text());
+    Settings::write(Settings::modh, m_tim2edit->text());
+    Settings::write(Settings::ftrh, m_tim3edit->text());
+    Settings::setRingCopies(m_tim1edit->text(), m_tim2edit->text(), m_tim3edit->text());
     m_comw33->setEnabled(false);
 }

@@ -1,4 +1,4 @@
-#include "ProgramIcon.h"
+#include "settings_ui/ProgramIcon.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,8 +1,8 @@
-#include "RecordsetModel.h"
+#include "settings_ui/RecordsetModel.h"
 
-#include "AppError.h"
-#include "Recordset.h"
-#include "TimeEntry.h"
+#include "schedule/AppError.h"
+#include "schedule/Recordset.h"
+#include "settings_ui/TimeEntry.h"
 
 const QString RecordsetModel::TimeField = QStringLiteral("ta3");
 const QString RecordsetModel::MessageField = QStringLiteral("sw2");

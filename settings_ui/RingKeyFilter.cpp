@@ -1,4 +1,4 @@
-#include "RingKeyFilter.h"
+#include "settings_ui/RingKeyFilter.h"
 
 RingKeyFilter::Decision RingKeyFilter::decide(const QString& text, int selectionLength, QChar typed, int limit)
 {

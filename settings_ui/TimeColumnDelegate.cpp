@@ -1,4 +1,4 @@
-#include "TimeColumnDelegate.h"
+#include "settings_ui/TimeColumnDelegate.h"
 
 #include <QLineEdit>
 

@@ -1,4 +1,4 @@
-#include "TimeEntry.h"
+#include "settings_ui/TimeEntry.h"
 
 #include <QDateTime>
 #include <QStringList>

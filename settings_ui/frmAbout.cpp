@@ -1,8 +1,8 @@
-#include "frmAbout.h"
+#include "settings_ui/frmAbout.h"
 
-#include "BuildSettings.h"
-#include "Module1.h"
-#include "ProgramIcon.h"
+#include "settings_ui/ProgramIcon.h"
+#include "startup/BuildSettings.h"
+#include "startup/Module1.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
-#include "AutostartFolder.h"
+#include "startup/AutostartFolder.h"
 
-#include "RegistryStore.h"
+#include "startup/RegistryStore.h"
 
 #include <QDir>
 #include <QFile>

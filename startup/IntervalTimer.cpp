@@ -1,4 +1,4 @@
-#include "IntervalTimer.h"
+#include "startup/IntervalTimer.h"
 
 namespace {
 IntervalTimer::Scheduler* scheduler = nullptr;

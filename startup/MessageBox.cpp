@@ -1,4 +1,4 @@
-#include "MessageBox.h"
+#include "startup/MessageBox.h"
 
 #include <QGuiApplication>
 #include <QQueue>

@@ -1,21 +1,20 @@
-#include "Module1.h"
+#include "startup/Module1.h"
 
-#include "AppError.h"
-#include "BuildSettings.h"
-#include "Clock.h"
-#include "DaySlots.h"
-#include "MessageBox.h"
-#include "RegistryStore.h"
-#include "ScheduleStore.h"
-#include "StartWindows.h"
+#include "schedule/AppError.h"
+#include "schedule/Clock.h"
+#include "schedule/DaySlots.h"
+#include "schedule/ScheduleStore.h"
+#include "startup/BuildSettings.h"
+#include "startup/MessageBox.h"
+#include "startup/RegistryStore.h"
+#include "startup/Settings.h"
+#include "startup/StartWindows.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLockFile>
 #include <QWidget>
 
-const QString Module1::SettingsKey = QStringLiteral("Software\\Zorvat");
-const QString Module1::AutostartValue = QStringLiteral("zorvat");
 const QString Module1::AppTitle = QString::fromUtf8(ZORVAT_APP_TITLE);
 
 QString Module1::TodayDate;
@@ -23,11 +22,6 @@ QString Module1::TodayLongDate;
 QString Module1::ExePath;
 bool Module1::SettingsLoaded = false;
 bool Module1::EditMode = false;
-std::unique_ptr<clsRegistry> Module1::Registry;
-QString Module1::RingCount;
-QString Module1::RingLength;
-QString Module1::RingGap;
-QString Module1::PortNumber;
 QString Module1::BellMessage;
 QCalendar Module1::Calendar;
 
@@ -93,29 +87,23 @@ int Module1::Main(StartWindows& startWindows)
     TodayLongDate = locale().toString(now.date(), QLocale::LongFormat, Calendar);
     ExePath = QCoreApplication::applicationFilePath();
     SettingsLoaded = false;
-    Registry = std::make_unique<clsRegistry>();
+    Settings::Registry = std::make_unique<clsRegistry>();
 
     try {
         const RegistryValue marker
-            = Registry->GetValue(clsRegistry::HKEY_LOCAL_MACHINE, SettingsKey, QStringLiteral("Test"));
+            = Settings::Registry->GetValue(clsRegistry::HKEY_LOCAL_MACHINE, Settings::Key, Settings::Test.name);
         if (marker.equalsZero()) {
-            Registry->CreateKey(clsRegistry::HKEY_LOCAL_MACHINE, SettingsKey);
-            WriteSetting(QStringLiteral("Test"), QStringLiteral("ddd"));
-            WriteSetting(QStringLiteral("star1"), QStringLiteral("False"));
-            WriteSetting(QStringLiteral("comm"), QStringLiteral("1"));
-            Registry->SetValue(clsRegistry::HKEY_LOCAL_MACHINE, QLatin1Char('\\') + clsRegistry::RunKeyPath,
-                               AutostartValue, ExePath);
-            WriteSetting(QStringLiteral("adad"), QStringLiteral("3"));
-            WriteSetting(QStringLiteral("modh"), QStringLiteral("20"));
-            WriteSetting(QStringLiteral("ftrh"), QStringLiteral("50"));
+            Settings::Registry->CreateKey(clsRegistry::HKEY_LOCAL_MACHINE, Settings::Key);
+            for (const Settings::Value* value : { &Settings::Test, &Settings::star1, &Settings::comm })
+                Settings::write(*value, value->firstRunDefault);
+            Settings::writeAutostart(ExePath);
+            for (const Settings::Value* value : { &Settings::adad, &Settings::modh, &Settings::ftrh })
+                Settings::write(*value, value->firstRunDefault);
             ShowSettingsFirstRun();
         } else {
-            const QString startWithTimer = ReadSetting(QStringLiteral("star1"));
-            RingCount = ReadSetting(QStringLiteral("adad"));
-            RingLength = ReadSetting(QStringLiteral("modh"));
-            RingGap = ReadSetting(QStringLiteral("ftrh"));
-            PortNumber = ReadSetting(QStringLiteral("comm"));
-            if (startWithTimer == QLatin1String("True"))
+            const QString startWithTimer = Settings::read(Settings::star1);
+            Settings::refreshCopies();
+            if (startWithTimer == Settings::True)
                 ShowTimerWindow();
             else
                 ShowSettingsWindow();
@@ -146,16 +134,6 @@ void Module1::ShowTimerWindow()
     prepareScheduleStore();
     ScheduleStore::SelectToday();
     showWindow(&StartWindows::showTimerWindow);
-}
-
-QString Module1::ReadSetting(const QString& valueName)
-{
-    return Registry->GetValue(clsRegistry::HKEY_LOCAL_MACHINE, SettingsKey, valueName).toText();
-}
-
-void Module1::WriteSetting(const QString& valueName, const QVariant& value)
-{
-    Registry->SetValue(clsRegistry::HKEY_LOCAL_MACHINE, SettingsKey, valueName, value);
 }
 
 QLocale Module1::locale()
@@ -197,16 +175,12 @@ void Module1::Reset()
     ScheduleStore::release();
     ScheduleStore::DaySlot = 0;
     ScheduleStore::TodayName.clear();
-    Registry.reset();
+    Settings::reset();
     TodayDate.clear();
     TodayLongDate.clear();
     ExePath.clear();
     SettingsLoaded = false;
     EditMode = false;
-    RingCount.clear();
-    RingLength.clear();
-    RingGap.clear();
-    PortNumber.clear();
     BellMessage.clear();
     Calendar = QCalendar();
     instanceLock.reset();

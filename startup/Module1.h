@@ -1,13 +1,10 @@
 #pragma once
 
-#include "clsRegistry.h"
-
 #include <QCalendar>
 #include <QLocale>
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 class AppError;
 class StartWindows;
@@ -24,8 +21,6 @@ public:
         AlreadyRunning = 2
     };
 
-    static const QString SettingsKey;
-    static const QString AutostartValue;
     static const QString AppTitle;
 
     static QString TodayDate;
@@ -33,11 +28,6 @@ public:
     static QString ExePath;
     static bool SettingsLoaded;
     static bool EditMode;
-    static std::unique_ptr<clsRegistry> Registry;
-    static QString RingCount;
-    static QString RingLength;
-    static QString RingGap;
-    static QString PortNumber;
     static QString BellMessage;
     // The process calendar: Gregorian until Main switches it to the Hijri reckoning.
     static QCalendar Calendar;
@@ -51,10 +41,6 @@ public:
     static void ShowSettingsFirstRun();
     static void ShowSettingsWindow();
     static void ShowTimerWindow();
-
-    // A stored setting under the settings key, as text (empty when it cannot be read).
-    static QString ReadSetting(const QString& valueName);
-    static void WriteSetting(const QString& valueName, const QVariant& value);
 
     // The user's locale for date and time texts; Arabic (Saudi Arabia) where none is set.
     static QLocale locale();

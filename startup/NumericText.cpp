@@ -1,4 +1,4 @@
-#include "NumericText.h"
+#include "startup/NumericText.h"
 
 double NumericText::value(const QString& text)
 {

@@ -1,4 +1,4 @@
-#include "RegistryFile.h"
+#include "startup/RegistryFile.h"
 
 #include <QStringDecoder>
 #include <QStringList>

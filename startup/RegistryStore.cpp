@@ -1,4 +1,4 @@
-#include "RegistryStore.h"
+#include "startup/RegistryStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RegistryFile.h"
+#include "startup/RegistryFile.h"
 
 #include <functional>
 

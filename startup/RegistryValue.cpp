@@ -1,4 +1,4 @@
-#include "RegistryValue.h"
+#include "startup/RegistryValue.h"
 
 RegistryValue RegistryValue::text(const QString& value)
 {

@@ -6,7 +6,14 @@
 class RegistryValue
 {
 public:
-    enum class Kind { Empty, Text, Byte, Long, Integer0 };
+    enum class Kind
+    {
+        Empty,
+        Text,
+        Byte,
+        Long,
+        Integer0
+    };
 
     RegistryValue() = default;
     static RegistryValue text(const QString& value);

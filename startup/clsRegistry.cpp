@@ -1,8 +1,8 @@
-#include "clsRegistry.h"
+#include "startup/clsRegistry.h"
 
-#include "AppError.h"
-#include "AutostartFolder.h"
-#include "RegistryStore.h"
+#include "schedule/AppError.h"
+#include "startup/AutostartFolder.h"
+#include "startup/RegistryStore.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RegistryValue.h"
+#include "startup/RegistryValue.h"
 
 #include <QString>
 #include <QVariant>
@@ -14,7 +14,8 @@
 class clsRegistry
 {
 public:
-    enum Root : quint32 {
+    enum Root : quint32
+    {
         HKEY_CLASSES_ROOT = 0x80000000u,
         HKEY_CURRENT_USER = 0x80000001u,
         HKEY_LOCAL_MACHINE = 0x80000002u,
@@ -22,7 +23,8 @@ public:
         HKEY_CURRENT_CONFIG = 0x80000005u,
     };
 
-    enum ErrorNumber : long {
+    enum ErrorNumber : long
+    {
         SetValueError = 11001,
         GetValueError = 11002,
         ListSubKeyError = 11003,

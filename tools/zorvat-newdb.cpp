@@ -1,7 +1,7 @@
 // Creates a new, empty timetable file (zvt20.mdb) for the bell program.
 
-#include "ScheduleDatabaseFile.h"
-#include "ScheduleStore.h"
+#include "schedule/ScheduleDatabaseFile.h"
+#include "schedule/ScheduleStore.h"
 
 #include <QCoreApplication>
 #include <QDir>

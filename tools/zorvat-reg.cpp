@@ -2,11 +2,11 @@
 // manner of the usual registry tools: query, add and delete of a value under a key. It goes
 // through the program's own settings class, so it sees and writes exactly what the program does.
 
-#include "AppError.h"
-#include "AutostartFolder.h"
-#include "RegistryFile.h"
-#include "RegistryStore.h"
-#include "clsRegistry.h"
+#include "schedule/AppError.h"
+#include "startup/AutostartFolder.h"
+#include "startup/RegistryFile.h"
+#include "startup/RegistryStore.h"
+#include "startup/clsRegistry.h"
 
 #include <QCoreApplication>
 #include <QStringList>

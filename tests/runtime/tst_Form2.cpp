@@ -1,7 +1,8 @@
 #include "tst_Form2Fixture.h"
 
-#include "DaySlots.h"
-#include "Form3.h"
+#include "runtime/Form3.h"
+#include "schedule/DaySlots.h"
+#include "startup/Settings.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -209,17 +210,17 @@ void tst_Form2::firstRunSlotLoadsNothingButRefreshesTheRingParameters()
     fixture.writeSettings(QStringLiteral("virtual"));
     Module1::ShowSettingsFirstRun();
     QCOMPARE(ScheduleStore::DaySlot, DaySlots::OptionsTab);
-    Module1::RingCount.clear();
+    Settings::RingCount.clear();
     auto* window = new Form2;
     window->show();
     QCOMPARE(window->findChild<QListWidget*>(QStringLiteral("List1"))->count(), 0);
     QVERIFY(window->runList().RunTimes(1).isEmpty());
     QVERIFY(MessageBox::shown().isEmpty());
     QCOMPARE(ScheduleStore::DayRecordsets[ScheduleStore::RunListSlot]->State(), long(Recordset::adStateClosed));
-    QCOMPARE(Module1::RingCount, QStringLiteral("3"));
-    QCOMPARE(Module1::RingLength, QStringLiteral("20"));
-    QCOMPARE(Module1::RingGap, QStringLiteral("50"));
-    QCOMPARE(Module1::PortNumber, QStringLiteral("1"));
+    QCOMPARE(Settings::RingCount, QStringLiteral("3"));
+    QCOMPARE(Settings::RingLength, QStringLiteral("20"));
+    QCOMPARE(Settings::RingGap, QStringLiteral("50"));
+    QCOMPARE(Settings::PortNumber, QStringLiteral("1"));
     fixture.finishLinkTest();
     fixture.timeline.advance(1000);
     QCOMPARE(window->windowTitle(), QStringLiteral("لايوجد اوقات"));
@@ -657,9 +658,9 @@ void tst_Form2::aBellRingsOncePerScheduledTime()
     fixture.finishLinkTest();
     QSignalSpy handOvers(window, &Form2::bellHandedOver);
     // One ring of one tick: the ring window hands back well within the bell's own second.
-    Module1::RingCount = QStringLiteral("1");
-    Module1::RingLength = QStringLiteral("0");
-    Module1::RingGap = QStringLiteral("0");
+    Settings::RingCount = QStringLiteral("1");
+    Settings::RingLength = QStringLiteral("0");
+    Settings::RingGap = QStringLiteral("0");
     fixture.runUntil(QTime(7, 30, 0));
     QCOMPARE(handOvers.size(), 1);
     fixture.timeline.advance(200);

@@ -1,15 +1,16 @@
 #pragma once
 
-#include "Form2.h"
-#include "IntervalTimer.h"
-#include "ManualTimeline.h"
-#include "MessageBox.h"
-#include "Module1.h"
-#include "ScheduleStore.h"
-#include "SerialLine.h"
-#include "TestClock.h"
-#include "TestMachine.h"
-#include "VirtualBellDevice.h"
+#include "runtime/Form2.h"
+#include "runtime/SerialLine.h"
+#include "runtime/VirtualBellDevice.h"
+#include "schedule/ScheduleStore.h"
+#include "startup/IntervalTimer.h"
+#include "startup/MessageBox.h"
+#include "startup/Module1.h"
+#include "startup/Settings.h"
+#include "tests/support/ManualTimeline.h"
+#include "tests/support/TestClock.h"
+#include "tests/support/TestMachine.h"
 
 #include <QApplication>
 #include <QList>
@@ -31,8 +32,8 @@ public:
     {
         machine.createDatabase();
         writeSettings(com1);
-        Module1::Registry = std::make_unique<clsRegistry>();
-        Module1::PortNumber = Module1::ReadSetting(QStringLiteral("comm"));
+        Settings::Registry = std::make_unique<clsRegistry>();
+        Settings::PortNumber = Settings::read(Settings::comm);
         MessageBox::setAnswerInAdvance(true);
     }
 

@@ -1,9 +1,10 @@
 #include "tst_Form2Fixture.h"
 
-#include "BulbPicture.h"
-#include "Clock.h"
-#include "Form3.h"
-#include "RingSequencer.h"
+#include "runtime/BulbPicture.h"
+#include "runtime/Form3.h"
+#include "runtime/RingSequencer.h"
+#include "schedule/Clock.h"
+#include "startup/Settings.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -236,7 +237,7 @@ void tst_Form3::theFinishHandsEverythingBackToTheTimerWindow()
     SchoolMorning morning;
     // The timer window tested COM2, and the options name COM1 by the time the bell has rung.
     morning.fixture.writeSettings(QStringLiteral("virtual"), QStringLiteral("2"), QStringLiteral("virtual"));
-    Module1::PortNumber = QStringLiteral("2");
+    Settings::PortNumber = QStringLiteral("2");
     Form2* timerWindow = morning.open();
     QCOMPARE(timerWindow->MSCom1()->CommPort(), qint16(2));
     const QString notesBefore = morning.fixture.child<QLabel>("Labww")->text();
@@ -274,7 +275,7 @@ void tst_Form3::theFinishHandsEverythingBackToTheTimerWindow()
     QCOMPARE(items(morning.fixture.child<QListWidget>("List1")),
              QStringList { QStringLiteral("07:31:00 <  >  ") + SecondBell });
     QCOMPARE(timerWindow->runList().RunTimes(1), QStringLiteral("073100"));
-    QCOMPARE(Module1::PortNumber, QStringLiteral("1"));
+    QCOMPARE(Settings::PortNumber, QStringLiteral("1"));
     QCOMPARE(morning.fixture.child<QLabel>("Labww")->text(), notesBefore);
 
     // The tick runs again and hands over the next bell.

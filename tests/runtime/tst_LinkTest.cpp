@@ -1,12 +1,12 @@
-#include "IntervalTimer.h"
-#include "LinkTest.h"
-#include "ManualTimeline.h"
-#include "Module1.h"
-#include "SerialLine.h"
-#include "TestClock.h"
-#include "TestMachine.h"
-#include "VirtualBellDevice.h"
-#include "clsRegistry.h"
+#include "runtime/LinkTest.h"
+#include "runtime/SerialLine.h"
+#include "runtime/VirtualBellDevice.h"
+#include "startup/IntervalTimer.h"
+#include "startup/Settings.h"
+#include "startup/clsRegistry.h"
+#include "tests/support/ManualTimeline.h"
+#include "tests/support/TestClock.h"
+#include "tests/support/TestMachine.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -52,7 +52,7 @@ void tst_LinkTest::init()
     m_clock = std::make_unique<TestClock>();
     m_timeline = std::make_unique<ManualTimeline>(m_clock.get());
     m_line = std::make_unique<SerialLine>();
-    Module1::PortNumber = QStringLiteral("1");
+    Settings::PortNumber = QStringLiteral("1");
 }
 
 void tst_LinkTest::cleanup()
@@ -62,7 +62,7 @@ void tst_LinkTest::cleanup()
     m_clock.reset();
     m_machine.reset();
     VirtualBellDevice::forgetSupplySwitches();
-    Module1::PortNumber.clear();
+    Settings::PortNumber.clear();
 }
 
 void tst_LinkTest::outcomes_data()
@@ -131,7 +131,7 @@ void tst_LinkTest::waitTimerIsTim222()
 void tst_LinkTest::startStepsOnTheLine()
 {
     TestMachine::mapPort(2, QStringLiteral("virtual:trace=") + tracePath());
-    Module1::PortNumber = QStringLiteral("2");
+    Settings::PortNumber = QStringLiteral("2");
     LinkTest test(m_line.get(), Wait);
     test.start();
     QCOMPARE(m_line->CommPort(), 2);
@@ -175,7 +175,7 @@ void tst_LinkTest::portThatCannotOpenEndsAsNoAnswer()
     QFETCH(QString, setting);
     if (!setting.isEmpty())
         TestMachine::mapPort(1, setting);
-    Module1::PortNumber = portNumber;
+    Settings::PortNumber = portNumber;
 
     LinkTest test(m_line.get(), Wait);
     QSignalSpy finished(&test, &LinkTest::finished);

@@ -1,13 +1,14 @@
-#include "LinkTest.h"
-#include "ManualTimeline.h"
-#include "MessageBox.h"
-#include "Module1.h"
-#include "SerialLine.h"
-#include "SettingsLinkTest.h"
-#include "TestClock.h"
-#include "TestMachine.h"
-#include "VirtualBellDevice.h"
-#include "clsRegistry.h"
+#include "runtime/LinkTest.h"
+#include "runtime/SerialLine.h"
+#include "runtime/SettingsLinkTest.h"
+#include "runtime/VirtualBellDevice.h"
+#include "startup/MessageBox.h"
+#include "startup/Module1.h"
+#include "startup/Settings.h"
+#include "startup/clsRegistry.h"
+#include "tests/support/ManualTimeline.h"
+#include "tests/support/TestClock.h"
+#include "tests/support/TestMachine.h"
 
 #include <QFile>
 #include <QTest>
@@ -47,7 +48,7 @@ void tst_LinkTestSettingsWindow::init()
     m_timeline = std::make_unique<ManualTimeline>(m_clock.get());
     m_line = std::make_unique<SerialLine>();
     m_line->setObjectName(QStringLiteral("MSCom1"));
-    Module1::PortNumber = QStringLiteral("2");
+    Settings::PortNumber = QStringLiteral("2");
     MessageBox::setAnswerInAdvance(true);
 }
 
@@ -58,7 +59,7 @@ void tst_LinkTestSettingsWindow::cleanup()
     m_timeline.reset();
     m_clock.reset();
     m_machine.reset();
-    Module1::PortNumber.clear();
+    Settings::PortNumber.clear();
 }
 
 void tst_LinkTestSettingsWindow::boxes_data()

@@ -1,10 +1,10 @@
-#include "BulbPicture.h"
-#include "IntervalTimer.h"
-#include "ManualTimeline.h"
-#include "RingSequencer.h"
-#include "SerialLine.h"
-#include "TestClock.h"
-#include "TestMachine.h"
+#include "runtime/BulbPicture.h"
+#include "runtime/RingSequencer.h"
+#include "runtime/SerialLine.h"
+#include "startup/IntervalTimer.h"
+#include "tests/support/ManualTimeline.h"
+#include "tests/support/TestClock.h"
+#include "tests/support/TestMachine.h"
 
 #include <QImage>
 #include <QPointer>

@@ -1,9 +1,9 @@
-#include "RunList.h"
+#include "runtime/RunList.h"
 
-#include "DayQueries.h"
-#include "DaySlots.h"
-#include "ScheduleStore.h"
-#include "TestMachine.h"
+#include "schedule/DayQueries.h"
+#include "schedule/DaySlots.h"
+#include "schedule/ScheduleStore.h"
+#include "tests/support/TestMachine.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
-#include "SerialLine.h"
-#include "SerialPortBackend.h"
-#include "TestMachine.h"
-#include "VirtualBellDevice.h"
-#include "clsRegistry.h"
+#include "runtime/SerialLine.h"
+#include "runtime/SerialPortBackend.h"
+#include "runtime/VirtualBellDevice.h"
+#include "startup/clsRegistry.h"
+#include "tests/support/TestMachine.h"
 
 #include <QFile>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
-#include "LinkTest.h"
-#include "TestClock.h"
-#include "VirtualBellDevice.h"
+#include "runtime/LinkTest.h"
+#include "runtime/VirtualBellDevice.h"
+#include "tests/support/TestClock.h"
 
 #include <QFile>
 #include <QTemporaryDir>

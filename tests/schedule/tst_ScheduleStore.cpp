@@ -1,10 +1,10 @@
-#include "AppError.h"
-#include "DayQueries.h"
-#include "DaySlots.h"
-#include "ScheduleDatabaseFile.h"
-#include "ScheduleStore.h"
-#include "TestClock.h"
-#include "TestMachine.h"
+#include "schedule/AppError.h"
+#include "schedule/DayQueries.h"
+#include "schedule/DaySlots.h"
+#include "schedule/ScheduleDatabaseFile.h"
+#include "schedule/ScheduleStore.h"
+#include "tests/support/TestClock.h"
+#include "tests/support/TestMachine.h"
 
 #include <QDir>
 #include <QSqlQuery>

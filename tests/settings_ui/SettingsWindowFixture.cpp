@@ -1,9 +1,9 @@
 #include "SettingsWindowFixture.h"
 
-#include "DataGrid.h"
-#include "Form1.h"
-#include "MessageBox.h"
-#include "Module1.h"
+#include "settings_ui/DataGrid.h"
+#include "settings_ui/Form1.h"
+#include "startup/MessageBox.h"
+#include "startup/Module1.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

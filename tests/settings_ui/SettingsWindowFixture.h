@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AppWindows.h"
-#include "ManualTimeline.h"
-#include "TestClock.h"
-#include "TestMachine.h"
+#include "settings_ui/AppWindows.h"
+#include "tests/support/ManualTimeline.h"
+#include "tests/support/TestClock.h"
+#include "tests/support/TestMachine.h"
 
 #include <QByteArray>
 #include <QString>

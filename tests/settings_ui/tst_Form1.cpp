@@ -1,12 +1,12 @@
-#include "DataGrid.h"
-#include "DaySlots.h"
-#include "Form1.h"
-#include "MessageBox.h"
-#include "Module1.h"
-#include "RecordsetModel.h"
-#include "ScheduleStore.h"
 #include "SettingsWindowFixture.h"
-#include "TimeColumnDelegate.h"
+#include "schedule/DaySlots.h"
+#include "schedule/ScheduleStore.h"
+#include "settings_ui/DataGrid.h"
+#include "settings_ui/Form1.h"
+#include "settings_ui/RecordsetModel.h"
+#include "settings_ui/TimeColumnDelegate.h"
+#include "startup/MessageBox.h"
+#include "startup/Module1.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,10 +1,10 @@
-#include "DataGrid.h"
-#include "Form1.h"
-#include "Form4.h"
-#include "MessageBox.h"
-#include "Recordset.h"
-#include "ScheduleStore.h"
 #include "SettingsWindowFixture.h"
+#include "schedule/Recordset.h"
+#include "schedule/ScheduleStore.h"
+#include "settings_ui/DataGrid.h"
+#include "settings_ui/Form1.h"
+#include "settings_ui/Form4.h"
+#include "startup/MessageBox.h"
 
 #include <QApplication>
 #include <QComboBox>

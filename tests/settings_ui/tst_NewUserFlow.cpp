@@ -1,10 +1,11 @@
-#include "DataGrid.h"
-#include "Form1.h"
-#include "Form4.h"
-#include "MessageBox.h"
-#include "Module1.h"
-#include "SettingsLinkTest.h"
 #include "SettingsWindowFixture.h"
+#include "runtime/SettingsLinkTest.h"
+#include "settings_ui/DataGrid.h"
+#include "settings_ui/Form1.h"
+#include "settings_ui/Form4.h"
+#include "startup/MessageBox.h"
+#include "startup/Module1.h"
+#include "startup/Settings.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -70,7 +71,7 @@ void tst_NewUserFlow::threeBellsTypedInReachTheTimerWindow()
     count->selectAll();
     SettingsWindowFixture::typeText(count, "2");
     form->findChild<QPushButton*>(QStringLiteral("Comw33"))->click();
-    QCOMPARE(Module1::RingCount, QStringLiteral("2"));
+    QCOMPARE(Settings::RingCount, QStringLiteral("2"));
 
     form->findChild<QPushButton*>(QStringLiteral("Command2"))->click();
     QCoreApplication::processEvents();

@@ -1,9 +1,10 @@
-#include "AutostartFolder.h"
-#include "Form1.h"
-#include "MessageBox.h"
-#include "Module1.h"
-#include "SettingsLinkTest.h"
 #include "SettingsWindowFixture.h"
+#include "runtime/SettingsLinkTest.h"
+#include "settings_ui/Form1.h"
+#include "startup/AutostartFolder.h"
+#include "startup/MessageBox.h"
+#include "startup/Module1.h"
+#include "startup/Settings.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -89,7 +90,7 @@ void tst_OptionsPanel::firstRunShowsTheDefaults()
                        "اذا وضعت 25 فهذا يساوي ثانيتان ونصف الثانية وهكذا."));
     QCOMPARE(child<QGroupBox>(form, "Frame1")->toolTip(), QStringLiteral("لا تنسى الضغط على تطبيق بعد تغير الأعدادات"));
     QCOMPARE(child<QGroupBox>(form, "Frame4")->toolTip(), QStringLiteral("اغلب الأجهزة تحتوي على COM1 , COM2"));
-    QCOMPARE((QStringList { Module1::RingCount, Module1::RingLength, Module1::RingGap, Module1::PortNumber }),
+    QCOMPARE((QStringList { Settings::RingCount, Settings::RingLength, Settings::RingGap, Settings::PortNumber }),
              (QStringList { "3", "20", "50", "1" }));
     QVERIFY(MessageBox::shown().isEmpty());
 }
@@ -206,7 +207,7 @@ void tst_OptionsPanel::pickingCom2StoresTheTextTwo()
     QTest::keyClick(ports, Qt::Key_Down);
     QCOMPARE(ports->currentText(), QStringLiteral("COM2"));
     QCOMPARE(setting(m_fixture->settingsText(), "comm"), QStringLiteral("\"2\""));
-    QCOMPARE(Module1::PortNumber, QStringLiteral("2"));
+    QCOMPARE(Settings::PortNumber, QStringLiteral("2"));
     QVERIFY(!child<QPushButton>(form, "Comw33")->isEnabled());
 }
 
@@ -309,7 +310,7 @@ void tst_OptionsPanel::applyStoresTheTextsEmptyIncluded()
     QCOMPARE(setting(settings, "adad"), QStringLiteral("\"5\""));
     QCOMPARE(setting(settings, "modh"), QStringLiteral("\"\""));
     QCOMPARE(setting(settings, "ftrh"), QStringLiteral("\"500\""));
-    QCOMPARE((QStringList { Module1::RingCount, Module1::RingLength, Module1::RingGap }),
+    QCOMPARE((QStringList { Settings::RingCount, Settings::RingLength, Settings::RingGap }),
              (QStringList { "5", "", "500" }));
     QVERIFY(!child<QPushButton>(form, "Comw33")->isEnabled());
 }

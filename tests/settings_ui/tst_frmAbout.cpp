@@ -1,8 +1,8 @@
-#include "Form1.h"
-#include "MessageBox.h"
-#include "Module1.h"
 #include "SettingsWindowFixture.h"
-#include "frmAbout.h"
+#include "settings_ui/Form1.h"
+#include "settings_ui/frmAbout.h"
+#include "startup/MessageBox.h"
+#include "startup/Module1.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,9 +1,9 @@
-#include "AppError.h"
-#include "AutostartFolder.h"
-#include "RegistryValue.h"
-#include "FileSizeLimit.h"
-#include "TestMachine.h"
-#include "clsRegistry.h"
+#include "schedule/AppError.h"
+#include "startup/AutostartFolder.h"
+#include "startup/RegistryValue.h"
+#include "startup/clsRegistry.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TestMachine.h"
 
 #include <QDir>
 #include <QDirIterator>

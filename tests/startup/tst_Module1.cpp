@@ -1,13 +1,14 @@
-#include "AppWindows.h"
-#include "AutostartFolder.h"
-#include "DaySlots.h"
-#include "MessageBox.h"
-#include "Module1.h"
-#include "RegistryFile.h"
-#include "ScheduleStore.h"
-#include "StartWindows.h"
-#include "TestClock.h"
-#include "TestMachine.h"
+#include "schedule/DaySlots.h"
+#include "schedule/ScheduleStore.h"
+#include "settings_ui/AppWindows.h"
+#include "startup/AutostartFolder.h"
+#include "startup/MessageBox.h"
+#include "startup/Module1.h"
+#include "startup/RegistryFile.h"
+#include "startup/Settings.h"
+#include "startup/StartWindows.h"
+#include "tests/support/TestClock.h"
+#include "tests/support/TestMachine.h"
 
 #include <QApplication>
 #include <QDir>
@@ -125,7 +126,7 @@ void tst_Module1::firstRunWritesTheDefaultsAndOpensTheOptionsTab()
              QCoreApplication::applicationFilePath());
     QCOMPARE(Module1::ExePath, QCoreApplication::applicationFilePath());
     // The copies are filled when the settings window loads, not by the first run.
-    QVERIFY(Module1::RingCount.isEmpty() && Module1::PortNumber.isEmpty());
+    QVERIFY(Settings::RingCount.isEmpty() && Settings::PortNumber.isEmpty());
     QVERIFY(!Module1::SettingsLoaded);
 }
 
@@ -205,10 +206,10 @@ void tst_Module1::normalStartFillsTheSettingsCopies()
     m_machine->writeSettingsFile(settingsFile(QString()));
     RecordingWindows windows;
     QCOMPARE(Module1::Main(windows), int(Module1::Started));
-    QCOMPARE(Module1::RingCount, QStringLiteral("4"));
-    QCOMPARE(Module1::RingLength, QStringLiteral("15")); // a number value reads as its digits
-    QCOMPARE(Module1::RingGap, QString());
-    QCOMPARE(Module1::PortNumber, QStringLiteral("2"));
+    QCOMPARE(Settings::RingCount, QStringLiteral("4"));
+    QCOMPARE(Settings::RingLength, QStringLiteral("15")); // a number value reads as its digits
+    QCOMPARE(Settings::RingGap, QString());
+    QCOMPARE(Settings::PortNumber, QStringLiteral("2"));
 }
 
 void tst_Module1::realWindowsOpenOnTheSelectedTab()
@@ -265,7 +266,7 @@ void tst_Module1::secondInstanceIsRefusedWithoutTouchingAnything()
     QCOMPARE(box.reading, MessageBox::Reading::RightToLeft);
     QVERIFY(!QFile::exists(m_machine->settingsFile()));
     QCOMPARE(m_machine->readFile(m_machine->databaseFile()), database);
-    QVERIFY(!Module1::Registry);
+    QVERIFY(!Settings::Registry);
 }
 
 void tst_Module1::staleLockOfACrashedInstanceDoesNotBlock()

@@ -1,10 +1,10 @@
-#include "AppError.h"
-#include "RegistryFile.h"
-#include "RegistryStore.h"
-#include "RegistryValue.h"
-#include "FileSizeLimit.h"
-#include "TestMachine.h"
-#include "clsRegistry.h"
+#include "schedule/AppError.h"
+#include "startup/RegistryFile.h"
+#include "startup/RegistryStore.h"
+#include "startup/RegistryValue.h"
+#include "startup/clsRegistry.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TestMachine.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "ManualTimeline.h"
+#include "tests/support/ManualTimeline.h"
 
-#include "TestClock.h"
+#include "tests/support/TestClock.h"
 
 ManualTimeline::ManualTimeline(TestClock* clock)
     : m_clock(clock)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IntervalTimer.h"
+#include "startup/IntervalTimer.h"
 
 #include <QVector>
 

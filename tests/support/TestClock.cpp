@@ -1,4 +1,4 @@
-#include "TestClock.h"
+#include "tests/support/TestClock.h"
 
 TestClock::TestClock(const QDateTime& start)
     : m_now(start)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Clock.h"
+#include "schedule/Clock.h"
 
 // A clock that tests set and advance; installed while it lives.
 class TestClock : public Clock

@@ -1,8 +1,8 @@
-#include "TestMachine.h"
+#include "tests/support/TestMachine.h"
 
-#include "ScheduleDatabaseFile.h"
-#include "ScheduleStore.h"
-#include "clsRegistry.h"
+#include "schedule/ScheduleDatabaseFile.h"
+#include "schedule/ScheduleStore.h"
+#include "startup/clsRegistry.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 // The settings tool run as a process against a machine of the test's own: what it writes the
 // program reads, what the program writes it shows, and bad arguments change nothing.
 
-#include "AutostartFolder.h"
-#include "RegistryValue.h"
-#include "TestMachine.h"
-#include "clsRegistry.h"
+#include "startup/AutostartFolder.h"
+#include "startup/RegistryValue.h"
+#include "startup/clsRegistry.h"
+#include "tests/support/TestMachine.h"
 
 #include <QDir>
 #include <QFile>

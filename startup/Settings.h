@@ -1,0 +1,67 @@
+#pragma once
+
+#include "startup/clsRegistry.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+// The stored settings in one place: the key, each value's name with its first-run default, the
+// one registry object that every reader and writer goes through, and the process-wide copies of
+// the ring parameters and the port that the ring window and the link tests read.
+class Settings
+{
+public:
+    struct Value
+    {
+        QString name;
+        QString firstRunDefault;
+    };
+
+    // Software\Zorvat under the machine-wide root.
+    static const QString Key;
+    // The start-at-logon list, as every caller passes it (with its leading backslash).
+    static const QString RunKey;
+    // The program's entry in that list.
+    static const QString AutostartValue;
+    // Stored booleans are these exact texts.
+    static const QString True;
+    static const QString False;
+
+    static const Value Test;
+    static const Value star1;
+    static const Value comm;
+    static const Value adad;
+    static const Value modh;
+    static const Value ftrh;
+
+    // The single registry object (created by the start-up; made on first use where a tool or a
+    // test reads settings without it).
+    static std::unique_ptr<clsRegistry> Registry;
+    static clsRegistry& registry();
+
+    // The copies of adad, modh, ftrh and comm.
+    static QString RingCount;
+    static QString RingLength;
+    static QString RingGap;
+    static QString PortNumber;
+
+    // A value under the settings key as text; empty when it cannot be read.
+    static QString read(const Value& value);
+    // Raises 11001 when the key cannot be opened.
+    static void write(const Value& value, const QVariant& content);
+
+    // The autostart entry's command; empty when there is none.
+    static QString readAutostart();
+    static void writeAutostart(const QString& command);
+    static bool deleteAutostart();
+
+    // RingCount, RingLength, RingGap and PortNumber from the stored adad, modh, ftrh and comm.
+    static void refreshCopies();
+    // The ring-parameter copies from texts the options panel holds (its boxes).
+    static void setRingCopies(const QString& count, const QString& length, const QString& gap);
+
+    // Forgets the copies and the registry object (end of the program, between tests).
+    static void reset();
+};
