@@ -6,6 +6,7 @@
 #include "schedule/DayQueries.h"
 #include "schedule/DaySlots.h"
 #include "schedule/ScheduleStore.h"
+#include "startup/Controls.h"
 #include "startup/IntervalTimer.h"
 #include "startup/MessageBox.h"
 #include "startup/Module1.h"
@@ -52,12 +53,6 @@ const QString WrongAnswerNotes
 const QString NoSupplyNotes = QStringLiteral("لم يتم ايصال الجهد 12 فولت, علما بأن المؤقت لايعمل");
 const QString SuccessNotes = QStringLiteral("تم ارسال البيانات واستقبلت بشكل سليم ,  وعلية فأن المؤقت يعمل بشكل سليم");
 
-QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
 } // namespace
 
 Form2::Form2(QWidget* parent)
@@ -120,10 +115,10 @@ void Form2::buildControls()
     m_frame2->setMouseTracking(true);
     m_frame2->installEventFilter(this);
 
-    m_label3 = makeLabel(QStringLiteral("Label3"), QStringLiteral("الأوقــــــات المتوفرة ليوم"), m_frame2);
-    m_label6 = makeLabel(QStringLiteral("Label6"), QString(), m_frame2);
-    m_label5 = makeLabel(QStringLiteral("Label5"), QStringLiteral("="), m_frame2);
-    m_label4 = makeLabel(QStringLiteral("Label4"), QString(), m_frame2);
+    m_label3 = Controls::label(QStringLiteral("Label3"), QStringLiteral("الأوقــــــات المتوفرة ليوم"), m_frame2);
+    m_label6 = Controls::label(QStringLiteral("Label6"), QString(), m_frame2);
+    m_label5 = Controls::label(QStringLiteral("Label5"), QStringLiteral("="), m_frame2);
+    m_label4 = Controls::label(QStringLiteral("Label4"), QString(), m_frame2);
 
     m_list1 = new QListWidget(m_frame2);
     m_list1->setObjectName(QStringLiteral("List1"));
@@ -153,14 +148,14 @@ void Form2::buildControls()
     m_command1->setToolTip(QStringLiteral(" ايقاف تشغيل المؤقت والرجوع الى نافذة الأعدادات"));
     connect(m_command1, &QPushButton::clicked, this, &QWidget::close);
 
-    m_labww = makeLabel(QStringLiteral("Labww"), QStringLiteral("ملاحظات :"), m_frame2);
+    m_labww = Controls::label(QStringLiteral("Labww"), QStringLiteral("ملاحظات :"), m_frame2);
     m_labww->setFrameShape(QFrame::Box);
     m_labww->setWordWrap(true);
     m_labww->setAutoFillBackground(true);
     m_labww->setMinimumHeight(60);
     setNotes(m_labww->text(), NotesNormal);
 
-    m_label7 = makeLabel(QStringLiteral("Label7"), HelpIdle, m_frame2);
+    m_label7 = Controls::label(QStringLiteral("Label7"), HelpIdle, m_frame2);
     m_label7->setFrameShape(QFrame::Box);
 
     for (QWidget* control : { static_cast<QWidget*>(m_command1), static_cast<QWidget*>(m_command5),
@@ -171,9 +166,9 @@ void Form2::buildControls()
 
     // Never shown: the clock text whose change drives the countdown, and the carrier-detect
     // indicator of the device link.
-    m_label2 = makeLabel(QStringLiteral("Label2"), QStringLiteral("Label2"), m_frame2);
+    m_label2 = Controls::label(QStringLiteral("Label2"), QStringLiteral("Label2"), m_frame2);
     m_label2->hide();
-    m_label8 = makeLabel(QStringLiteral("Label8"), QStringLiteral("Label8"), m_frame2);
+    m_label8 = Controls::label(QStringLiteral("Label8"), QStringLiteral("Label8"), m_frame2);
     m_label8->hide();
 
     auto* header = new QHBoxLayout;

@@ -165,11 +165,8 @@ void Form1::ShowTodayHeader()
 
 void Form1::capp()
 {
-    for (DataGrid* grid : m_datd) {
-        grid->setColumnCaption(0, QStringLiteral("التسلسل"));
-        grid->setColumnCaption(1, QStringLiteral("الوقت"));
-        grid->setColumnCaption(2, QStringLiteral(" رسالة الجرس"));
-    }
+    for (DataGrid* grid : m_datd)
+        grid->setBellColumnCaptions();
     for (DataGrid* grid : m_datd)
         grid->setColumnWidth(2, 3850);
     for (DataGrid* grid : m_datd)
