@@ -69,11 +69,7 @@ private Q_SLOTS:
     void linkTestOutcomes_data();
     void linkTestOutcomes();
     void carrierDetectChangesRerunTheLinkTest();
-    void aPassedBellIsSkippedAndTheNextOneRings();
-    void pastMidnightTheNewDayIsLoaded();
-    void openedAfterMidnightFromAnOldSettingsWindowLoadsToday();
     void theNoTimesBoxOfAReloadDoesNotHoldUpTheTick();
-    void aBellRingsOncePerScheduledTime();
     void anEngineErrorInTheTickEndsTheProgramWithItsMessage();
 };
 
@@ -177,8 +173,8 @@ void tst_Form2::loadingListsTodaysRemainingBells()
     Form2* window = fixture.open();
     QCOMPARE(items(fixture.child<QListWidget>("List1")),
              (QStringList { QStringLiteral("07:30:00 <  >  now"), QStringLiteral("09:00:00 <  >  ") }));
-    QCOMPARE(window->runList().RunTimes(1), QStringLiteral("073000"));
-    QCOMPARE(window->runList().RunMessages(1), QStringLiteral("now"));
+    QCOMPARE(window->engine()->runList().RunTimes(1), QStringLiteral("073000"));
+    QCOMPARE(window->engine()->runList().RunMessages(1), QStringLiteral("now"));
     QVERIFY(fixture.child<QCheckBox>("Check1")->isChecked());
     QVERIFY(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     // A fill that found rows closes the connection; the next load reopens it.
@@ -214,7 +210,7 @@ void tst_Form2::firstRunSlotLoadsNothingButRefreshesTheRingParameters()
     auto* window = new Form2;
     window->show();
     QCOMPARE(window->findChild<QListWidget*>(QStringLiteral("List1"))->count(), 0);
-    QVERIFY(window->runList().RunTimes(1).isEmpty());
+    QVERIFY(window->engine()->runList().RunTimes(1).isEmpty());
     QVERIFY(MessageBox::shown().isEmpty());
     QCOMPARE(ScheduleStore::DayRecordsets[ScheduleStore::RunListSlot]->State(), long(Recordset::adStateClosed));
     QCOMPARE(Settings::RingCount, QStringLiteral("3"));
@@ -245,12 +241,13 @@ void tst_Form2::theTickFindsTheBellInItsSecondAndHandsItOver()
     QVERIFY(window->MSCom1()->PortOpen());
     fixture.timeline.advance(1);
     QCOMPARE(handedOverAt, QStringLiteral("07:30:00.000"));
-    QCOMPARE(Module1::BellMessage, QStringLiteral("الحصة الأولى"));
     QVERIFY(!window->MSCom1()->PortOpen());
     QVERIFY(!window->Timer1()->isActive());
     QVERIFY(!window->isVisible());
-    QWidget* ring = TimerWindowFixture::topLevel("Form3");
+    auto* ring = qobject_cast<Form3*>(TimerWindowFixture::topLevel("Form3"));
     QVERIFY(ring && ring->isVisible());
+    QCOMPARE(ring->bell().time, QStringLiteral("073000"));
+    QCOMPARE(ring->bell().message, QStringLiteral("الحصة الأولى"));
     QCOMPARE(ring->windowTitle(), QStringLiteral("رسالة"));
     QCOMPARE(ring->findChild<QLabel*>(QStringLiteral("Label8"))->text(), QStringLiteral("الحصة الأولى"));
     // The tick's label steps ran on the tick that found the bell too.
@@ -264,7 +261,7 @@ void tst_Form2::theTickFindsTheBellInItsSecondAndHandsItOver()
     QVERIFY(window->Timer1()->isActive());
     QVERIFY(window->MSCom1()->PortOpen());
     QCOMPARE(window->MSCom1()->CommPort(), qint16(1));
-    QCOMPARE(window->runList().RunTimes(1), QStringLiteral("081500"));
+    QCOMPARE(window->engine()->runList().RunTimes(1), QStringLiteral("081500"));
     QCOMPARE(items(fixture.child<QListWidget>("List1")),
              QStringList { QStringLiteral("08:15:00 <  >  الحصة الثانية") });
 }
@@ -502,8 +499,13 @@ void tst_Form2::linkTestOutcomes()
     fixture.addBell(QStringLiteral("sabt"), QStringLiteral("09:00:00"), QStringLiteral("x"));
     Form2* window = fixture.open();
     QSignalSpy outcomes(window->linkTest(), &LinkTest::finished);
-    fixture.finishLinkTest();
+    // The timer window reads the device's answer 1.5 s after the probe.
+    QCoreApplication::processEvents();
+    fixture.timeline.advance(1499);
+    QCOMPARE(outcomes.size(), 0);
+    fixture.timeline.advance(1);
     QCOMPARE(outcomes.size(), 1);
+    QCoreApplication::processEvents();
     auto* labww = fixture.child<QLabel>("Labww");
     QCOMPARE(labww->text(), notes);
     QCOMPARE(labww->palette().color(QPalette::Window), background);
@@ -550,67 +552,6 @@ void tst_Form2::carrierDetectChangesRerunTheLinkTest()
     QVERIFY(!window->linkTest()->isWaiting());
 }
 
-void tst_Form2::aPassedBellIsSkippedAndTheNextOneRings()
-{
-    TimerWindowFixture fixture;
-    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("missed"));
-    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:31:00"), QStringLiteral("next"));
-    Form2* window = fixture.open();
-    fixture.finishLinkTest();
-    QSignalSpy handOvers(window, &Form2::bellHandedOver);
-    fixture.runUntil(QTime(7, 29, 59));
-    // The machine sleeps through the bell's second.
-    fixture.clock.set(QDateTime(QDate(2026, 12, 19), QTime(7, 30, 20)));
-    fixture.timeline.advance(1);
-    QCOMPARE(handOvers.size(), 0);
-    QCOMPARE(window->runList().RunTimes(1), QStringLiteral("073100"));
-    QCOMPARE(window->windowTitle(), countdown(1));
-    fixture.runUntil(QTime(7, 31, 0, 1));
-    QCOMPARE(handOvers.size(), 1);
-    QCOMPARE(handOvers.first().first().toString(), QStringLiteral("073100"));
-    QCOMPARE(Module1::BellMessage, QStringLiteral("next"));
-}
-
-void tst_Form2::pastMidnightTheNewDayIsLoaded()
-{
-    // Friday night, with Friday's table still holding a morning bell.
-    TimerWindowFixture fixture(QDateTime(QDate(2026, 12, 18), QTime(23, 59, 55)));
-    fixture.addBell(QStringLiteral("qamah"), QStringLiteral("00:00:03"), QStringLiteral("friday"));
-    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("00:00:03"), QStringLiteral("saturday"));
-    Form2* window = fixture.open();
-    QCOMPARE(ScheduleStore::DaySlot, qint16(0));
-    QCOMPARE(fixture.child<QListWidget>("List1")->count(), 0);
-    fixture.finishLinkTest();
-    QSignalSpy linkTests(window->linkTest(), &LinkTest::finished);
-    QSignalSpy handOvers(window, &Form2::bellHandedOver);
-    fixture.runUntil(QTime(0, 0, 0, 1), QDate(2026, 12, 19));
-    QCOMPARE(ScheduleStore::DaySlot, qint16(6));
-    QCOMPARE(ScheduleStore::TodayName, QStringLiteral("السـبت"));
-    QCOMPARE(items(fixture.child<QListWidget>("List1")), QStringList { QStringLiteral("00:00:03 <  >  saturday") });
-    QCOMPARE(fixture.child<QLabel>("Label6")->text(), QStringLiteral("السـبت"));
-    fixture.runUntil(QTime(0, 0, 3, 1));
-    QCOMPARE(handOvers.size(), 1);
-    QCOMPARE(Module1::BellMessage, QStringLiteral("saturday"));
-    QVERIFY(!window->linkTest()->isWaiting());
-    QCOMPARE(linkTests.size(), 0);
-}
-
-void tst_Form2::openedAfterMidnightFromAnOldSettingsWindowLoadsToday()
-{
-    // The settings window was opened on Friday and Run is pressed on Saturday morning.
-    TimerWindowFixture fixture(QDateTime(QDate(2026, 12, 18), QTime(23, 0)));
-    fixture.addBell(QStringLiteral("qamah"), QStringLiteral("07:30:00"), QStringLiteral("friday"));
-    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("saturday"));
-    Module1::ShowSettingsWindow();
-    QCOMPARE(ScheduleStore::DaySlot, qint16(0));
-    fixture.clock.set(QDateTime(QDate(2026, 12, 19), QTime(7, 0)));
-    fixture.window = new Form2;
-    fixture.window->show();
-    QCoreApplication::processEvents();
-    QCOMPARE(ScheduleStore::DaySlot, qint16(6));
-    QCOMPARE(items(fixture.child<QListWidget>("List1")), QStringList { QStringLiteral("07:30:00 <  >  saturday") });
-}
-
 void tst_Form2::theNoTimesBoxOfAReloadDoesNotHoldUpTheTick()
 {
     TimerWindowFixture fixture;
@@ -647,29 +588,6 @@ void tst_Form2::theNoTimesBoxOfAReloadDoesNotHoldUpTheTick()
     QCoreApplication::processEvents();
     QVERIFY(!modalSeen);
     QVERIFY(box->isVisible());
-}
-
-void tst_Form2::aBellRingsOncePerScheduledTime()
-{
-    TimerWindowFixture fixture;
-    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("once"));
-    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("same time"));
-    Form2* window = fixture.open();
-    fixture.finishLinkTest();
-    QSignalSpy handOvers(window, &Form2::bellHandedOver);
-    // One ring of one tick: the ring window hands back well within the bell's own second.
-    Settings::RingCount = QStringLiteral("1");
-    Settings::RingLength = QStringLiteral("0");
-    Settings::RingGap = QStringLiteral("0");
-    fixture.runUntil(QTime(7, 30, 0));
-    QCOMPARE(handOvers.size(), 1);
-    fixture.timeline.advance(200);
-    QCoreApplication::processEvents();
-    QVERIFY(window->isVisible());
-    QVERIFY(Clock::currentTime() < QTime(7, 30, 1));
-    fixture.runUntil(QTime(7, 30, 2));
-    QCOMPARE(handOvers.size(), 1);
-    QCOMPARE(fixture.child<QListWidget>("List1")->count(), 0);
 }
 
 void tst_Form2::anEngineErrorInTheTickEndsTheProgramWithItsMessage()

@@ -79,6 +79,8 @@ private Q_SLOTS:
     void aKeyPressMinimizesTheWindow();
     void theFinishHandsEverythingBackToTheTimerWindow();
     void aRingTheDeviceDoesNotConfirmEndsTheBellAndLaterBellsRing();
+    void theOutcomeSaysHowTheBellEnded_data();
+    void theOutcomeSaysHowTheBellEnded();
 };
 
 void tst_Form3::atLoadTheWindowShowsTheBellAndStartsTheFirstRing()
@@ -131,8 +133,8 @@ void tst_Form3::atLoadTheWindowShowsTheBellAndStartsTheFirstRing()
     QVERIFY(ring->comSerial()->PortOpen());
     QCOMPARE(ring->comSerial()->CommPort(), qint16(1));
     QVERIFY(ring->comSerial()->RTSEnable());
-    QCOMPARE(ring->Timer2()->interval(), Form3::MinimizeMilliseconds);
-    QCOMPARE(ring->bellTime(), QStringLiteral("073000"));
+    QCOMPARE(ring->Timer2()->interval(), 3000);
+    QCOMPARE(ring->bell().time, QStringLiteral("073000"));
 
     ring->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(ring));
@@ -173,7 +175,7 @@ void tst_Form3::timer2MinimizesTheWindowOnceWhileTheRingsGoOn()
     QVERIFY(ring);
     QSignalSpy starts(ring->sequencer(), &RingSequencer::ringStarted);
 
-    morning.fixture.timeline.advance(Form3::MinimizeMilliseconds - 1);
+    morning.fixture.timeline.advance(3000 - 1);
     QVERIFY(!minimized(ring));
     morning.fixture.timeline.advance(1);
     QVERIFY(minimized(ring));
@@ -183,7 +185,7 @@ void tst_Form3::timer2MinimizesTheWindowOnceWhileTheRingsGoOn()
 
     // Brought back by the user, it stays: Timer2 minimizes only once.
     ring->setWindowState(Qt::WindowMaximized);
-    morning.fixture.timeline.advance(Form3::MinimizeMilliseconds + 1000);
+    morning.fixture.timeline.advance(3000 + 1000);
     QVERIFY(ring);
     QVERIFY(!minimized(ring));
 
@@ -268,13 +270,13 @@ void tst_Form3::theFinishHandsEverythingBackToTheTimerWindow()
     QVERIFY(!comSerialOpen);
     QVERIFY(timerWindowBack);
     QVERIFY(timerWindow->isVisible());
-    QCOMPARE(timerWindow->Timer1()->interval(), Form2::TickMilliseconds);
+    QCOMPARE(timerWindow->Timer1()->interval(), 1);
     QVERIFY(timerWindow->MSCom1()->PortOpen());
     QCOMPARE(timerWindow->MSCom1()->CommPort(), qint16(2));
     // The list reloaded from now on, without the bell just rung, and the settings read again.
     QCOMPARE(items(morning.fixture.child<QListWidget>("List1")),
              QStringList { QStringLiteral("07:31:00 <  >  ") + SecondBell });
-    QCOMPARE(timerWindow->runList().RunTimes(1), QStringLiteral("073100"));
+    QCOMPARE(timerWindow->engine()->runList().RunTimes(1), QStringLiteral("073100"));
     QCOMPARE(Settings::PortNumber, QStringLiteral("1"));
     QCOMPARE(morning.fixture.child<QLabel>("Labww")->text(), notesBefore);
 
@@ -305,7 +307,7 @@ void tst_Form3::aRingTheDeviceDoesNotConfirmEndsTheBellAndLaterBellsRing()
     QVERIFY(ring.isNull());
     QVERIFY(Clock::currentTime() <= QTime(7, 30, 30, 100));
     QVERIFY(timerWindow->isVisible());
-    QCOMPARE(timerWindow->Timer1()->interval(), Form2::TickMilliseconds);
+    QCOMPARE(timerWindow->Timer1()->interval(), 1);
     QVERIFY(timerWindow->MSCom1()->PortOpen());
     QCOMPARE(labww->text(), RingSequencer::notConfirmedText(QStringLiteral("073000")));
     QCOMPARE(labww->palette().color(QPalette::Window), QColor(241, 192, 192));
@@ -322,6 +324,52 @@ void tst_Form3::aRingTheDeviceDoesNotConfirmEndsTheBellAndLaterBellsRing()
     QCOMPARE(starts.size(), 3);
     QVERIFY(timerWindow->isVisible());
     QVERIFY(timerWindow->Timer1()->isActive());
+}
+
+void tst_Form3::theOutcomeSaysHowTheBellEnded_data()
+{
+    QTest::addColumn<QString>("device");
+    // Milliseconds after the bell's second at which the window is asked to close; 0: never.
+    QTest::addColumn<int>("closeAfter");
+    QTest::addColumn<int>("ending");
+    QTest::addColumn<int>("ringsDone");
+
+    QTest::newRow("every ring rung") << "virtual" << 0 << int(RingOutcome::Ending::Finished) << 3;
+    QTest::newRow("no ring start confirmed") << "virtual:cts=never" << 0 << int(RingOutcome::Ending::NotConfirmed) << 0;
+    QTest::newRow("closed by a request during the second ring")
+        << "virtual" << 4000 << int(RingOutcome::Ending::Closed) << 2;
+}
+
+void tst_Form3::theOutcomeSaysHowTheBellEnded()
+{
+    QFETCH(QString, device);
+    QFETCH(int, closeAfter);
+    QFETCH(int, ending);
+    QFETCH(int, ringsDone);
+
+    SchoolMorning morning(device);
+    Form2* timerWindow = morning.open();
+    QPointer<Form3> ring = morning.ringAt(QTime(7, 30, 0));
+    QVERIFY(ring);
+    QList<RingOutcome> outcomes;
+    connect(ring, &Form3::finished, this, [&](const RingOutcome& outcome) { outcomes.append(outcome); });
+    if (closeAfter > 0) {
+        morning.fixture.timeline.advance(closeAfter);
+        QVERIFY(ring->close());
+    }
+    morning.runUntilHandedBack();
+
+    QVERIFY(ring.isNull());
+    QCOMPARE(outcomes.size(), 1);
+    QCOMPARE(int(outcomes.first().ending), ending);
+    QCOMPARE(outcomes.first().ringsDone, ringsDone);
+    QCOMPARE(outcomes.first().ringsAsked, 3);
+    QCOMPARE(outcomes.first().bell.time, QStringLiteral("073000"));
+    QCOMPARE(outcomes.first().bell.message, FirstBell);
+    // Whatever the ending, the timer window runs again with its port.
+    QVERIFY(timerWindow->isVisible());
+    QVERIFY(timerWindow->Timer1()->isActive());
+    QVERIFY(timerWindow->MSCom1()->PortOpen());
 }
 
 QTEST_MAIN(tst_Form3)
