@@ -10,7 +10,7 @@
 
 BellEngine::BellEngine(QObject* parent)
     : QObject(parent)
-    , m_timer1(new IntervalTimer(this))
+    , m_timer1(new IntervalTimer(this, IntervalTimer::Pace::WallClock))
 {
     m_timer1->setObjectName(QStringLiteral("Timer1"));
     connect(m_timer1, &IntervalTimer::timeout, this, [this] {

@@ -25,13 +25,15 @@ class BellEngine : public QObject
     Q_OBJECT
 
 public:
-    // The period of the running tick.
-    static constexpr int TickMilliseconds = 1;
+    // The running tick wakes at once and then just after each second of the wall clock begins:
+    // a bell is found within about a millisecond of its second, and the clock is read once a
+    // second instead of at the platform's fastest timer rate.
+    static constexpr int TickMilliseconds = 1000;
 
     explicit BellEngine(QObject* parent = nullptr);
     ~BellEngine() override;
 
-    // Timer1: stopped, or running with TickMilliseconds.
+    // Timer1: stopped, or running once a wall-clock second (its pace is WallClock).
     IntervalTimer* tickTimer() const { return m_timer1; }
     void setTicking(bool on);
     bool isTicking() const;

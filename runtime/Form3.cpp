@@ -123,10 +123,11 @@ void Form3::buildControls()
 
 void Form3::load()
 {
-    // The window is already topmost by its flags when the port opens.
-    m_sequencer->start(m_comSerial, Settings::RingCount, Settings::RingLength, Settings::RingGap, Settings::PortNumber);
+    // The labels are set first: the start goes out at once and may have its ring counted before
+    // the window is shown. The window is already topmost by its flags when the port opens.
     m_label8->setText(m_bell.message);
     m_label9->setText(QStringLiteral("0"));
+    m_sequencer->start(m_comSerial, Settings::RingCount, Settings::RingLength, Settings::RingGap, Settings::PortNumber);
     m_timer2->setInterval(MinimizeMilliseconds);
 }
 

@@ -12,6 +12,15 @@
 namespace {
 const QString Zero = QStringLiteral("0");
 const QByteArray StartCharacter = QByteArrayLiteral("0");
+
+template<typename Handler>
+IntervalTimer* makeTimer(RingSequencer* owner, const char* name, Handler handler, IntervalTimer::Pace pace)
+{
+    auto* timer = new IntervalTimer(owner, pace);
+    timer->setObjectName(QLatin1String(name));
+    QObject::connect(timer, &IntervalTimer::timeout, owner, handler);
+    return timer;
+}
 } // namespace
 
 RingSequencer::RingSequencer(QObject* parent)
@@ -19,23 +28,17 @@ RingSequencer::RingSequencer(QObject* parent)
     , m_tim1(Zero)
     , m_tim2(Zero)
     , m_tim3(Zero)
-    , m_timerbeel(makeTimer("Timerbeel", &RingSequencer::startPoll))
-    , m_timeron(makeTimer("Timeron", &RingSequencer::ringLengthTick))
-    , m_timeroff(makeTimer("Timeroff", &RingSequencer::afterRingTick))
-    , m_timerbeelstop(makeTimer("Timerbeelstop", &RingSequencer::gapTick))
-    , m_timerconfirm(makeTimer("Timerconfirm", &RingSequencer::confirmWaitOver))
+    , m_timerbeel(makeTimer(this, "Timerbeel", &RingSequencer::startPoll, IntervalTimer::Pace::Period))
+    // Ring and gap are counted against deadlines: a tick held up by a busy machine (or by the
+    // ring window's first paint) is caught up, so the ring does not grow by its lateness.
+    , m_timeron(makeTimer(this, "Timeron", &RingSequencer::ringLengthTick, IntervalTimer::Pace::Deadlines))
+    , m_timeroff(makeTimer(this, "Timeroff", &RingSequencer::afterRingTick, IntervalTimer::Pace::Deadlines))
+    , m_timerbeelstop(makeTimer(this, "Timerbeelstop", &RingSequencer::gapTick, IntervalTimer::Pace::Deadlines))
+    , m_timerconfirm(makeTimer(this, "Timerconfirm", &RingSequencer::confirmWaitOver, IntervalTimer::Pace::Period))
 {
 }
 
 RingSequencer::~RingSequencer() = default;
-
-IntervalTimer* RingSequencer::makeTimer(const char* name, void (RingSequencer::*handler)())
-{
-    auto* timer = new IntervalTimer(this);
-    timer->setObjectName(QLatin1String(name));
-    connect(timer, &IntervalTimer::timeout, this, handler);
-    return timer;
-}
 
 void RingSequencer::start(SerialLine* comSerial, const QString& ringCount, const QString& ringLength,
                           const QString& ringGap, const QString& portNumber)
@@ -54,6 +57,9 @@ void RingSequencer::start(SerialLine* comSerial, const QString& ringCount, const
     m_gapDone = true;
     comSerial->setRTSEnable(true);
     ringStart();
+    // The start poll's first tick comes at once: the first start character goes out with the
+    // pulse, before the window that shows the bell is painted.
+    startPoll();
 }
 
 void RingSequencer::ringStart()

@@ -104,7 +104,6 @@ private:
     void gapTick();
     void confirmWaitOver();
     void finish();
-    IntervalTimer* makeTimer(const char* name, void (RingSequencer::*handler)());
 
     QPointer<SerialLine> m_comSerial;
     QString m_tim1edit;

@@ -126,7 +126,6 @@ void tst_BellEngine::theBellIsDueInItsSecondAndTheTickStopsAtTheHandOver()
              (QStringList { QStringLiteral("07:30:00 <  >  الحصة الأولى"),
                             QStringLiteral("08:15:00 <  >  الحصة الثانية") }));
     QVERIFY(fixture.engine.isTicking());
-    QCOMPARE(fixture.engine.tickTimer()->interval(), 1);
 
     fixture.runUntil(QDateTime(Saturday, QTime(7, 29, 59, 999)));
     QVERIFY(fixture.rung.isEmpty());
@@ -154,7 +153,7 @@ void tst_BellEngine::aPassedBellIsSkippedAndTheNextOneRings()
     fixture.runUntil(QDateTime(Saturday, QTime(7, 29, 59)));
     // The machine sleeps through the bell's second.
     fixture.clock.set(QDateTime(Saturday, QTime(7, 30, 20)));
-    fixture.timeline.advance(1);
+    fixture.timeline.advance(BellEngine::TickMilliseconds);
     QVERIFY(fixture.rung.isEmpty());
     QCOMPARE(fixture.engine.runList().RunTimes(1), QStringLiteral("073100"));
     fixture.runUntil(QDateTime(Saturday, QTime(7, 31, 0, 1)));

@@ -231,7 +231,6 @@ void tst_Form2::theTickFindsTheBellInItsSecondAndHandsItOver()
     Form2* window = fixture.open();
     fixture.finishLinkTest();
     QVERIFY(window->Timer1()->isActive());
-    QCOMPARE(window->Timer1()->interval(), 1);
 
     QString handedOverAt;
     connect(window, &Form2::bellHandedOver, this,
@@ -248,7 +247,8 @@ void tst_Form2::theTickFindsTheBellInItsSecondAndHandsItOver()
     QVERIFY(ring && ring->isVisible());
     QCOMPARE(ring->bell().time, QStringLiteral("073000"));
     QCOMPARE(ring->bell().message, QStringLiteral("الحصة الأولى"));
-    QCOMPARE(ring->windowTitle(), QStringLiteral("رسالة"));
+    // The device confirmed the start character of the load: the first ring is counted already.
+    QCOMPARE(ring->windowTitle(), QStringLiteral("1"));
     QCOMPARE(ring->findChild<QLabel*>(QStringLiteral("Label8"))->text(), QStringLiteral("الحصة الأولى"));
     // The tick's label steps ran on the tick that found the bell too.
     QCOMPARE(fixture.child<QLabel>("Label4")->text(), QStringLiteral("2"));
@@ -512,7 +512,7 @@ void tst_Form2::linkTestOutcomes()
     QCOMPARE(window->windowTitle(), caption);
     QCOMPARE(window->Timer1()->isActive(), ticking);
     if (ticking)
-        QCOMPARE(window->Timer1()->interval(), 1);
+        QCOMPARE(window->Timer1()->pace(), IntervalTimer::Pace::WallClock);
     // The port stays open after every outcome, with DTR raised, for the carrier-detect watch.
     QVERIFY(window->MSCom1()->PortOpen());
     QVERIFY(window->MSCom1()->DTREnable());
@@ -600,7 +600,7 @@ void tst_Form2::anEngineErrorInTheTickEndsTheProgramWithItsMessage()
     // The bell is slept through, and the reload that passes over it meets the broken file.
     fixture.clock.set(QDateTime(QDate(2026, 12, 19), QTime(7, 31, 0)));
     MessageBox::clearShown();
-    fixture.timeline.advance(10);
+    fixture.timeline.advance(BellEngine::TickMilliseconds);
     // One message: the tick stops at the error instead of meeting it again on every tick.
     QCOMPARE(MessageBox::shown().size(), 1);
     QVERIFY(!window->Timer1()->isActive());

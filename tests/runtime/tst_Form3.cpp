@@ -12,8 +12,13 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 const QString FirstBell = QStringLiteral("نهاية الحصة الأولى");
+// A device that confirms the second start character: the first goes out as the window loads,
+// so with this device the first ring starts on the first start-poll tick after the load.
+const QString ConfirmsTheSecondStart = QStringLiteral("virtual:cts=after:2");
 const QString SecondBell = QStringLiteral("نهاية الحصة الثانية");
 
 QStringList items(const QListWidget* list)
@@ -65,6 +70,49 @@ bool minimized(const QWidget* window)
 {
     return window->windowState().testFlag(Qt::WindowMinimized);
 }
+
+// The virtual device's trace from `from` on: "ms event" with ms counted from `from`.
+QStringList traceFrom(const QByteArray& trace, const QDateTime& from)
+{
+    QStringList lines;
+    for (const QByteArray& raw : trace.split('\n')) {
+        const QString line = QString::fromUtf8(raw);
+        const int blank = line.indexOf(QLatin1Char(' '));
+        const QDateTime stamp = QDateTime::fromString(line.left(blank), QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
+        if (stamp.isValid() && stamp >= from)
+            lines.append(QStringLiteral("%1 %2").arg(from.msecsTo(stamp)).arg(line.mid(blank + 1)));
+    }
+    return lines;
+}
+
+// Keeps what the device's trace held when the ring window was first painted.
+class FirstPaintWatch : public QObject
+{
+public:
+    explicit FirstPaintWatch(std::function<QByteArray()> readTrace)
+        : m_readTrace(std::move(readTrace))
+    {
+        qApp->installEventFilter(this);
+    }
+
+    bool painted = false;
+    QByteArray traceAtFirstPaint;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!painted && event->type() == QEvent::Paint && widget
+            && widget->window()->objectName() == QLatin1String("Form3")) {
+            painted = true;
+            traceAtFirstPaint = m_readTrace();
+        }
+        return false;
+    }
+
+private:
+    std::function<QByteArray()> m_readTrace;
+};
 } // namespace
 
 class tst_Form3 : public QObject
@@ -73,6 +121,7 @@ class tst_Form3 : public QObject
 
 private Q_SLOTS:
     void atLoadTheWindowShowsTheBellAndStartsTheFirstRing();
+    void theFirstStartCharacterGoesOutBeforeTheWindowIsPainted();
     void captionAndCounterCountTheRingsAndTheBulbLightsWhileOneSounds();
     void timer2MinimizesTheWindowOnceWhileTheRingsGoOn();
     void aKeyPressMinimizesTheWindow_data();
@@ -85,7 +134,7 @@ private Q_SLOTS:
 
 void tst_Form3::atLoadTheWindowShowsTheBellAndStartsTheFirstRing()
 {
-    SchoolMorning morning;
+    SchoolMorning morning(ConfirmsTheSecondStart);
     morning.open();
     QPointer<Form3> ring = morning.ringAt(QTime(7, 30, 0));
     QVERIFY(ring && ring->isVisible());
@@ -122,7 +171,7 @@ void tst_Form3::atLoadTheWindowShowsTheBellAndStartsTheFirstRing()
     QCOMPARE(label9->font().pointSizeF(), 24.0);
 
     // The ring parameters of the settings, the port open with RTS raised and the first ring
-    // armed; the start poll has not ticked yet.
+    // armed; the start character of the load is not confirmed yet.
     const RingSequencer* sequencer = ring->sequencer();
     QCOMPARE(sequencer->tim1edit(), QStringLiteral("3"));
     QCOMPARE(sequencer->tim2edit(), QStringLiteral("20"));
@@ -141,9 +190,36 @@ void tst_Form3::atLoadTheWindowShowsTheBellAndStartsTheFirstRing()
     QCOMPARE(QApplication::focusWidget(), command1);
 }
 
-void tst_Form3::captionAndCounterCountTheRingsAndTheBulbLightsWhileOneSounds()
+void tst_Form3::theFirstStartCharacterGoesOutBeforeTheWindowIsPainted()
 {
     SchoolMorning morning;
+    const QString tracePath = morning.fixture.machine.machineDir() + QStringLiteral("/trace.txt");
+    morning.fixture.writeSettings(QStringLiteral("virtual:trace=") + tracePath);
+    auto readTrace = [&] { return morning.fixture.machine.readFile(tracePath); };
+    FirstPaintWatch watch(readTrace);
+    morning.open();
+    QPointer<Form3> ring = morning.ringAt(QTime(7, 30, 0));
+    QVERIFY(ring);
+    QCoreApplication::processEvents();
+    QVERIFY(watch.painted);
+
+    // On the bell's second: the timer window lets go of the port, the ring window takes it,
+    // raises RTS, pulses DTR and writes the start character, and the device confirms the ring;
+    // all of it before the window's first paint. The ring then lasts its 21 ticks.
+    const QDateTime bellSecond(QDate(2026, 12, 19), QTime(7, 30, 0));
+    const QStringList firstRing = { QStringLiteral("0 close"), QStringLiteral("0 open"),   QStringLiteral("0 CD 1"),
+                                    QStringLiteral("0 RTS 1"), QStringLiteral("0 DTR 1"),  QStringLiteral("0 DTR 0"),
+                                    QStringLiteral("0 TX 30"), QStringLiteral("0 CTS 1") };
+    QCOMPARE(traceFrom(watch.traceAtFirstPaint, bellSecond), firstRing);
+    morning.runUntilHandedBack();
+    const QStringList ringEnd
+        = { QStringLiteral("1050 DTR 1"), QStringLiteral("1050 CTS 0"), QStringLiteral("1100 DTR 0") };
+    QCOMPARE(traceFrom(readTrace(), bellSecond).mid(0, firstRing.size() + ringEnd.size()), firstRing + ringEnd);
+}
+
+void tst_Form3::captionAndCounterCountTheRingsAndTheBulbLightsWhileOneSounds()
+{
+    SchoolMorning morning(ConfirmsTheSecondStart);
     morning.open();
     QPointer<Form3> ring = morning.ringAt(QTime(7, 30, 0));
     QVERIFY(ring);
@@ -169,7 +245,7 @@ void tst_Form3::captionAndCounterCountTheRingsAndTheBulbLightsWhileOneSounds()
 
 void tst_Form3::timer2MinimizesTheWindowOnceWhileTheRingsGoOn()
 {
-    SchoolMorning morning;
+    SchoolMorning morning(ConfirmsTheSecondStart);
     Form2* timerWindow = morning.open();
     QPointer<Form3> ring = morning.ringAt(QTime(7, 30, 0));
     QVERIFY(ring);
@@ -230,8 +306,8 @@ void tst_Form3::aKeyPressMinimizesTheWindow()
     else
         QTest::keyClick(target, Qt::Key(key));
     QCOMPARE(minimized(ring), minimizes);
-    // Minimizing leaves the ring sequence alone.
-    QVERIFY(ring->sequencer()->Timerbeel()->isActive());
+    // Minimizing leaves the ring sequence alone: the first ring goes on.
+    QVERIFY(ring->sequencer()->Timeron()->isActive());
 }
 
 void tst_Form3::theFinishHandsEverythingBackToTheTimerWindow()
@@ -261,7 +337,7 @@ void tst_Form3::theFinishHandsEverythingBackToTheTimerWindow()
         ringHiddenAndMinimized = ring->isHidden() && minimized(ring);
         comSerialOpen = comSerial->PortOpen();
         timerWindowBack
-            = timerWindow->isVisible() && timerWindow->Timer1()->interval() == 1 && timerWindow->MSCom1()->PortOpen();
+            = timerWindow->isVisible() && timerWindow->Timer1()->isActive() && timerWindow->MSCom1()->PortOpen();
     });
     morning.runUntilHandedBack();
 
@@ -270,7 +346,7 @@ void tst_Form3::theFinishHandsEverythingBackToTheTimerWindow()
     QVERIFY(!comSerialOpen);
     QVERIFY(timerWindowBack);
     QVERIFY(timerWindow->isVisible());
-    QCOMPARE(timerWindow->Timer1()->interval(), 1);
+    QVERIFY(timerWindow->Timer1()->isActive());
     QVERIFY(timerWindow->MSCom1()->PortOpen());
     QCOMPARE(timerWindow->MSCom1()->CommPort(), qint16(2));
     // The list reloaded from now on, without the bell just rung, and the settings read again.
@@ -307,7 +383,7 @@ void tst_Form3::aRingTheDeviceDoesNotConfirmEndsTheBellAndLaterBellsRing()
     QVERIFY(ring.isNull());
     QVERIFY(Clock::currentTime() <= QTime(7, 30, 30, 100));
     QVERIFY(timerWindow->isVisible());
-    QCOMPARE(timerWindow->Timer1()->interval(), 1);
+    QVERIFY(timerWindow->Timer1()->isActive());
     QVERIFY(timerWindow->MSCom1()->PortOpen());
     QCOMPARE(labww->text(), RingSequencer::notConfirmedText(QStringLiteral("073000")));
     QCOMPARE(labww->palette().color(QPalette::Window), QColor(241, 192, 192));
@@ -319,9 +395,10 @@ void tst_Form3::aRingTheDeviceDoesNotConfirmEndsTheBellAndLaterBellsRing()
     ring = morning.ringAt(QTime(7, 31, 0));
     QVERIFY(ring);
     QCOMPARE(ring->findChild<QLabel*>(QStringLiteral("Label8"))->text(), SecondBell);
-    QSignalSpy starts(ring->sequencer(), &RingSequencer::ringStarted);
+    QSignalSpy takenBack(timerWindow, &Form2::bellTakenBack);
     morning.runUntilHandedBack();
-    QCOMPARE(starts.size(), 3);
+    QCOMPARE(takenBack.size(), 1);
+    QCOMPARE(takenBack.first().first().value<RingOutcome>().ringsDone, 3);
     QVERIFY(timerWindow->isVisible());
     QVERIFY(timerWindow->Timer1()->isActive());
 }

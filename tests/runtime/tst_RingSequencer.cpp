@@ -198,7 +198,8 @@ private Q_SLOTS:
 
 void tst_RingSequencer::loadCopiesTheParametersAndStartsTheFirstRing()
 {
-    RingRun run;
+    // A device that answers the second start character, so the load's state can be seen.
+    RingRun run(QStringLiteral("cts=after:2"));
     RingSequencer& s = *run.sequencer;
     for (const char* name : { "Timerbeel", "Timeron", "Timeroff", "Timerbeelstop" })
         QVERIFY2(s.findChild<IntervalTimer*>(QLatin1String(name)), name);
@@ -219,8 +220,10 @@ void tst_RingSequencer::loadCopiesTheParametersAndStartsTheFirstRing()
     QVERIFY(run.comSerial.PortOpen());
     QVERIFY(run.comSerial.RTSEnable());
     QVERIFY(!run.comSerial.DTREnable());
+    // The start poll's first tick came with the load: one start character is out already.
+    QCOMPARE(run.timesOf(StartCharacter), QVector<qint64>({ 0 }));
 
-    // The device confirms the first start character: the ring sounds.
+    // The device confirms the next one: the ring sounds.
     run.timeline->advance(1);
     QCOMPARE(run.started, QVector<qint64>({ 1 }));
     QVERIFY(!s.RingArmed());
@@ -242,15 +245,15 @@ void tst_RingSequencer::lineLevelsOverOneBellEvent()
     // Milliseconds from the load, and what the device saw.
     const QStringList expected = {
         QStringLiteral("0 open"),    QStringLiteral("0 CD 1"),    QStringLiteral("0 RTS 1"),
-        QStringLiteral("0 DTR 1"),   QStringLiteral("0 DTR 0"),   QStringLiteral("1 TX 30"),
-        QStringLiteral("1 CTS 1"),   QStringLiteral("101 DTR 1"), QStringLiteral("101 CTS 0"),
-        QStringLiteral("151 DTR 0"), QStringLiteral("201 TX 30"), QStringLiteral("201 CTS 1"),
-        QStringLiteral("301 DTR 1"), QStringLiteral("301 CTS 0"), QStringLiteral("351 close"),
+        QStringLiteral("0 DTR 1"),   QStringLiteral("0 DTR 0"),   QStringLiteral("0 TX 30"),
+        QStringLiteral("0 CTS 1"),   QStringLiteral("100 DTR 1"), QStringLiteral("100 CTS 0"),
+        QStringLiteral("150 DTR 0"), QStringLiteral("200 TX 30"), QStringLiteral("200 CTS 1"),
+        QStringLiteral("300 DTR 1"), QStringLiteral("300 CTS 0"), QStringLiteral("350 close"),
     };
     QCOMPARE(run.traceText(), expected);
-    QCOMPARE(run.started, QVector<qint64>({ 1, 201 }));
-    QCOMPARE(run.ended, QVector<qint64>({ 101, 301 }));
-    QCOMPARE(run.finished, QVector<qint64>({ 351 }));
+    QCOMPARE(run.started, QVector<qint64>({ 0, 200 }));
+    QCOMPARE(run.ended, QVector<qint64>({ 100, 300 }));
+    QCOMPARE(run.finished, QVector<qint64>({ 350 }));
     QVERIFY(run.notConfirmed.isEmpty());
     QVERIFY(!run.anyTimerRunning());
     QVERIFY(run.sequencer->isFinished());
@@ -398,7 +401,8 @@ void tst_RingSequencer::unconfirmedStartEndsAfterTheBoundedWait()
     run.runToFinish();
 
     QVERIFY(run.started.isEmpty());
-    const qint64 failure = 1 + RingSequencer::RingStartTimeout;
+    // Counted from the first start character, which goes out with the load.
+    const qint64 failure = RingSequencer::RingStartTimeout;
     QCOMPARE(run.notConfirmed, QVector<qint64>({ failure }));
     QCOMPARE(run.finished, QVector<qint64>({ failure }));
     QVERIFY(run.sequencer->notConfirmed());
@@ -427,7 +431,7 @@ void tst_RingSequencer::portThatDoesNotOpenEndsAsUnconfirmed()
     run.runToFinish();
 
     QVERIFY(run.started.isEmpty());
-    QCOMPARE(run.notConfirmed, QVector<qint64>({ 1 + RingSequencer::RingStartTimeout }));
+    QCOMPARE(run.notConfirmed, QVector<qint64>({ qint64(RingSequencer::RingStartTimeout) }));
     QCOMPARE(run.finished, run.notConfirmed);
     QVERIFY(!run.anyTimerRunning());
 }

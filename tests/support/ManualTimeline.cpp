@@ -15,7 +15,8 @@ ManualTimeline::~ManualTimeline()
 
 void ManualTimeline::start(IntervalTimer* timer)
 {
-    m_entries.append({ timer, m_now + timer->interval(), m_order++ });
+    const qint64 aim = m_now + timer->nextWakeIn();
+    m_entries.append({ timer, aim, dueFor(timer, aim), m_order++, m_nextId++ });
 }
 
 void ManualTimeline::stop(IntervalTimer* timer)
@@ -24,6 +25,27 @@ void ManualTimeline::stop(IntervalTimer* timer)
         if (m_entries.at(i).timer == timer)
             m_entries.removeAt(i);
     }
+}
+
+void ManualTimeline::shiftWakes(IntervalTimer* timer, qint64 ms, int count)
+{
+    m_shifts.insert(timer, { ms, count });
+    // A wake already aimed moves too.
+    for (Entry& entry : m_entries) {
+        if (entry.timer == timer)
+            entry.due = dueFor(timer, entry.aim);
+    }
+}
+
+qint64 ManualTimeline::dueFor(IntervalTimer* timer, qint64 aim)
+{
+    const auto shift = m_shifts.find(timer);
+    if (shift == m_shifts.end())
+        return aim;
+    const qint64 due = qMax(m_now, aim + shift->ms);
+    if (--shift->count <= 0)
+        m_shifts.erase(shift);
+    return due;
 }
 
 int ManualTimeline::nextIndex() const
@@ -38,16 +60,37 @@ int ManualTimeline::nextIndex() const
     return best;
 }
 
+int ManualTimeline::indexOf(quint64 id) const
+{
+    for (int i = 0; i < m_entries.size(); ++i) {
+        if (m_entries.at(i).id == id)
+            return i;
+    }
+    return -1;
+}
+
 void ManualTimeline::fireAt(int index)
 {
-    Entry& entry = m_entries[index];
-    IntervalTimer* timer = entry.timer;
+    const Entry entry = m_entries.at(index);
     if (m_clock)
         m_clock->advanceMilliseconds(entry.due - m_now);
     m_now = entry.due;
-    entry.due += timer->interval();
-    entry.order = m_order++;
+    m_entries[index].order = m_order++;
+    IntervalTimer* timer = entry.timer;
     timer->fire();
+
+    // A timer stopped or started anew by its own handler has no entry of this id any more.
+    const int i = indexOf(entry.id);
+    if (i < 0)
+        return;
+    qint64 aim = m_now + timer->nextWakeIn();
+    if (timer->pace() == IntervalTimer::Pace::Period) {
+        aim = entry.aim + timer->interval();
+        if (aim < m_now)
+            aim = m_now + timer->interval();
+    }
+    m_entries[i].aim = aim;
+    m_entries[i].due = dueFor(timer, aim);
 }
 
 int ManualTimeline::advance(qint64 ms)
