@@ -65,8 +65,7 @@ qint64 IntervalTimer::monotonicMilliseconds()
     if (scheduler)
         return scheduler->monotonicMilliseconds();
     // The clock QTimer waits on.
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 

@@ -106,6 +106,8 @@ class tst_BellEngine : public QObject
 private Q_SLOTS:
     void theBellIsDueInItsSecondAndTheTickStopsAtTheHandOver();
     void aPassedBellIsSkippedAndTheNextOneRings();
+    void theBellIsFoundInItsSecondWhateverTheWakeMoment_data();
+    void theBellIsFoundInItsSecondWhateverTheWakeMoment();
     void pastMidnightTheNewDayIsLoaded();
     void openedAfterMidnightFromAnOldSettingsWindowLoadsToday();
     void aBellRingsOncePerScheduledTime();
@@ -159,6 +161,50 @@ void tst_BellEngine::aPassedBellIsSkippedAndTheNextOneRings()
     fixture.runUntil(QDateTime(Saturday, QTime(7, 31, 0, 1)));
     QCOMPARE(fixture.rungTimes(), QStringList { QStringLiteral("073100") });
     QCOMPARE(fixture.rung.first().message, QStringLiteral("next"));
+}
+
+void tst_BellEngine::theBellIsFoundInItsSecondWhateverTheWakeMoment_data()
+{
+    QTest::addColumn<QDateTime>("bell");
+    // Half a second before the bell, the wake aimed at the bell's second is moved by
+    // `wakeShift` ms, or the clock is set by `clockStep` ms.
+    QTest::addColumn<int>("wakeShift");
+    QTest::addColumn<int>("clockStep");
+    // The clock when the bell was found; empty when its second went by without a tick.
+    QTest::addColumn<QString>("foundAt");
+
+    const QDateTime morning(Saturday, QTime(7, 30));
+    QTest::newRow("the wake on time") << morning << 0 << 0 << "07:30:00.000";
+    QTest::newRow("the wake 3 ms early") << morning << -3 << 0 << "07:30:00.000";
+    QTest::newRow("the wake 1 ms late") << morning << 1 << 0 << "07:30:00.001";
+    QTest::newRow("the wake 999 ms late") << morning << 999 << 0 << "07:30:00.999";
+    QTest::newRow("the wake after the bell's second: passed over") << morning << 1200 << 0 << "";
+    QTest::newRow("the clock set forward into the bell's second") << morning << 0 << 300 << "07:30:00.300";
+    QTest::newRow("the clock set back before the bell") << morning << 0 << -5000 << "07:30:00.000";
+    QTest::newRow("the clock set forward past the bell: passed over") << morning << 0 << 2000 << "";
+    QTest::newRow("a bell at midnight") << QDateTime(Saturday, QTime(0, 0)) << 0 << 0 << "00:00:00.000";
+}
+
+void tst_BellEngine::theBellIsFoundInItsSecondWhateverTheWakeMoment()
+{
+    QFETCH(QDateTime, bell);
+    QFETCH(int, wakeShift);
+    QFETCH(int, clockStep);
+    QFETCH(QString, foundAt);
+
+    EngineFixture fixture(bell.addSecs(-3));
+    fixture.addBell(QStringLiteral("sabt"), bell.time().toString(QStringLiteral("HH:mm:ss")), QStringLiteral("x"));
+    fixture.start();
+    fixture.runUntil(bell.addMSecs(-500));
+    if (wakeShift != 0)
+        fixture.timeline.shiftWakes(fixture.engine.tickTimer(), wakeShift);
+    fixture.clock.advanceMilliseconds(clockStep);
+    fixture.runUntil(bell.addSecs(10));
+
+    QStringList found;
+    for (const QDateTime& at : fixture.ringStartedAt)
+        found.append(at.time().toString(QStringLiteral("HH:mm:ss.zzz")));
+    QCOMPARE(found, foundAt.isEmpty() ? QStringList() : QStringList { foundAt });
 }
 
 void tst_BellEngine::pastMidnightTheNewDayIsLoaded()

@@ -207,8 +207,8 @@ void tst_Form3::theFirstStartCharacterGoesOutBeforeTheWindowIsPainted()
     // raises RTS, pulses DTR and writes the start character, and the device confirms the ring;
     // all of it before the window's first paint. The ring then lasts its 21 ticks.
     const QDateTime bellSecond(QDate(2026, 12, 19), QTime(7, 30, 0));
-    const QStringList firstRing = { QStringLiteral("0 close"), QStringLiteral("0 open"),   QStringLiteral("0 CD 1"),
-                                    QStringLiteral("0 RTS 1"), QStringLiteral("0 DTR 1"),  QStringLiteral("0 DTR 0"),
+    const QStringList firstRing = { QStringLiteral("0 close"), QStringLiteral("0 open"),  QStringLiteral("0 CD 1"),
+                                    QStringLiteral("0 RTS 1"), QStringLiteral("0 DTR 1"), QStringLiteral("0 DTR 0"),
                                     QStringLiteral("0 TX 30"), QStringLiteral("0 CTS 1") };
     QCOMPARE(traceFrom(watch.traceAtFirstPaint, bellSecond), firstRing);
     morning.runUntilHandedBack();

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -182,6 +183,8 @@ private Q_SLOTS:
     void lineLevelsOverOneBellEvent();
     void ringAndGapTicks_data();
     void ringAndGapTicks();
+    void ringAndGapStayExactWhenTicksComeLate_data();
+    void ringAndGapStayExactWhenTicksComeLate();
     void ringCount_data();
     void ringCount();
     void ctsConfirmation_data();
@@ -315,6 +318,53 @@ void tst_RingSequencer::ringAndGapTicks()
     }
     // No gap after the last ring: the finish comes one tick after it.
     QCOMPARE(run.finished, QVector<qint64>({ rings.last().second + Tick }));
+}
+
+void tst_RingSequencer::ringAndGapStayExactWhenTicksComeLate_data()
+{
+    QTest::addColumn<int>("lateness");
+    QTest::addColumn<int>("wakes");
+    // How much longer than its ticks a ring or gap may come out: the lateness of its last wake.
+    QTest::addColumn<int>("longer");
+
+    QTest::newRow("every ring tick 10 ms late, within the period") << 10 << 1000 << 10;
+    QTest::newRow("every ring tick 70 ms late, more than a period") << 70 << 1000 << 70;
+    QTest::newRow("every ring tick 230 ms late, several periods") << 230 << 1000 << 230;
+    QTest::newRow("the first ring tick 600 ms late, as behind a slow first paint") << 600 << 1 << 0;
+}
+
+void tst_RingSequencer::ringAndGapStayExactWhenTicksComeLate()
+{
+    QFETCH(int, lateness);
+    QFETCH(int, wakes);
+    QFETCH(int, longer);
+
+    RingRun run;
+    RingSequencer& s = *run.sequencer;
+    for (IntervalTimer* timer : { s.Timeron(), s.Timeroff(), s.Timerbeelstop() })
+        run.timeline->shiftWakes(timer, lateness, wakes);
+    QSignalSpy ringTicks(s.Timeron(), &IntervalTimer::timeout);
+    QSignalSpy gapTicks(s.Timerbeelstop(), &IntervalTimer::timeout);
+    run.start(QStringLiteral("3"), QStringLiteral("20"), QStringLiteral("50"));
+    run.runToFinish();
+
+    // The counters counted every tick: 21 of the ring length per ring, 51 of the gap per gap.
+    const auto rings = run.rings();
+    QCOMPARE(rings.size(), 3);
+    QCOMPARE(ringTicks.size(), 3 * 21);
+    QCOMPARE(gapTicks.size(), 2 * 51);
+    // A late tick is caught up: a ring or gap is long by its last wake's lateness at most,
+    // however many of its ticks were late.
+    const QVector<qint64> startCharacters = run.timesOf(StartCharacter);
+    for (int i = 0; i < rings.size(); ++i) {
+        const qint64 ring = rings.at(i).second - rings.at(i).first;
+        QVERIFY2(ring >= 21 * Tick && ring <= 21 * Tick + longer, qPrintable(QString::number(ring)));
+        if (i > 0) {
+            const qint64 gap = startCharacters.at(i) - rings.at(i - 1).second;
+            QVERIFY2(gap >= 51 * Tick && gap <= 51 * Tick + longer + RingSequencer::StartPollMilliseconds,
+                     qPrintable(QString::number(gap)));
+        }
+    }
 }
 
 void tst_RingSequencer::ringCount_data()

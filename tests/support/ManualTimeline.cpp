@@ -42,7 +42,8 @@ qint64 ManualTimeline::dueFor(IntervalTimer* timer, qint64 aim)
     const auto shift = m_shifts.find(timer);
     if (shift == m_shifts.end())
         return aim;
-    const qint64 due = qMax(m_now, aim + shift->ms);
+    // Early, but not before the timeline has moved on from the moment of aiming.
+    const qint64 due = qMax(aim > m_now ? m_now + 1 : m_now, aim + shift->ms);
     if (--shift->count <= 0)
         m_shifts.erase(shift);
     return due;

@@ -33,7 +33,7 @@ public:
     qint64 now() const { return m_now; }
 
     // The next `count` wakes of `timer` (across its restarts) come `ms` after their aim; a
-    // negative `ms` brings them early, never before the moment they were aimed from.
+    // negative `ms` brings them early, but never sooner than 1 ms after they were aimed.
     void shiftWakes(IntervalTimer* timer, qint64 ms, int count = 1);
 
 private:
