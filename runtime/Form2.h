@@ -1,17 +1,19 @@
 #pragma once
 
 #include "runtime/Bell.h"
+#include "runtime/BellEngine.h"
 #include "runtime/LinkTest.h"
 #include "runtime/RingOutcome.h"
 
 #include <QColor>
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
-class BellEngine;
 class IntervalTimer;
+class QMessageBox;
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -85,6 +87,9 @@ private:
     void beeelonn(const Bell& bell);
     // The ring window is done: the list reloaded, this window shown, the tick and the port back.
     void takeBack(const RingOutcome& outcome);
+    void reportPassed(const Bell& bell, BellEngine::PassReason reason);
+    // The notes label: the latest report, and under it the trouble that lasts.
+    void showNotes();
     void countdown();
     void reportLinkTest(LinkTest::Outcome outcome);
     void carrierChanged();
@@ -115,4 +120,9 @@ private:
     bool m_loading = false;
     // "hhmmss" of the last tick that wrote the clock label.
     QString m_clockSecond;
+    QString m_note;
+    QColor m_noteBackground;
+    QString m_settingsProblem;
+    QString m_timetableProblem;
+    QPointer<QMessageBox> m_noTimesBox;
 };
