@@ -57,6 +57,10 @@ ring=$(awk -v from="${day}T${bell}" '$1 >= from { print $2, $3 }' "$trace" |
     awk '$1 == "open" { n++ } n == 1 && $1 != "open" { print } $1 == "close" && n == 1 { exit }')
 [[ $(grep -c '^TX 30$' <<<"$ring") == 1 ]] || fail "the ring window did not write one start character:
 $ring"
+# The ring start in its order: RTS raised, the DTR pulse, the start character, the confirmation.
+[[ $(head -n 6 <<<"$ring" | tr '\n' ' ') == 'CD 1 RTS 1 DTR 1 DTR 0 TX 30 CTS 1 ' ]] ||
+    fail "the ring window started the ring out of order:
+$ring"
 reopen_time=$(awk -v from="${day}T${bell}" '$1 >= from && $2 == "open" { if (++n == 2) { print $1; exit } }' "$trace")
 [[ -n $reopen_time ]] || fail "the port was not opened again after the ring window"
 
