@@ -29,7 +29,13 @@ SerialPortBackend::SerialPortBackend(qint16 port, const QString& device)
     , m_device(device)
 {
     m_poll.setObjectName(QStringLiteral("SerialLinePoll"));
-    QObject::connect(&m_poll, &IntervalTimer::timeout, &m_poll, [this] { poll(); });
+    QObject::connect(&m_poll, &IntervalTimer::timeout, &m_poll, [this] { checkLines(); });
+    QObject::connect(&m_watcher, &ModemLineWatcher::linesMayHaveChanged, &m_watcher, [this] { checkLines(); });
+    QObject::connect(&m_watcher, &ModemLineWatcher::cannotWait, &m_watcher, [this] {
+        m_watcher.stop();
+        if (m_serial.isOpen() && m_hasLines)
+            m_poll.setInterval(PollMilliseconds);
+    });
     QObject::connect(&m_serial, &QSerialPort::errorOccurred, &m_serial,
                      [this](QSerialPort::SerialPortError error) { onError(error); });
 }
@@ -90,12 +96,14 @@ SerialBackend::OpenResult SerialPortBackend::open()
     m_cd = lines.testFlag(QSerialPort::DataCarrierDetectSignal);
     m_cts = lines.testFlag(QSerialPort::ClearToSendSignal);
     if (m_hasLines)
-        m_poll.setInterval(PollMilliseconds);
+        m_watcher.start(m_serial.handle());
     return {};
 }
 
 void SerialPortBackend::close()
 {
+    // The watch thread lets go of the device before it closes.
+    m_watcher.stop();
     m_poll.setInterval(0);
     if (m_serial.isOpen())
         m_serial.close();
@@ -185,11 +193,13 @@ QSerialPort::PinoutSignals SerialPortBackend::readLines() const
     return QSerialPort::NoSignal;
 }
 
-void SerialPortBackend::poll()
+void SerialPortBackend::checkLines()
 {
     const QSerialPort::PinoutSignals lines = readLines();
-    if (!m_hasLines)
+    if (!m_hasLines) {
+        m_watcher.stop();
         m_poll.setInterval(0);
+    }
     const bool cdNow = lines.testFlag(QSerialPort::DataCarrierDetectSignal);
     const bool ctsNow = lines.testFlag(QSerialPort::ClearToSendSignal);
     if (cdNow == m_cd && ctsNow == m_cts)

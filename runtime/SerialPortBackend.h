@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/ModemLineWatcher.h"
 #include "runtime/SerialBackend.h"
 #include "startup/IntervalTimer.h"
 
@@ -7,8 +8,9 @@
 #include <QString>
 
 // A real serial device through QSerialPort: 56000 baud (a custom rate), 8N1, no flow control.
-// QSerialPort has no signal for the modem lines, so carrier detect and CTS are polled while the
-// port is open and a change is reported as a line change.
+// QSerialPort has no signal for the modem lines: while the port is open, a watch thread waits in
+// the driver for a change of carrier detect or CTS, and where the driver cannot wait so, the
+// lines are polled. A change is reported as a line change.
 class SerialPortBackend : public SerialBackend
 {
 public:
@@ -38,7 +40,7 @@ public:
 
 private:
     QSerialPort::PinoutSignals readLines() const;
-    void poll();
+    void checkLines();
     void onError(QSerialPort::SerialPortError error);
 
     qint16 m_port;
@@ -46,6 +48,7 @@ private:
     // The device as this process knows it while open (a second open in the process is busy).
     QString m_claim;
     mutable QSerialPort m_serial;
+    ModemLineWatcher m_watcher;
     IntervalTimer m_poll;
     // False once the device has shown that it has no modem lines (a pseudo-terminal).
     mutable bool m_hasLines = true;

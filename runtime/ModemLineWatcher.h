@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+
+#include <atomic>
+#include <functional>
+#include <pthread.h>
+
+class QThread;
+
+// Watches the modem lines of an open serial device without polling: a thread of its own sleeps
+// in the driver until carrier detect or CTS changes (TIOCMIWAIT), and each wake-up reaches the
+// thread that started the watch as a queued signal. A driver that cannot wait so (a
+// pseudo-terminal, some USB adapters), or a device that goes away, is reported once; its owner
+// then polls instead.
+class ModemLineWatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Blocks until the driver reports a change of the lines of `fd`: 0, or -1 with errno set.
+    // EINTR (a signal) is no failure: the wait is taken up again, or the watch ends.
+    using Wait = std::function<int(int fd)>;
+
+    explicit ModemLineWatcher(QObject* parent = nullptr);
+    ~ModemLineWatcher() override;
+
+    // Starts watching `fd`, which stays open until stop() has returned.
+    void start(int fd, Wait wait = waitForChange);
+    // Ends the watch; the thread has gone when it returns.
+    void stop();
+    bool isWatching() const { return m_thread != nullptr; }
+
+    // The driver's own wait for a change of carrier detect or CTS.
+    static int waitForChange(int fd);
+
+Q_SIGNALS:
+    // The lines may have changed, and the owner reads them: once as the watch starts, then after
+    // every change the driver reports (a burst of changes may come as one).
+    void linesMayHaveChanged();
+    // The driver cannot wait for the lines, or the device went away; the watch has ended.
+    void cannotWait();
+
+private:
+    void run(int fd, const Wait& wait, quint64 watch);
+    void post(std::atomic<bool>& pending, void (ModemLineWatcher::*signal)(), quint64 watch);
+
+    QThread* m_thread = nullptr;
+    // Counts the watches, so a notice of an ended watch is not delivered.
+    quint64 m_watch = 0;
+    std::atomic<bool> m_stopping { false };
+    std::atomic<bool> m_started { false };
+    pthread_t m_threadId {};
+    std::atomic<bool> m_checkPending { false };
+    std::atomic<bool> m_failurePending { false };
+};
