@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # Benchmarks of the bell program, run on the real binary from the build of scripts/build.sh:
 #   1. bell latency: start of a bell's second to the first start character "0" (TX 30)
-#   2. cost of watching: CPU share of one core while the timer window waits for a bell
+#   2. cost of watching: scheduler run time while the timer window waits for a bell, as a share
+#      of one core, beside two floors measured in the same windows: a bare 1 ms Qt timer and a
+#      bare Qt timer aimed at each next wall-clock second
 #   3. memory: peak resident size over a day of bells, and its growth from bell to bell
-#   4. ring exactness: ring length, gap and ring period against their ticks of 50 ms
+#   4. ring exactness: ring length (first rings too), gap and ring period against their ticks
 #   5. start-up: process start to the first window on the screen (under Xvfb)
-# beside the same figures of a cron-style baseline job (bench/baseline). The program runs
-# offscreen with COM1 on the virtual bell device, whose trace gives every time; faketime sets
-# its clock to a Saturday morning so the bells fall where the timetable puts them. About six
-# minutes in all. These are measurements, never a pass or fail: the exit status only says
-# whether the runs could be made.
+# beside the same figures of a cron-style baseline job (bench/baseline). Figures 1 and 4 are
+# taken twice: on the machine as it is ("quiet") and with every core kept busy by a bounded CPU
+# burner that the bench starts ("busy"). The program runs offscreen with COM1 on the virtual bell
+# device, whose trace gives every time; faketime sets its clock to a Saturday morning so the
+# bells fall where the timetable puts them. About eleven minutes in all. These are
+# measurements, never a pass or fail: the exit status only says whether the runs could be made.
 #
 # usage: bash bench/run.sh [startup] [idle] [day] [rings]     (all parts when none is named)
 # Sizes, from the environment: BENCH_STARTS=10 BENCH_IDLE_SECONDS=60 BENCH_BELLS=100
-# BENCH_RING_BELLS=3 BENCH_BASELINE_BELLS=30. BENCH_KEEP=1 keeps the work folder (traces, samples).
+# BENCH_RING_BELLS=3 BENCH_BASELINE_BELLS=30; BENCH_LOADS="quiet busy" (either or both).
+# BENCH_KEEP=1 keeps the work folder (traces, samples).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -25,6 +29,7 @@ idle_seconds=${BENCH_IDLE_SECONDS:-60}
 day_bells=${BENCH_BELLS:-100}
 ring_bells=${BENCH_RING_BELLS:-3}
 baseline_bells=${BENCH_BASELINE_BELLS:-30}
+loads=${BENCH_LOADS:-quiet busy}
 
 parts=("$@")
 ((${#parts[@]})) || parts=(startup idle day rings)
@@ -139,6 +144,11 @@ cpu_ticks() {
     fi
 }
 
+# Scheduler run time of a process, all its threads, in ns (/proc/PID/task/*/schedstat).
+run_ns() {
+    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ ns += $1 } END { printf "%d\n", ns }'
+}
+
 # Resident and peak resident size (kB) of a process: "rss hwm".
 memory_kb() {
     awk '$1 == "VmRSS:" { rss = $2 } $1 == "VmHWM:" { hwm = $2 } END { print rss, hwm }' "/proc/$1/status"
@@ -153,6 +163,18 @@ stats() {
             median = n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
             rank = int(0.95 * n); if (rank < 0.95 * n) rank++
             printf "%d %.1f %.1f %.1f %.1f\n", n, median, v[rank], v[1], v[n]
+        }'
+}
+
+# stats4 FILE: as stats, with four decimals (shares of a core far below 1 %).
+stats4() {
+    sort -g "$1" | awk '
+        { v[++n] = $1 }
+        END {
+            if (n == 0) { print 0, "-", "-", "-", "-"; exit }
+            median = n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+            rank = int(0.95 * n); if (rank < 0.95 * n) rank++
+            printf "%d %.4f %.4f %.4f %.4f\n", n, median, v[rank], v[1], v[n]
         }'
 }
 
@@ -294,10 +316,11 @@ part_startup() {
 }
 
 # ---------------------------------------------------------------------------------------------
-# 2. Cost of watching: the timer window with its 1 ms tick and the next bell an hour away,
-# CPU from /proc/PID/stat over windows of 10 s. The baseline's latency and ring bells run in
-# the same minute (its schedulers wait with no process of their own, its jobs are apart):
-# their schedulers' own CPU is the baseline's cost of watching.
+# 2. Cost of watching: the timer window with its tick running and the next bell an hour away,
+# scheduler run time of all its threads (/proc/PID/task/*/schedstat, in ns) over windows of
+# 10 s, beside the two floors over the same windows. The baseline's latency and ring bells run
+# in the same minute (its schedulers wait with no process of their own, its jobs are apart):
+# their schedulers' own run time is the baseline's cost of watching.
 
 # baseline_port NAME: a pseudo-terminal whose bytes are stamped into NAME.trace; sets port.
 baseline_port() {
@@ -329,42 +352,43 @@ part_idle() {
     local timer=$!
     children+=("$timer")
 
-    # The floor: a bare 1 ms Qt timer, measured over the same windows.
-    "$emptytick" &
-    local floor=$!
-    children+=("$floor")
+    # The floors: a bare 1 ms Qt timer and a bare second-aligned one, over the same windows.
+    "$emptytick" 1ms &
+    local floor_ms=$!
+    children+=("$floor_ms")
+    "$emptytick" second &
+    local floor_second=$!
+    children+=("$floor_second")
 
-    local windows=$((idle_seconds / 10)) w start_seconds zorvat_before base_before zorvat_after base_after
-    : >"$work/idle.share"
-    : >"$work/baseline-idle.share"
-    : >"$work/floor-idle.share"
-    local zorvat_first base_first floor_before floor_after
-    zorvat_first=$(cpu_ticks "$program")
-    base_first=$(cpu_ticks "$timer")
+    # Scheduler run time (ns) of each process over windows of 10 s, as a share of one core.
+    local windows=$((idle_seconds / 10)) w start_seconds name
+    local -A process=([idle]=$program [baseline_idle]=$timer [floor_ms]=$floor_ms [floor_second]=$floor_second)
+    local -A first before after
+    for name in "${!process[@]}"; do
+        : >"$work/$name.share"
+        first[$name]=$(run_ns "${process[$name]}")
+    done
     start_seconds=$(now_seconds)
     for ((w = 1; w <= windows; w++)); do
-        zorvat_before=$(cpu_ticks "$program")
-        base_before=$(cpu_ticks "$timer")
-        floor_before=$(cpu_ticks "$floor")
+        for name in "${!process[@]}"; do before[$name]=$(run_ns "${process[$name]}"); done
         sleep_until "$(awk -v s="$start_seconds" -v w="$w" 'BEGIN { printf "%.3f", s + 10 * w }')"
-        zorvat_after=$(cpu_ticks "$program")
-        base_after=$(cpu_ticks "$timer")
-        floor_after=$(cpu_ticks "$floor")
-        awk -v d=$((zorvat_after - zorvat_before)) -v hz="$clock_ticks" \
-            'BEGIN { printf "%.2f\n", 100 * d / hz / 10 }' >>"$work/idle.share"
-        awk -v d=$((base_after - base_before)) -v hz="$clock_ticks" \
-            'BEGIN { printf "%.2f\n", 100 * d / hz / 10 }' >>"$work/baseline-idle.share"
-        awk -v d=$((floor_after - floor_before)) -v hz="$clock_ticks" \
-            'BEGIN { printf "%.2f\n", 100 * d / hz / 10 }' >>"$work/floor-idle.share"
+        for name in "${!process[@]}"; do
+            after[$name]=$(run_ns "${process[$name]}")
+            awk -v d=$((${after[$name]} - ${before[$name]})) 'BEGIN { printf "%.4f\n", 100 * d / 1e9 / 10 }' \
+                >>"$work/$name.share"
+        done
     done
-    record idle_share "$(stats "$work/idle.share")"
-    record idle_share_whole "$(awk -v d=$((zorvat_after - zorvat_first)) -v hz="$clock_ticks" -v s=$((windows * 10)) \
-        'BEGIN { printf "%.2f", 100 * d / hz / s }')"
-    record baseline_idle_share "$(stats "$work/baseline-idle.share")"
-    record floor_share "$(stats "$work/floor-idle.share")"
-    kill -TERM "$floor" 2>/dev/null || true
-    record baseline_idle_share_whole "$(awk -v d=$((base_after - base_first)) -v hz="$clock_ticks" \
-        -v s=$((windows * 10)) 'BEGIN { printf "%.2f", 100 * d / hz / s }')"
+    record idle_share "$(stats4 "$work/idle.share")"
+    record idle_share_whole "$(awk -v d=$((${after[idle]} - ${first[idle]})) -v s=$((windows * 10)) \
+        'BEGIN { printf "%.4f", 100 * d / 1e9 / s }')"
+    record baseline_idle_share "$(stats4 "$work/baseline_idle.share")"
+    record floor_share "$(stats4 "$work/floor_ms.share")"
+    record floor_second_share "$(stats4 "$work/floor_second.share")"
+    record floor_second_whole "$(awk -v d=$((${after[floor_second]} - ${first[floor_second]})) -v s=$((windows * 10)) \
+        'BEGIN { printf "%.4f", 100 * d / 1e9 / s }')"
+    kill -TERM "$floor_ms" "$floor_second" 2>/dev/null || true
+    record baseline_idle_share_whole "$(awk -v d=$((${after[baseline_idle]} - ${first[baseline_idle]})) \
+        -v s=$((windows * 10)) 'BEGIN { printf "%.4f", 100 * d / 1e9 / s }')"
     stop_program "$program"
 
     # The baseline's last jobs end before its figures are read.
@@ -384,49 +408,59 @@ part_idle() {
 }
 
 # ---------------------------------------------------------------------------------------------
-# 1 and 3. A compressed day: bells two seconds apart, each one ring of 11 ticks (0.55 s), so a
-# bell ends well before the next. Latency per bell from the trace; resident size sampled 1.5 s
-# after each bell (once the ring window has handed back), peak from VmHWM.
+# 1, 3 and 4. A compressed day: bells two seconds apart, each one ring of 11 ticks (0.55 s), so
+# a bell ends well before the next. Latency per bell from the trace, and the length of each
+# bell's ring (each is the first ring of its ring window); resident size sampled 1.5 s after each
+# bell (once the ring window has handed back), peak from VmHWM. Run on the machine as it is
+# ("quiet") and with every core kept busy by a burner the bench starts ("busy").
 
 part_day() {
-    say "day: ${day_bells} bells two seconds apart"
-    new_instance day True 1 10 0
+    local load=$1 name=day-$1
+    say "day ($load): ${day_bells} bells two seconds apart"
+    new_instance "$name" True 1 10 0
     local first
     first=$(epoch_of "$bell_day 07:30:00")
-    bells_file day "$first" 2 "$day_bells"
+    bells_file "$name" "$first" 2 "$day_bells"
     local times=() bell
-    while read -r bell; do times+=("$(clock_text "$bell")"); done <"$work/day.bells"
+    while read -r bell; do times+=("$(clock_text "$bell")"); done <"$work/$name.bells"
     # One more bell an hour later: the day goes on after the last measured bell, as a school day
     # does (a day that runs out brings up the no-times box, which is not a bell's memory).
-    "$timetable" "$work/day/program/zvt20.mdb" sabt "${times[@]}" 08:30:00
-    launch day "$bell_day 07:29:54"
+    "$timetable" "$work/$name/program/zvt20.mdb" sabt "${times[@]}" 08:30:00
+    launch "$name" "$bell_day 07:29:54"
     local program=$pid
+    [[ $load == busy ]] && start_burner $((day_bells * 2 + 60))
 
     sleep_until $((first - offset - 1))
-    kill -0 "$program" 2>/dev/null || fail "day: the program ended before the first bell"
+    kill -0 "$program" 2>/dev/null || fail "$name: the program ended before the first bell"
     local cpu_before rss_before
     cpu_before=$(cpu_ticks "$program")
     read -r rss_before _ < <(memory_kb "$program")
-    : >"$work/day.rss"
+    : >"$work/$name.rss"
     local k=0
     while read -r bell; do
         sleep_until "$((bell - offset)).5"
         sleep 1
-        kill -0 "$program" 2>/dev/null || fail "day: the program ended at bell $((k + 1))"
-        echo "$((++k)) $(memory_kb "$program")" >>"$work/day.rss"
-    done <"$work/day.bells"
+        kill -0 "$program" 2>/dev/null || fail "$name: the program ended at bell $((k + 1))"
+        echo "$((++k)) $(memory_kb "$program")" >>"$work/$name.rss"
+    done <"$work/$name.bells"
     local cpu_after hwm
     cpu_after=$(cpu_ticks "$program")
     read -r _ hwm < <(memory_kb "$program")
+    [[ $load == busy ]] && stop_burner
     stop_program "$program"
 
-    latencies "$work/day.bells" "$work/day/trace.log" "TX 30" >"$work/day-latency.ms"
-    latencies "$work/day.bells" "$work/day/trace.log" "close" >"$work/day-handover.ms"
-    record latency "$(stats "$work/day-latency.ms")"
-    record handover "$(stats "$work/day-handover.ms")"
+    latencies "$work/$name.bells" "$work/$name/trace.log" "TX 30" >"$work/$name-latency.ms"
+    latencies "$work/$name.bells" "$work/$name/trace.log" "close" >"$work/$name-handover.ms"
+    record "latency_$load" "$(stats "$work/$name-latency.ms")"
+    record "handover_$load" "$(stats "$work/$name-handover.ms")"
+    ring_periods "$work/$name/trace.log" 550 0 | awk '$1 == "ring" { print $3 }' >"$work/$name-ring.error"
+    ring_periods "$work/$name/trace.log" 550 0 | awk '$1 == "ring" { print $2 }' >"$work/$name-ring.ms"
+    record "day_ring_error_$load" "$(stats "$work/$name-ring.error")"
+    record "day_ring_ms_$load" "$(stats "$work/$name-ring.ms")"
+    [[ $load == quiet ]] || return 0
     record day_bells "$day_bells"
-    awk '{ print $2 / 1024 }' "$work/day.rss" >"$work/day-rss.mb"
-    record rss "$(stats "$work/day-rss.mb")"
+    awk '{ print $2 / 1024 }' "$work/$name.rss" >"$work/$name-rss.mb"
+    record rss "$(stats "$work/$name-rss.mb")"
     record rss_before "$(awk -v k="$rss_before" 'BEGIN { printf "%.1f", k / 1024 }')"
     record peak_rss "$(awk -v k="$hwm" 'BEGIN { printf "%.1f", k / 1024 }')"
     # Growth: least-squares slope of the resident size over the bells after the first ten (the
@@ -436,7 +470,7 @@ part_day() {
         END {
             slope = n > 1 ? (n * sxy - sx * sy) / (n * sxx - sx * sx) : 0
             printf "%.2f %d", slope, last - tenth
-        }' "$work/day.rss")"
+        }' "$work/$name.rss")"
     record day_cpu_per_bell "$(awk -v d=$((cpu_after - cpu_before)) -v hz="$clock_ticks" -v n="$day_bells" \
         'BEGIN { printf "%.1f", 1000 * d / hz / n }')"
 }
@@ -445,14 +479,19 @@ part_day() {
 # 4. Ring exactness with the default settings (3 rings, length 20, gap 50): each ring from
 # CTS 1 to the DTR 1 that ends it, each gap from that DTR 1 to the next TX 30 of the same bell,
 # each period from one ring's CTS 1 to the next's; errors in % of (L+1)x50, (G+1)x50 and their sum.
+# The first ring of each ring window is also reported on its own.
 
-# ring_periods TRACE: lines "ring|gap|period MS ERROR%" for the defaults (L 20, G 50).
+# ring_periods TRACE RING_MS GAP_MS: lines "ring|first|gap|period MS ERROR%".
 ring_periods() {
-    awk -v ring=1050 -v gap=2550 "$trace_time_awk"'
+    awk -v ring="$2" -v gap="$3" "$trace_time_awk"'
         function out(kind, ms, nominal) { printf "%s %d %.2f\n", kind, ms, 100 * (ms - nominal) / nominal }
         { t = stamp_ms($1); e = $2 " " $3 }
+        $2 == "open" { first = 1 }
         e == "CTS 1" { if (start != "") out("period", t - start, ring + gap); start = t; cts = t; ringing = 1 }
-        e == "DTR 1" && ringing { out("ring", t - cts, ring); ringing = 0; ended = t; after = 1 }
+        e == "DTR 1" && ringing {
+            out("ring", t - cts, ring); if (first) out("first", t - cts, ring)
+            ringing = 0; first = 0; ended = t; after = 1
+        }
         e == "TX 30" && after { out("gap", t - ended, gap); after = 0 }
         $2 == "close" { start = ""; after = 0; ringing = 0 }' "$1"
 }
@@ -472,29 +511,47 @@ port_periods() {
 }
 
 part_rings() {
-    say "rings: ${ring_bells} bells of the default three rings, ten seconds apart"
-    new_instance rings True 3 20 50
+    local load=$1 name=rings-$1
+    say "rings ($load): ${ring_bells} bells of the default three rings, ten seconds apart"
+    new_instance "$name" True 3 20 50
     local first
     first=$(epoch_of "$bell_day 07:30:00")
-    bells_file rings "$first" 10 "$ring_bells"
+    bells_file "$name" "$first" 10 "$ring_bells"
     local times=() bell
-    while read -r bell; do times+=("$(clock_text "$bell")"); done <"$work/rings.bells"
-    "$timetable" "$work/rings/program/zvt20.mdb" sabt "${times[@]}"
-    launch rings "$bell_day 07:29:54"
+    while read -r bell; do times+=("$(clock_text "$bell")"); done <"$work/$name.bells"
+    "$timetable" "$work/$name/program/zvt20.mdb" sabt "${times[@]}"
+    launch "$name" "$bell_day 07:29:54"
     local program=$pid
-    sleep_until "$(($(tail -n 1 "$work/rings.bells") - offset + 9))"
+    [[ $load == busy ]] && start_burner $((ring_bells * 10 + 60))
+    sleep_until "$(($(tail -n 1 "$work/$name.bells") - offset + 9))"
+    [[ $load == busy ]] && stop_burner
     stop_program "$program"
 
-    ring_periods "$work/rings/trace.log" >"$work/rings.all"
+    ring_periods "$work/$name/trace.log" 1050 2550 >"$work/$name.all"
     local kind
-    for kind in ring gap period; do
-        awk -v k="$kind" '$1 == k { print $3 }' "$work/rings.all" >"$work/rings-$kind.error"
-        awk -v k="$kind" '$1 == k { print $2 }' "$work/rings.all" >"$work/rings-$kind.ms"
-        record "${kind}_error" "$(stats "$work/rings-$kind.error")"
-        record "${kind}_ms" "$(stats "$work/rings-$kind.ms")"
+    for kind in ring first gap period; do
+        awk -v k="$kind" '$1 == k { print $3 }' "$work/$name.all" >"$work/$name-$kind.error"
+        awk -v k="$kind" '$1 == k { print $2 }' "$work/$name.all" >"$work/$name-$kind.ms"
+        record "${kind}_error_$load" "$(stats "$work/$name-$kind.error")"
+        record "${kind}_ms_$load" "$(stats "$work/$name-$kind.ms")"
     done
-    latencies "$work/rings.bells" "$work/rings/trace.log" "TX 30" >"$work/rings-latency.ms"
-    record rings_latency "$(stats "$work/rings-latency.ms")"
+    latencies "$work/$name.bells" "$work/$name/trace.log" "TX 30" >"$work/$name-latency.ms"
+    record "rings_latency_$load" "$(stats "$work/$name-latency.ms")"
+}
+
+# A bounded CPU burner on every core, ended by stop_burner or after SECONDS at the latest.
+start_burner() {
+    burners=()
+    local i
+    for ((i = 0; i < $(nproc); i++)); do
+        timeout "$1" awk 'BEGIN { for (;;) { } }' &
+        burners+=("$!")
+        children+=("$!")
+    done
+}
+stop_burner() {
+    kill -TERM "${burners[@]}" 2>/dev/null || true
+    wait "${burners[@]}" 2>/dev/null || true
 }
 
 # ---------------------------------------------------------------------------------------------
@@ -509,14 +566,17 @@ machine() {
 record machine_start "$(machine)"
 wanted startup && part_startup
 wanted idle && part_idle
-wanted day && part_day
-wanted rings && part_rings
+for load in quiet busy; do
+    [[ " $loads " == *" $load "* ]] || continue
+    wanted day && part_day "$load"
+    wanted rings && part_rings "$load"
+done
 record machine_end "$(machine)"
 
 # ---------------------------------------------------------------------------------------------
 # The table. Each stats line is "count median p95 min max".
 
-row() { printf '%-46s %-17s %-8s %-16s %-34s %s\n' "$@"; }
+row() { printf '%-46s %-19s %-8s %-18s %-34s %s\n' "$@"; }
 field() { awk -v i="$2" '{ print $i }' <<<"$1"; }
 span() { [[ -n $1 ]] && printf '%s to %s' "$(field "$1" 4)" "$(field "$1" 5)" || echo -; }
 median() { [[ -n $1 ]] && field "$1" 2 || echo -; }
@@ -531,33 +591,42 @@ echo
 row "Figure" "Goal" "Median" "Min to max" "More" "Baseline: median (min to max)"
 row "------" "----" "------" "----------" "----" "-----------------------------"
 
-latency=$(result latency)
-if wanted day; then
+# The goals of each figure, as the table shows them.
+goal_latency="med <=2, max <=10"
+goal_ring="within 1 %"
+for load in quiet busy; do
+    [[ " $loads " == *" $load "* ]] || continue
+    wanted day || continue
+    latency=$(result "latency_$load")
     if [[ $(field "$latency" 1) == 0 ]]; then
-        row "1. Bell latency, second to first TX 30, ms" "med <20, max <50" "-" "-" \
+        row "1. Bell latency ($load), second to first TX 30, ms" "$goal_latency" "-" "-" \
             "no start character written" "$(baseline_of "$(result baseline_latency)")"
     else
-        row "1. Bell latency, second to first TX 30, ms" "med <20, max <50" "$(median "$latency")" \
+        row "1. Bell latency ($load), second to TX 30, ms" "$goal_latency" "$(median "$latency")" \
             "$(span "$latency")" "p95 $(field "$latency" 3); $(field "$latency" 1)/$(result day_bells) bells" \
             "$(baseline_of "$(result baseline_latency)")"
     fi
-    handover=$(result handover)
-    row "   hand-over, second to the port's close, ms" "-" "$(median "$handover")" "$(span "$handover")" \
+    handover=$(result "handover_$load")
+    row "   hand-over ($load), second to port close, ms" "-" "$(median "$handover")" "$(span "$handover")" \
         "p95 $(field "$handover" 3); $(field "$handover" 1) bells" "-"
-elif wanted idle; then
-    row "1. Bell latency (baseline only), ms" "med <20, max <50" "-" "-" "-" \
+done
+if ! wanted day && wanted idle; then
+    row "1. Bell latency (baseline only), ms" "$goal_latency" "-" "-" "-" \
         "$(baseline_of "$(result baseline_latency)")"
 fi
 if wanted idle; then
     idle=$(result idle_share)
-    row "2. CPU while watching, % of one core" "< 1 %" "$(median "$idle")" "$(span "$idle")" \
+    row "2. CPU while watching, % of one core" "<=0.05, <=2x floor" "$(median "$idle")" "$(span "$idle")" \
         "$(result idle_share_whole) over ${idle_seconds} s" "$(baseline_of "$(result baseline_idle_share)")"
+    floor=$(result floor_second_share)
+    row "   floor: bare second-aligned Qt timer, %" "-" "$(median "$floor")" "$(span "$floor")" \
+        "$(result floor_second_whole) over ${idle_seconds} s" "-"
     floor=$(result floor_share)
-    row "   floor: a bare 1 ms Qt timer, %" "-" "$(median "$floor")" "$(span "$floor")" "same windows" "-"
+    row "   floor: bare 1 ms Qt timer, %" "-" "$(median "$floor")" "$(span "$floor")" "same windows" "-"
 fi
-if wanted day; then
+if wanted day && [[ " $loads " == *" quiet "* ]]; then
     rss=$(result rss)
-    row "3. Resident size over the day, MB" "peak < 60 MB" "$(median "$rss")" "$(span "$rss")" \
+    row "3. Resident size over the day, MB" "peak <=36 MB" "$(median "$rss")" "$(span "$rss")" \
         "peak $(result peak_rss) (VmHWM); $(result rss_before) before" "-"
     growth=$(result rss_growth)
     row "   growth from bell to bell, kB per bell" "none" "$(field "$growth" 1)" "-" \
@@ -566,30 +635,32 @@ if wanted day; then
     row "   CPU per bell cycle of 2 s, ms" "-" "$(result day_cpu_per_bell)" "-" "watching included" \
         "$([[ -n $job_cpu ]] && echo "$job_cpu per job" || echo -)"
 fi
-if wanted rings; then
-    for kind in ring gap period; do
-        error=$(result "${kind}_error")
-        ms=$(result "${kind}_ms")
-        case $kind in
-        ring) label="4. Ring length error vs 1050 ms, %" ;;
-        gap) label="   Gap error vs 2550 ms, %" ;;
-        period) label="   Ring period error vs 3600 ms, %" ;;
-        esac
-        if [[ $(field "$error" 1) == 0 ]]; then
-            row "$label" "within 2 %" "-" "-" "no rings in the trace" \
-                "$([[ $kind == period ]] && baseline_of "$(result baseline_period_error)" || echo -)"
-        else
-            row "$label" "within 2 %" "$(median "$error")" "$(span "$error")" \
-                "$(field "$error" 1) measured, median $(median "$ms") ms" \
-                "$([[ $kind == period ]] && baseline_of "$(result baseline_period_error)" || echo -)"
-        fi
-    done
-fi
+# ring_row LABEL ERROR_STATS MS_STATS [BASELINE]
+ring_row() {
+    if [[ $(field "$2" 1) == 0 ]]; then
+        row "$1" "$goal_ring" "-" "-" "no rings in the trace" "${4:--}"
+    else
+        row "$1" "$goal_ring" "$(median "$2")" "$(span "$2")" \
+            "$(field "$2" 1) measured, median $(median "$3") ms" "${4:--}"
+    fi
+}
+for load in quiet busy; do
+    [[ " $loads " == *" $load "* ]] || continue
+    if wanted day; then
+        ring_row "4. Day's rings ($load) vs 550 ms, %" "$(result "day_ring_error_$load")" "$(result "day_ring_ms_$load")"
+    fi
+    wanted rings || continue
+    ring_row "   Ring length ($load) vs 1050 ms, %" "$(result "ring_error_$load")" "$(result "ring_ms_$load")"
+    ring_row "   first rings ($load) vs 1050 ms, %" "$(result "first_error_$load")" "$(result "first_ms_$load")"
+    ring_row "   Gap ($load) vs 2550 ms, %" "$(result "gap_error_$load")" "$(result "gap_ms_$load")"
+    ring_row "   Ring period ($load) vs 3600 ms, %" "$(result "period_error_$load")" "$(result "period_ms_$load")" \
+        "$(baseline_of "$(result baseline_period_error)")"
+done
 if wanted startup; then
     for window in timer settings; do
         startup=$(result "startup_$window")
         [[ -n $startup ]] || continue
-        row "5. Start-up to the $window window shown, ms" "< 300 ms" "$(median "$startup")" "$(span "$startup")" \
+        row "5. Start-up to the $window window shown, ms" "<=81 / <=105 ms" "$(median "$startup")" "$(span "$startup")" \
             "$(field "$startup" 1) starts" "-"
     done
 fi

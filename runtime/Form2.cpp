@@ -58,6 +58,7 @@ const QString SuccessNotes = QStringLiteral("تم ارسال البيانات و
 
 Form2::Form2(QWidget* parent)
     : QWidget(parent)
+    , m_clockLocale(Module1::locale())
 {
     setObjectName(QStringLiteral("Form2"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -181,6 +182,10 @@ void Form2::buildControls()
     // Never shown: the clock text whose change drives the countdown, and the carrier-detect
     // indicator of the device link.
     m_label2 = Controls::label(QStringLiteral("Label2"), QStringLiteral("Label2"), m_frame2);
+    // Written once a second and never seen: plain text spares the guess at rich text, and a
+    // name of its own the notice to screen readers that its text is its new name.
+    m_label2->setTextFormat(Qt::PlainText);
+    m_label2->setAccessibleName(QStringLiteral("Label2"));
     m_label2->hide();
     m_label8 = Controls::label(QStringLiteral("Label8"), QStringLiteral("Label8"), m_frame2);
     m_label8->hide();
@@ -267,16 +272,10 @@ void Form2::showNoTimes(const QString& message)
 
 void Form2::tick(const QDateTime& now)
 {
-    // The clock text, and with it the countdown, changes once a second: the other ticks of the
-    // second skip the locale's formatting.
-    const QString nowText = RunList::timeText(now.time());
-    if (nowText != m_clockSecond) {
-        m_clockSecond = nowText;
-        const QString clockText = Module1::locale().toString(now.time(), QStringLiteral("HH:mm:ss"));
-        if (m_label2->text() != clockText) {
-            m_label2->setText(clockText);
-            countdown();
-        }
+    const QString clockText = m_clockLocale.toString(now.time(), QStringLiteral("HH:mm:ss"));
+    if (m_label2->text() != clockText) {
+        m_label2->setText(clockText);
+        countdown();
     }
     m_label4->setText(QString::number(m_list1->count()));
     m_label6->setText(ScheduleStore::TodayName);
@@ -331,7 +330,17 @@ void Form2::reportPassed(const Bell& bell, BellEngine::PassReason reason)
 
 void Form2::countdown()
 {
-    setWindowTitle(RunList::countdownText(m_engine->runList().RunRawTimes(1), Clock::currentTime()));
+    // The text depends on the minute and on position 1 only: the tick, once a second, makes it
+    // anew when one of them has changed.
+    const QString& next = m_engine->runList().RunRawTimes(1);
+    const QTime now = Clock::currentTime();
+    const int minute = now.hour() * 60 + now.minute();
+    if (next != m_countdownNext || minute != m_countdownMinute) {
+        m_countdownText = RunList::countdownText(next, now);
+        m_countdownNext = next;
+        m_countdownMinute = minute;
+    }
+    setWindowTitle(m_countdownText);
 }
 
 void Form2::reportLinkTest(LinkTest::Outcome outcome)

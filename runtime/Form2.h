@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QLocale>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -118,8 +119,12 @@ private:
     bool m_minimizedFlag = false;
     bool m_wasOnTop = false;
     bool m_loading = false;
-    // "hhmmss" of the last tick that wrote the clock label.
-    QString m_clockSecond;
+    // The locale of the clock text, as the window found it.
+    QLocale m_clockLocale;
+    // The countdown text last made, for position 1's time and the minute it was made in.
+    QString m_countdownText;
+    QString m_countdownNext;
+    int m_countdownMinute = -1;
     QString m_note;
     QColor m_noteBackground;
     QString m_settingsProblem;

@@ -98,7 +98,15 @@ bool RunList::isPassed(const QString& now) const
 
 QString RunList::timeText(const QTime& time)
 {
-    return time.toString(QStringLiteral("HHmmss"));
+    // As toString("HHmmss"), without reading a format on every tick.
+    if (!time.isValid())
+        return QString();
+    const int digits[] = { time.hour() / 10,   time.hour() % 10,   time.minute() / 10,
+                           time.minute() % 10, time.second() / 10, time.second() % 10 };
+    QString text(6, Qt::Uninitialized);
+    for (int i = 0; i < 6; ++i)
+        text[i] = QLatin1Char(char('0' + digits[i]));
+    return text;
 }
 
 bool RunList::holdsText(const QVariant& message)

@@ -13,3 +13,8 @@ void Clock::setInstance(Clock* clock)
 {
     installed = clock;
 }
+
+qint64 Clock::currentMSecsSinceEpoch()
+{
+    return installed ? installed->now().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+}

@@ -10,6 +10,8 @@ public:
     virtual ~Clock() = default;
 
     static QDateTime currentDateTime();
+    // Milliseconds since the epoch; cheaper than a local date and time where only that is needed.
+    static qint64 currentMSecsSinceEpoch();
     static QDate currentDate() { return currentDateTime().date(); }
     static QTime currentTime() { return currentDateTime().time(); }
 

@@ -96,7 +96,7 @@ void IntervalTimer::fire()
         return;
     }
     case Pace::WallClock: {
-        const qint64 multiple = multipleOf(Clock::currentDateTime().toMSecsSinceEpoch(), m_interval);
+        const qint64 multiple = multipleOf(Clock::currentMSecsSinceEpoch(), m_interval);
         m_aimedMultiple = multiple + 1;
         if (multiple == m_tickedMultiple)
             return;
@@ -117,7 +117,7 @@ qint64 IntervalTimer::nextWakeIn() const
     case Pace::WallClock:
         if (m_aimedMultiple == Never)
             return FirstWallClockWake;
-        return qMax<qint64>(0, m_aimedMultiple * m_interval - Clock::currentDateTime().toMSecsSinceEpoch());
+        return qMax<qint64>(0, m_aimedMultiple * m_interval - Clock::currentMSecsSinceEpoch());
     }
     return m_interval;
 }
