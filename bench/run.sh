@@ -244,14 +244,19 @@ launch() {
         faketime -f "$(printf '%+d' "$offset")" "$dir/program/zorvat" >"$dir/zorvat.log" 2>&1 &
     wrapper=$!
     children+=("$wrapper")
-    # faketime starts the program as its child and waits for it.
+    faketime_child "$wrapper" || fail "$1: the program did not start"
+}
+
+# faketime_child WRAPPER: faketime starts its program as its child and waits for it; sets pid
+# to that child.
+faketime_child() {
     pid=
     for _ in $(seq 100); do
-        pid=$(awk '{ print $1 }' "/proc/$wrapper/task/$wrapper/children" 2>/dev/null || true)
+        pid=$(awk '{ print $1 }' "/proc/$1/task/$1/children" 2>/dev/null || true)
         [[ -n $pid ]] && break
         sleep 0.02
     done
-    [[ -n $pid ]] || fail "$1: the program did not start"
+    [[ -n $pid ]] || return 1
     children+=("$pid")
 }
 
@@ -352,17 +357,28 @@ part_idle() {
     local timer=$!
     children+=("$timer")
 
-    # The floors: a bare 1 ms Qt timer and a bare second-aligned one, over the same windows.
-    "$emptytick" 1ms &
-    local floor_ms=$!
-    children+=("$floor_ms")
-    "$emptytick" second &
-    local floor_second=$!
-    children+=("$floor_second")
+    # The floors: a bare 1 ms Qt timer and a bare second-aligned one, and the second-aligned one
+    # in a widget application, over the same windows and under the same faketime as the program.
+    local floor_ms floor_second floor_widgets
+    faketime -f "$(printf '%+d' "$offset")" "$emptytick" 1ms &
+    children+=("$!")
+    faketime_child "$!" || fail "watching: the 1 ms floor did not start"
+    floor_ms=$pid
+    faketime -f "$(printf '%+d' "$offset")" "$emptytick" second &
+    children+=("$!")
+    faketime_child "$!" || fail "watching: the second-aligned floor did not start"
+    floor_second=$pid
+    faketime -f "$(printf '%+d' "$offset")" "$emptytick" second-widgets &
+    children+=("$!")
+    faketime_child "$!" || fail "watching: the widget application's floor did not start"
+    floor_widgets=$pid
+    # Their start-up is over before the first window.
+    sleep 2
 
     # Scheduler run time (ns) of each process over windows of 10 s, as a share of one core.
     local windows=$((idle_seconds / 10)) w start_seconds name
-    local -A process=([idle]=$program [baseline_idle]=$timer [floor_ms]=$floor_ms [floor_second]=$floor_second)
+    local -A process=([idle]=$program [baseline_idle]=$timer [floor_ms]=$floor_ms [floor_second]=$floor_second
+        [floor_widgets]=$floor_widgets)
     local -A first before after
     for name in "${!process[@]}"; do
         : >"$work/$name.share"
@@ -386,7 +402,8 @@ part_idle() {
     record floor_second_share "$(stats4 "$work/floor_second.share")"
     record floor_second_whole "$(awk -v d=$((${after[floor_second]} - ${first[floor_second]})) -v s=$((windows * 10)) \
         'BEGIN { printf "%.4f", 100 * d / 1e9 / s }')"
-    kill -TERM "$floor_ms" "$floor_second" 2>/dev/null || true
+    record floor_widgets_share "$(stats4 "$work/floor_widgets.share")"
+    kill -TERM "$floor_ms" "$floor_second" "$floor_widgets" 2>/dev/null || true
     record baseline_idle_share_whole "$(awk -v d=$((${after[baseline_idle]} - ${first[baseline_idle]})) \
         -v s=$((windows * 10)) 'BEGIN { printf "%.4f", 100 * d / 1e9 / s }')"
     stop_program "$program"
@@ -616,11 +633,15 @@ if ! wanted day && wanted idle; then
 fi
 if wanted idle; then
     idle=$(result idle_share)
+    ratio=$(awk -v a="$(median "$idle")" -v b="$(median "$(result floor_second_share)")" \
+        'BEGIN { printf (b > 0 ? "%.1fx the second-aligned floor" : "-"), a / (b > 0 ? b : 1) }')
     row "2. CPU while watching, % of one core" "<=0.05, <=2x floor" "$(median "$idle")" "$(span "$idle")" \
-        "$(result idle_share_whole) over ${idle_seconds} s" "$(baseline_of "$(result baseline_idle_share)")"
+        "$(result idle_share_whole) over ${idle_seconds} s; $ratio" "$(baseline_of "$(result baseline_idle_share)")"
     floor=$(result floor_second_share)
     row "   floor: bare second-aligned Qt timer, %" "-" "$(median "$floor")" "$(span "$floor")" \
         "$(result floor_second_whole) over ${idle_seconds} s" "-"
+    floor=$(result floor_widgets_share)
+    row "   the same in a widget application, %" "-" "$(median "$floor")" "$(span "$floor")" "same windows" "-"
     floor=$(result floor_share)
     row "   floor: bare 1 ms Qt timer, %" "-" "$(median "$floor")" "$(span "$floor")" "same windows" "-"
 fi

@@ -182,10 +182,12 @@ void Form2::buildControls()
     // Never shown: the clock text whose change drives the countdown, and the carrier-detect
     // indicator of the device link.
     m_label2 = Controls::label(QStringLiteral("Label2"), QStringLiteral("Label2"), m_frame2);
-    // Written once a second and never seen: plain text spares the guess at rich text, and a
-    // name of its own the notice to screen readers that its text is its new name.
+    // The clock label is written every second and never seen: it is spared what a label on the
+    // screen needs at each new text (the guess at rich text, the notice to screen readers that
+    // its text is its name, the screen's safe area in its margins).
     m_label2->setTextFormat(Qt::PlainText);
     m_label2->setAccessibleName(QStringLiteral("Label2"));
+    m_label2->setAttribute(Qt::WA_ContentsMarginsRespectsSafeArea, false);
     m_label2->hide();
     m_label8 = Controls::label(QStringLiteral("Label8"), QStringLiteral("Label8"), m_frame2);
     m_label8->hide();
@@ -275,7 +277,7 @@ void Form2::tick(const QDateTime& now)
     const QString clockText = m_clockLocale.toString(now.time(), QStringLiteral("HH:mm:ss"));
     if (m_label2->text() != clockText) {
         m_label2->setText(clockText);
-        countdown();
+        countdown(now.time());
     }
     m_label4->setText(QString::number(m_list1->count()));
     m_label6->setText(ScheduleStore::TodayName);
@@ -328,12 +330,11 @@ void Form2::reportPassed(const Bell& bell, BellEngine::PassReason reason)
     setNotes(BellEngine::passedText(bell, reason), NotesFailure);
 }
 
-void Form2::countdown()
+void Form2::countdown(const QTime& now)
 {
     // The text depends on the minute and on position 1 only: the tick, once a second, makes it
     // anew when one of them has changed.
     const QString& next = m_engine->runList().RunRawTimes(1);
-    const QTime now = Clock::currentTime();
     const int minute = now.hour() * 60 + now.minute();
     if (next != m_countdownNext || minute != m_countdownMinute) {
         m_countdownText = RunList::countdownText(next, now);

@@ -91,7 +91,7 @@ private:
     void reportPassed(const Bell& bell, BellEngine::PassReason reason);
     // The notes label: the latest report, and under it the trouble that lasts.
     void showNotes();
-    void countdown();
+    void countdown(const QTime& now);
     void reportLinkTest(LinkTest::Outcome outcome);
     void carrierChanged();
     void windowStateChanged();

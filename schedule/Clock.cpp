@@ -1,5 +1,7 @@
 #include "schedule/Clock.h"
 
+#include <chrono>
+
 namespace {
 Clock* installed = nullptr;
 }
@@ -14,7 +16,10 @@ void Clock::setInstance(Clock* clock)
     installed = clock;
 }
 
-qint64 Clock::currentMSecsSinceEpoch()
+qint64 Clock::currentMicrosecondsSinceEpoch()
 {
-    return installed ? installed->now().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+    if (installed)
+        return installed->now().toMSecsSinceEpoch() * 1000;
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }

@@ -10,8 +10,9 @@ public:
     virtual ~Clock() = default;
 
     static QDateTime currentDateTime();
-    // Milliseconds since the epoch; cheaper than a local date and time where only that is needed.
-    static qint64 currentMSecsSinceEpoch();
+    // Microseconds since the epoch (a test clock's milliseconds); cheaper than a local date and
+    // time where only the instant is needed.
+    static qint64 currentMicrosecondsSinceEpoch();
     static QDate currentDate() { return currentDateTime().date(); }
     static QTime currentTime() { return currentDateTime().time(); }
 

@@ -24,7 +24,7 @@ public:
 
     void start(IntervalTimer* timer) override;
     void stop(IntervalTimer* timer) override;
-    qint64 monotonicMilliseconds() const override { return m_now; }
+    qint64 monotonicMicroseconds() const override { return m_now * 1000; }
 
     // Fires everything due within the next `ms` milliseconds; returns the number of wakes fired.
     int advance(qint64 ms);
