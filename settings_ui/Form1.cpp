@@ -10,6 +10,7 @@
 #include "settings_ui/DataGrid.h"
 #include "settings_ui/DateLine.h"
 #include "settings_ui/Form4.h"
+#include "settings_ui/ListChooser.h"
 #include "settings_ui/OptionsPanel.h"
 #include "settings_ui/frmAbout.h"
 #include "startup/MessageBox.h"
@@ -63,10 +64,16 @@ Form1::Form1(QWidget* parent)
     setFixedSize(720, 560);
     if (const QScreen* display = screen())
         move(display->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    // The day view, if an earlier settings window made it, opens above this one from now on.
+    Form4::setOwner(this);
     load();
 }
 
-Form1::~Form1() = default;
+Form1::~Form1()
+{
+    // The day view lives until the program ends.
+    Form4::release(this);
+}
 
 void Form1::buildControls()
 {
@@ -100,7 +107,7 @@ void Form1::buildControls()
     m_portTest = new SettingsLinkTest(m_comm, this, this);
     connect(m_options->Command2(), &QPushButton::clicked, this,
             [this] { Module1::Guarded([this] { Command2Click(); }); });
-    connect(m_options->Combo2(), &QComboBox::activated, this, [this] { Module1::Guarded([this] { Combo2Click(); }); });
+    connect(m_options->Combo2(), &ListChooser::picked, this, [this] { Module1::Guarded([this] { Combo2Click(); }); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 6, 8, 6);
@@ -301,7 +308,7 @@ void Form1::Combo2Click()
     const qint16 slot = DaySlots::slotForStretchedName(chosen);
     if (slot >= 0) {
         preview.Open(DayQueries::DayOrderedQuery(slot), *ScheduleStore::ScheduleConnection);
-        Form4* dayView = Form4::instance();
+        Form4* dayView = Form4::instance(this);
         dayView->Datvv()->setDataSource(&preview);
         dayView->Datvv()->setCaption(chosen);
         dayView->centreOn(this);
@@ -309,7 +316,7 @@ void Form1::Combo2Click()
     }
     if (preview.State() == Recordset::adStateOpen) {
         preview.Close();
-        Form4::instance()->Datvv()->setDataSource(&preview);
+        Form4::instance(this)->Datvv()->setDataSource(&preview);
     }
 }
 

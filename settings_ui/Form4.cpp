@@ -13,12 +13,27 @@ namespace {
 QPointer<Form4> theDayView;
 }
 
-Form4* Form4::instance()
+Form4* Form4::instance(QWidget* owner)
 {
     if (!theDayView)
-        theDayView = new Form4;
+        theDayView = new Form4(owner);
+    setOwner(owner);
     return theDayView;
 }
+
+void Form4::setOwner(QWidget* owner)
+{
+    if (theDayView && theDayView->parentWidget() != owner)
+        theDayView->setParent(owner, theDayView->windowFlags());
+}
+
+void Form4::release(const QWidget* owner)
+{
+    if (theDayView && theDayView->parentWidget() == owner)
+        setOwner(nullptr);
+}
+
+void Form4::reject() { }
 
 Form4* Form4::existing()
 {
@@ -47,7 +62,8 @@ Form4::Form4(QWidget* parent)
     m_datvv->setPalette(readable);
 
     m_command1->setObjectName(QStringLiteral("Command1"));
-    m_command1->setAutoDefault(false);
+    // The grid takes no input: Enter and Space press OK.
+    m_command1->setDefault(true);
     connect(m_command1, &QPushButton::clicked, this, &Form4::Command1Click);
 
     auto* layout = new QVBoxLayout(this);

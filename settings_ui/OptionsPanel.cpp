@@ -1,6 +1,7 @@
 #include "settings_ui/OptionsPanel.h"
 
 #include "settings_ui/AutostartChoice.h"
+#include "settings_ui/ListChooser.h"
 #include "settings_ui/RingKeyFilter.h"
 #include "startup/MessageBox.h"
 #include "startup/Module1.h"
@@ -88,13 +89,12 @@ void OptionsPanel::buildControls()
     m_frame4 = new QGroupBox(QStringLiteral("اختيار المنفذ الذي تم توصيل الجهاز الية"), this);
     m_frame4->setObjectName(QStringLiteral("Frame4"));
     m_frame4->setToolTip(QStringLiteral("اغلب الأجهزة تحتوي على COM1 , COM2"));
-    m_combo1 = new QComboBox(m_frame4);
+    // Picking a port stores it at once, with the arrow keys too; a typed name stores nothing.
+    m_combo1 = new ListChooser(ListChooser::ArrowKeys::Pick, m_frame4);
     m_combo1->setObjectName(QStringLiteral("Combo1"));
-    m_combo1->setEditable(true);
-    m_combo1->setInsertPolicy(QComboBox::NoInsert);
     m_combo1->addItems({ QStringLiteral("COM1"), QStringLiteral("COM2") });
     m_combo1->lineEdit()->setLayoutDirection(Qt::LeftToRight);
-    connect(m_combo1, &QComboBox::activated, this,
+    connect(m_combo1, &ListChooser::picked, this,
             [this](int index) { Module1::Guarded([this, index] { Combo1Click(index); }); });
     m_command2 = new QPushButton(QStringLiteral("اختبار المنفذ"), m_frame4);
     m_command2->setObjectName(QStringLiteral("Command2"));
@@ -105,10 +105,9 @@ void OptionsPanel::buildControls()
     // Day preview chooser.
     m_frame5 = new QGroupBox(QStringLiteral("معاينة ترتيب الأوقات والحصص"), this);
     m_frame5->setObjectName(QStringLiteral("Frame5"));
-    m_combo2 = new QComboBox(m_frame5);
+    // The preview is modal: the arrow keys only move through the days, Enter or a click opens one.
+    m_combo2 = new ListChooser(ListChooser::ArrowKeys::Move, m_frame5);
     m_combo2->setObjectName(QStringLiteral("Combo2"));
-    m_combo2->setEditable(true);
-    m_combo2->setInsertPolicy(QComboBox::NoInsert);
     m_combo2->setEditText(ChooserText);
     auto* frame5Layout = new QHBoxLayout(m_frame5);
     frame5Layout->addWidget(m_combo2);

@@ -2,10 +2,10 @@
 
 #include <QWidget>
 
-class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class ListChooser;
 class QPushButton;
 class QRadioButton;
 
@@ -27,7 +27,7 @@ public:
 
     // The port test button and the day preview chooser; the settings window acts on them.
     QPushButton* Command2() const { return m_command2; }
-    QComboBox* Combo2() const { return m_combo2; }
+    ListChooser* Combo2() const { return m_combo2; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,10 +47,10 @@ private:
     QGroupBox* m_frame3 = nullptr;
     QRadioButton* m_option2[2] = {};
     QGroupBox* m_frame4 = nullptr;
-    QComboBox* m_combo1 = nullptr;
+    ListChooser* m_combo1 = nullptr;
     QPushButton* m_command2 = nullptr;
     QGroupBox* m_frame5 = nullptr;
-    QComboBox* m_combo2 = nullptr;
+    ListChooser* m_combo2 = nullptr;
     QGroupBox* m_frame1 = nullptr;
     QLineEdit* m_tim1edit = nullptr;
     QLineEdit* m_tim2edit = nullptr;

@@ -24,15 +24,19 @@ SettingsWindowFixture::SettingsWindowFixture()
 
 SettingsWindowFixture::~SettingsWindowFixture()
 {
-    // Popups of combo boxes are top-level widgets too; they go with their owners.
-    QList<QPointer<QWidget>> owners;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (!widget->parentWidget())
-            owners.append(widget);
+    // Popups of combo boxes are top-level widgets too; they go with their owners. A window that
+    // outlives its owner (the day view) is a window without one the next time round.
+    for (bool more = true; more;) {
+        QList<QPointer<QWidget>> owners;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (!widget->parentWidget())
+                owners.append(widget);
+        }
+        for (const QPointer<QWidget>& window : owners)
+            delete window.data();
+        flushDeletes();
+        more = !owners.isEmpty();
     }
-    for (const QPointer<QWidget>& window : owners)
-        delete window.data();
-    flushDeletes();
     Module1::Reset();
     MessageBox::setAnswerInAdvance(false);
 }

@@ -52,6 +52,9 @@ void tst_NewUserFlow::threeBellsTypedInReachTheTimerWindow()
 
     // The preview lists them in the order in which they will ring.
     form->SSTab1()->setCurrentIndex(7);
+    // Down reaches Saturday, the first day of the chooser; Enter opens it.
+    auto* chooser = form->findChild<QComboBox*>(QStringLiteral("Combo2"));
+    QTest::keyClick(chooser, Qt::Key_Down);
     QStringList previewed;
     QTimer::singleShot(0, [&previewed] {
         auto* view = qobject_cast<Form4*>(QApplication::activeModalWidget());
@@ -62,9 +65,7 @@ void tst_NewUserFlow::threeBellsTypedInReachTheTimerWindow()
             previewed.append(model->index(row, 1).data().toString());
         view->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
     });
-    auto* chooser = form->findChild<QComboBox*>(QStringLiteral("Combo2"));
-    chooser->setCurrentIndex(0);
-    Q_EMIT chooser->activated(0);
+    QTest::keyClick(chooser, Qt::Key_Return);
     QCOMPARE(previewed, (QStringList { "07:30:00", "09:15:00", "12:00:00" }));
 
     auto* count = form->findChild<QLineEdit*>(QStringLiteral("tim1edit"));

@@ -6,6 +6,7 @@
 #include "startup/Module1.h"
 #include "startup/Settings.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -51,7 +52,9 @@ private Q_SLOTS:
     void autostartOption_data();
     void autostartOption();
     void startWindowOptionIsStoredAtOnce();
-    void pickingCom2StoresTheTextTwo();
+    void pickingAPortStoresIt();
+    void typedPortIsNotStored_data();
+    void typedPortIsNotStored();
     void keyFilter_data();
     void keyFilter();
     void applyStoresTheTextsEmptyIncluded();
@@ -195,20 +198,57 @@ void tst_OptionsPanel::startWindowOptionIsStoredAtOnce()
     QVERIFY(MessageBox::shown().isEmpty());
 }
 
-void tst_OptionsPanel::pickingCom2StoresTheTextTwo()
+void tst_OptionsPanel::pickingAPortStoresIt()
 {
     m_fixture->writeSettings();
     Form1* form = m_fixture->start();
     auto* ports = child<QComboBox>(form, "Combo1");
-    // Typing a port name is not a pick: nothing is stored.
-    ports->setEditText(QStringLiteral("COM2"));
-    QCOMPARE(setting(m_fixture->settingsText(), "comm"), QStringLiteral("\"1\""));
 
-    QTest::keyClick(ports, Qt::Key_Down);
+    // From the open list, with the mouse.
+    ports->showPopup();
+    QAbstractItemView* list = ports->view();
+    const QPoint com2 = list->visualRect(list->model()->index(1, 0)).center();
+    QTest::mouseMove(list->viewport(), com2);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, com2);
     QCOMPARE(ports->currentText(), QStringLiteral("COM2"));
     QCOMPARE(setting(m_fixture->settingsText(), "comm"), QStringLiteral("\"2\""));
     QCOMPARE(Settings::PortNumber, QStringLiteral("2"));
+
+    // With the arrow keys in the closed box.
+    QTest::keyClick(ports, Qt::Key_Up);
+    QCOMPARE(ports->currentText(), QStringLiteral("COM1"));
+    QCOMPARE(setting(m_fixture->settingsText(), "comm"), QStringLiteral("\"1\""));
+    QCOMPARE(Settings::PortNumber, QStringLiteral("1"));
     QVERIFY(!child<QPushButton>(form, "Comw33")->isEnabled());
+}
+
+void tst_OptionsPanel::typedPortIsNotStored_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::newRow("com1 and Tab") << QStringLiteral("com1") << int(Qt::Key_Tab);
+    QTest::newRow("COM1 and Enter") << QStringLiteral("COM1") << int(Qt::Key_Return);
+    QTest::newRow("C completed to COM1 and Enter") << QStringLiteral("C") << int(Qt::Key_Enter);
+}
+
+void tst_OptionsPanel::typedPortIsNotStored()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    m_fixture->writeSettings();
+    Settings::write(Settings::comm, QStringLiteral("2"));
+    Form1* form = m_fixture->start();
+    auto* ports = child<QComboBox>(form, "Combo1");
+    QCOMPARE(ports->currentText(), QStringLiteral("COM2"));
+    QApplication::setActiveWindow(form);
+    ports->setFocus();
+    QVERIFY(ports->hasFocus());
+    ports->lineEdit()->selectAll();
+    SettingsWindowFixture::typeText(ports, typed);
+    QTest::keyClick(ports, static_cast<Qt::Key>(key));
+    QCoreApplication::processEvents();
+    QCOMPARE(setting(m_fixture->settingsText(), "comm"), QStringLiteral("\"2\""));
+    QCOMPARE(Settings::PortNumber, QStringLiteral("2"));
 }
 
 void tst_OptionsPanel::keyFilter_data()
