@@ -250,16 +250,9 @@ bool OptionsPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress
         && (watched == m_tim1edit || watched == m_tim2edit || watched == m_tim3edit)) {
-        auto* key = static_cast<QKeyEvent*>(event);
         auto* box = static_cast<QLineEdit*>(watched);
-        if (key->key() == Qt::Key_Backspace)
-            return ringKeyPress(box, limitOf(box), QChar(RingKeyFilter::Backspace));
-        // Only typed characters are filtered; Enter, Tab, arrows and the editing shortcuts
-        // (copy, cut, paste, undo) keep their usual meaning.
-        const QString text = key->text();
-        const bool shortcut = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-        if (text.size() == 1 && text.at(0).isPrint() && !shortcut)
-            return ringKeyPress(box, limitOf(box), text.at(0));
+        if (const std::optional<QChar> typed = RingKeyFilter::characterOf(*static_cast<QKeyEvent*>(event)))
+            return ringKeyPress(box, limitOf(box), *typed);
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -37,6 +38,26 @@ QString setting(const QByteArray& settings, const char* name)
 }
 
 const QString OtherCopy = QStringLiteral("/opt/old copy/zorvat");
+
+// Presses a key named like "BS", "Enter", "Ctrl+V"; false when `name` names no key.
+bool pressKey(QWidget* widget, const QString& name)
+{
+    static const QHash<QString, QPair<Qt::Key, Qt::KeyboardModifiers>> keys {
+        { "BS", { Qt::Key_Backspace, Qt::NoModifier } },
+        { "Enter", { Qt::Key_Return, Qt::NoModifier } },
+        { "Esc", { Qt::Key_Escape, Qt::NoModifier } },
+        { "Left", { Qt::Key_Left, Qt::NoModifier } },
+        { "Delete", { Qt::Key_Delete, Qt::NoModifier } },
+        { "Ctrl+V", { Qt::Key_V, Qt::ControlModifier } },
+        { "Shift+Insert", { Qt::Key_Insert, Qt::ShiftModifier } },
+        { "Alt+4", { Qt::Key_4, Qt::AltModifier } },
+    };
+    const auto key = keys.find(name);
+    if (key == keys.end())
+        return false;
+    QTest::keyClick(widget, key->first, key->second);
+    return true;
+}
 } // namespace
 
 class tst_OptionsPanel : public QObject
@@ -256,46 +277,78 @@ void tst_OptionsPanel::keyFilter_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("selectAll");
-    QTest::addColumn<QString>("key"); // one character, or "BS" for Backspace
+    QTest::addColumn<QString>("key"); // characters typed, or a key named in pressKey()
     QTest::addColumn<QString>("textAfter");
     QTest::addColumn<bool>("focusOnApply");
+    QTest::addColumn<bool>("applyEnabled");
 
     QTest::newRow("a digit goes into the count box") << "tim1edit"
                                                      << "" << false << "5"
-                                                     << "5" << false;
+                                                     << "5" << false << true;
     QTest::newRow("the count box takes a second digit") << "tim1edit"
                                                         << "1" << false << "2"
-                                                        << "12" << false;
+                                                        << "12" << false << true;
     QTest::newRow("a third digit in the count box is refused and Apply gets the focus") << "tim1edit"
                                                                                         << "12" << false << "3"
-                                                                                        << "12" << true;
+                                                                                        << "12" << true << true;
     QTest::newRow("the length box takes a third digit") << "tim2edit"
                                                         << "12" << false << "3"
-                                                        << "123" << false;
+                                                        << "123" << false << true;
     QTest::newRow("a fourth digit in the gap box is refused and Apply gets the focus") << "tim3edit"
                                                                                        << "999" << false << "1"
-                                                                                       << "999" << true;
+                                                                                       << "999" << true << true;
     QTest::newRow("a letter is refused") << "tim2edit"
                                          << "20" << false << "a"
-                                         << "20" << false;
+                                         << "20" << false << true;
     QTest::newRow("a letter in a full box is refused and Apply gets the focus") << "tim1edit"
                                                                                 << "12" << false << "x"
-                                                                                << "12" << true;
+                                                                                << "12" << true << true;
     QTest::newRow("a letter over the whole text empties the box") << "tim2edit"
                                                                   << "20" << true << "x"
-                                                                  << "" << false;
+                                                                  << "" << false << true;
     QTest::newRow("a digit over the whole text replaces it") << "tim3edit"
                                                              << "999" << true << "7"
-                                                             << "7" << false;
+                                                             << "7" << false << true;
     QTest::newRow("Backspace deletes the last digit") << "tim3edit"
                                                       << "50" << false << "BS"
-                                                      << "5" << false;
+                                                      << "5" << false << true;
     QTest::newRow("Backspace works in a full box") << "tim1edit"
                                                    << "12" << false << "BS"
-                                                   << "1" << false;
+                                                   << "1" << false << true;
     QTest::newRow("an Arabic-Indic digit goes in as the digit") << "tim2edit"
                                                                 << "2" << false << "٥"
-                                                                << "25" << false;
+                                                                << "25" << false << true;
+    QTest::newRow("a Persian keyboard's digit goes in as the digit") << "tim2edit"
+                                                                     << "2" << false << "۷"
+                                                                     << "27" << false << true;
+    QTest::newRow("a digit of another script is refused") << "tim2edit"
+                                                          << "2" << false << "७"
+                                                          << "2" << false << true;
+    // The clipboard holds "343232".
+    QTest::newRow("Ctrl+V is refused like a letter") << "tim2edit"
+                                                     << "20" << false << "Ctrl+V"
+                                                     << "20" << false << true;
+    QTest::newRow("Ctrl+V over the whole text empties the box") << "tim2edit"
+                                                                << "20" << true << "Ctrl+V"
+                                                                << "" << false << true;
+    QTest::newRow("Shift+Insert is refused like a letter") << "tim3edit"
+                                                           << "50" << false << "Shift+Insert"
+                                                           << "50" << false << true;
+    QTest::newRow("Enter is refused but enables Apply") << "tim1edit"
+                                                        << "3" << false << "Enter"
+                                                        << "3" << false << true;
+    QTest::newRow("Esc is refused but enables Apply") << "tim1edit"
+                                                      << "3" << false << "Esc"
+                                                      << "3" << false << true;
+    QTest::newRow("Alt with a digit types the digit") << "tim1edit"
+                                                      << "" << false << "Alt+4"
+                                                      << "4" << false << true;
+    QTest::newRow("an arrow key only moves the cursor") << "tim2edit"
+                                                        << "20" << false << "Left"
+                                                        << "20" << false << false;
+    QTest::newRow("Delete deletes as usual; the changed text may be applied") << "tim2edit"
+                                                                              << "20" << true << "Delete"
+                                                                              << "" << false << true;
 }
 
 void tst_OptionsPanel::keyFilter()
@@ -306,8 +359,10 @@ void tst_OptionsPanel::keyFilter()
     QFETCH(QString, key);
     QFETCH(QString, textAfter);
     QFETCH(bool, focusOnApply);
+    QFETCH(bool, applyEnabled);
 
     m_fixture->writeSettings();
+    QApplication::clipboard()->setText(QStringLiteral("343232"));
     Form1* form = m_fixture->start();
     auto* edit = child<QLineEdit>(form, box);
     auto* apply = child<QPushButton>(form, "Comw33");
@@ -317,13 +372,11 @@ void tst_OptionsPanel::keyFilter()
     if (selectAll)
         edit->selectAll();
 
-    if (key == QLatin1String("BS"))
-        QTest::keyClick(edit, Qt::Key_Backspace);
-    else
+    if (!pressKey(edit, key))
         SettingsWindowFixture::typeText(edit, key);
 
     QCOMPARE(edit->text(), textAfter);
-    QVERIFY(apply->isEnabled());
+    QCOMPARE(apply->isEnabled(), applyEnabled);
     QCOMPARE(form->focusWidget() == apply, focusOnApply);
     // Typing stores nothing until Apply.
     QCOMPARE(setting(m_fixture->settingsText(), "adad"), QStringLiteral("\"3\""));
@@ -362,11 +415,21 @@ void tst_OptionsPanel::pastedTextIsStoredAsTheBoxHoldsIt()
     auto* count = child<QLineEdit>(form, "tim1edit");
     QApplication::clipboard()->setText(QStringLiteral("4a21"));
     count->selectAll();
-    count->paste();
+    // Paste from the box's own edit menu.
+    std::unique_ptr<QMenu> menu(count->createStandardContextMenu());
+    // The menu names each action's key after a tab.
+    const QString pasteKey = QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    QAction* paste = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text().endsWith(pasteKey))
+            paste = action;
+    }
+    QVERIFY(paste);
+    paste->trigger();
     QCOMPARE(count->text(), QStringLiteral("4a21"));
     auto* apply = child<QPushButton>(form, "Comw33");
     QVERIFY(apply->isEnabled());
-    apply->click();
+    QTest::mouseClick(apply, Qt::LeftButton);
     QCOMPARE(setting(m_fixture->settingsText(), "adad"), QStringLiteral("\"4a21\""));
 }
 

@@ -28,6 +28,7 @@ void tst_TimeEntry::acceptedTextsAreNormalised_data()
     QTest::newRow("Arabic-Indic digits from an Arabic keyboard") << "٧:٣٠" << QVariant("07:30:00");
     QTest::newRow("1 is the marker") << "1" << QVariant(1);
     QTest::newRow("the Arabic-Indic 1 is the marker too") << "١" << QVariant(1);
+    QTest::newRow("Eastern Arabic-Indic digits from a Persian or Urdu keyboard") << "۸:۰۵" << QVariant("08:05:00");
 }
 
 void tst_TimeEntry::acceptedTextsAreNormalised()
@@ -56,6 +57,8 @@ void tst_TimeEntry::otherTextsAreRefused_data()
     QTest::newRow("a negative hour") << "-1:00";
     QTest::newRow("words") << "الظهر";
     QTest::newRow("two markers") << "11";
+    QTest::newRow("digits of other scripts") << "७:३०";
+    QTest::newRow("full-width digits") << "７:３０";
 }
 
 void tst_TimeEntry::otherTextsAreRefused()
