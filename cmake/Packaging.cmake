@@ -75,8 +75,8 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # Loaded at run time, so no library scan finds them: the SQLite driver of Qt SQL, an Arabic
-# font, and groupadd for zorvat-setup.
-set(zorvat_runtime_depends "libqt6sql6-sqlite, fonts-noto-core, passwd")
+# font, Qt's Arabic texts for standard buttons, and groupadd for zorvat-setup.
+set(zorvat_runtime_depends "libqt6sql6-sqlite, fonts-noto-core, qt6-translations-l10n, passwd")
 find_program(ZORVAT_DPKG_SHLIBDEPS dpkg-shlibdeps)
 find_program(ZORVAT_FILE_PROGRAM file)
 if(ZORVAT_DPKG_SHLIBDEPS AND ZORVAT_FILE_PROGRAM)

@@ -6,6 +6,7 @@
 #include "schedule/DayQueries.h"
 #include "schedule/DaySlots.h"
 #include "schedule/ScheduleStore.h"
+#include "startup/BidiText.h"
 #include "startup/IntervalTimer.h"
 #include "startup/MessageBox.h"
 #include "startup/Module1.h"
@@ -129,7 +130,9 @@ void Form2::buildControls()
     m_list1->setObjectName(QStringLiteral("List1"));
     QPalette listPalette = m_list1->palette();
     listPalette.setColor(QPalette::Base, InactiveTitleBar);
-    listPalette.setColor(QPalette::Text, QApplication::palette().color(QPalette::ToolTipBase));
+    // On this background the tooltip's own light yellow would read at 1.6:1; its text colour, the
+    // partner of that yellow, reads at more than 4.5:1.
+    listPalette.setColor(QPalette::Text, QApplication::palette().color(QPalette::ToolTipText));
     m_list1->setPalette(listPalette);
     m_list1->setMouseTracking(true);
     m_list1->viewport()->setMouseTracking(true);
@@ -358,7 +361,7 @@ void Form2::reportLinkTest(LinkTest::Outcome outcome)
         break;
     }
     // Why the port could not be opened, where the user points at the notes.
-    m_labww->setToolTip(m_linkTest->portProblem());
+    m_labww->setToolTip(BidiText::isolated(m_linkTest->portProblem()));
 }
 
 void Form2::carrierChanged()
@@ -378,7 +381,7 @@ void Form2::reportNote(const QString& text, const QColor& background)
 
 void Form2::setNotes(const QString& text, const QColor& background)
 {
-    m_labww->setText(text);
+    m_labww->setText(BidiText::isolated(text));
     QPalette notesPalette = m_labww->palette();
     notesPalette.setColor(QPalette::Window, background);
     m_labww->setPalette(notesPalette);
@@ -410,8 +413,11 @@ void Form2::closeEvent(QCloseEvent* event)
         m_wasOnTop = m_check1->isChecked();
         if (m_wasOnTop)
             m_check1->setChecked(false);
-        const auto answer = MessageBox::show(this, StopQuestion, StopTitle, MessageBox::Icon::Critical,
-                                             QMessageBox::Yes | QMessageBox::No, MessageBox::Reading::Default);
+        // No is the default: a stray Enter must not stop the day's bells.
+        const auto answer
+            = MessageBox::show(this,
+                               { StopQuestion, StopTitle, MessageBox::Icon::Critical,
+                                 QMessageBox::Yes | QMessageBox::No, MessageBox::Reading::Default, QMessageBox::No });
         if (answer != QMessageBox::Yes) {
             event->ignore();
             if (m_wasOnTop)

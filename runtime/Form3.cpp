@@ -32,10 +32,13 @@ QFont boldArial(qreal points)
     return font;
 }
 
+// A dark red: pure red on the window's light grey reads at 3.5:1 only, this one at 5.6:1.
+const QColor ReadableRed(192, 0, 0);
+
 void paintRed(QWidget* widget)
 {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, Qt::red);
+    palette.setColor(QPalette::WindowText, ReadableRed);
     widget->setPalette(palette);
 }
 } // namespace

@@ -11,6 +11,8 @@ packages=(
     qt6-base-dev
     libqt6sql6-sqlite
     qt6-serialport-dev
+    # Qt's own Arabic texts: the standard buttons of message boxes, the edit menus
+    qt6-translations-l10n
     fonts-noto-core
     faketime
     xvfb

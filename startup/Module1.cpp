@@ -5,6 +5,7 @@
 #include "schedule/DaySlots.h"
 #include "schedule/ScheduleStore.h"
 #include "startup/BuildSettings.h"
+#include "startup/DesktopLook.h"
 #include "startup/MessageBox.h"
 #include "startup/RegistryStore.h"
 #include "startup/Settings.h"
@@ -62,7 +63,9 @@ void showWindow(void (StartWindows::*show)())
 int Module1::Run(StartWindows& startWindows)
 {
     QApplication::setLayoutDirection(Qt::RightToLeft);
-    QApplication::setApplicationDisplayName(AppTitle);
+    DesktopLook::apply();
+    // No display name: the platform would append it to every window title, and the titles are
+    // exactly the windows' own. The program's name shows in the menu entry and the about box.
     // Windows replace one another (the ring window hides the timer window); the program ends
     // only when the user asks for it.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -2,6 +2,7 @@
 
 #include "runtime/Form3.h"
 #include "schedule/DaySlots.h"
+#include "startup/DesktopLook.h"
 #include "startup/Settings.h"
 
 #include <QCheckBox>
@@ -60,6 +61,7 @@ private Q_SLOTS:
     void theHeaderShowsCountAndDayOnceTheTickRuns();
     void closeRequest_data();
     void closeRequest();
+    void aStrayEnterInTheStopQuestionAnswersNo();
     void onTopSwitchKeepsPlaceSizeAndVisibility();
     void maximizingReturnsToNormalAndMinimizeButtonSetsTheFlag();
     void drag_data();
@@ -366,6 +368,29 @@ void tst_Form2::closeRequest()
         QCOMPARE(check->isChecked(), onTop);
         QCOMPARE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
     }
+}
+
+void tst_Form2::aStrayEnterInTheStopQuestionAnswersNo()
+{
+    DesktopLook::apply();
+    TimerWindowFixture fixture;
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("08:00:00"), QStringLiteral("x"));
+    QPointer<Form2> window = fixture.open();
+    fixture.finishLinkTest();
+    QWidget* owner = nullptr;
+    QString noButton;
+    MessageBox::setLiveUser([&](QMessageBox& box) {
+        owner = box.parentWidget();
+        noButton = box.defaultButton() ? box.defaultButton()->text() : QString();
+        QTest::keyClick(&box, Qt::Key_Return);
+    });
+    QTest::mouseClick(fixture.child<QPushButton>("Command1"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QVERIFY(window->Timer1()->isActive());
+    QCOMPARE(owner, window.data());
+    QCOMPARE(noButton.remove(QLatin1Char('&')), QStringLiteral("لا"));
 }
 
 void tst_Form2::onTopSwitchKeepsPlaceSizeAndVisibility()

@@ -2,6 +2,7 @@
 
 #include "settings_ui/DataGrid.h"
 #include "settings_ui/Form1.h"
+#include "startup/DesktopLook.h"
 #include "startup/MessageBox.h"
 #include "startup/Module1.h"
 
@@ -19,6 +20,7 @@ const QDateTime SettingsWindowFixture::Saturday(QDate(2026, 12, 19), QTime(7, 0)
 SettingsWindowFixture::SettingsWindowFixture()
 {
     machine.createDatabase();
+    DesktopLook::apply();
     MessageBox::setAnswerInAdvance(true);
 }
 
