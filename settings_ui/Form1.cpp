@@ -33,8 +33,11 @@ const QString Form1::TabChangeRefused
 const QString Form1::GridErrorCaption = QStringLiteral("ddddddddddd");
 
 namespace {
-const QString EditCaption = QStringLiteral("تعديل");
-const QString UpdateCaption = QStringLiteral("تحديث");
+// Each button of the bottom row has an Alt accelerator on a letter of its caption (shown
+// underlined, "&" marks it): Alt+ت help, Alt+ح about, Alt+د the edit toggle in both its captions,
+// Alt+ش Run, Alt+خ Exit.
+const QString EditCaption = QStringLiteral("تع&ديل");
+const QString UpdateCaption = QStringLiteral("تح&ديث");
 
 Recordset& dayRecordset(int slot)
 {
@@ -79,7 +82,8 @@ void Form1::buildControls()
 {
     m_label12 = new QLabel(this);
     m_label12->setObjectName(QStringLiteral("Label12"));
-    m_label12->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The right edge of the window: in a right-to-left window Qt mirrors a plain right alignment.
+    m_label12->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
     QFont dateFont = m_label12->font();
     dateFont.setBold(true);
     m_label12->setFont(dateFont);
@@ -121,13 +125,13 @@ QWidget* Form1::buildButtonRow()
     auto* picture1 = new QFrame(this);
     picture1->setObjectName(QStringLiteral("Picture1"));
     picture1->setFrameShape(QFrame::NoFrame);
-    m_command5 = makeButton(QStringLiteral("Command5"), QStringLiteral("تعليمات"), QString(), picture1);
-    m_command4 = makeButton(QStringLiteral("Command4"), QStringLiteral("حول البرنامج"), QString(), picture1);
+    m_command5 = makeButton(QStringLiteral("Command5"), QStringLiteral("&تعليمات"), QString(), picture1);
+    m_command4 = makeButton(QStringLiteral("Command4"), QStringLiteral("&حول البرنامج"), QString(), picture1);
     m_com44 = makeButton(QStringLiteral("Com44"), EditCaption, QStringLiteral("تعديل البيانات"), picture1);
-    m_command10
-        = makeButton(QStringLiteral("Command10"), QStringLiteral("تشغـــيل"), QStringLiteral("تشغيل المؤقت"), picture1);
+    m_command10 = makeButton(QStringLiteral("Command10"), QStringLiteral("ت&شغـــيل"), QStringLiteral("تشغيل المؤقت"),
+                             picture1);
     m_command3
-        = makeButton(QStringLiteral("Command3"), QStringLiteral("خروج"), QStringLiteral("انهاء البرنامج"), picture1);
+        = makeButton(QStringLiteral("Command3"), QStringLiteral("&خروج"), QStringLiteral("انهاء البرنامج"), picture1);
     connect(m_command5, &QPushButton::clicked, this, &Form1::Command5Click);
     connect(m_command4, &QPushButton::clicked, this, &Form1::Command4Click);
     connect(m_com44, &QPushButton::clicked, this, [this] { Module1::Guarded([this] { Com44Click(); }); });

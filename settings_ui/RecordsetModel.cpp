@@ -104,7 +104,7 @@ bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, in
     if (index.column() == timeColumn()) {
         const TimeEntry::Result entry = TimeEntry::parse(value.toString());
         if (entry.kind == TimeEntry::Kind::Refused) {
-            refuse(InvalidTimeError, entry.error);
+            refuse(InvalidTimeError, entry.error, index, value);
             return false;
         }
         stored = entry.value;
@@ -127,16 +127,19 @@ bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, in
         m_recordset->CancelUpdate();
         refuse(WriteRefusedError,
                QStringLiteral("لم يتم حفظ التغيير في ملف الجدول:\n%1\nبقيت القيمة المحفوظة كما كانت.")
-                   .arg(error.description()));
+                   .arg(error.description()),
+               index, value);
         return false;
     }
     Q_EMIT dataChanged(index, index, { Qt::DisplayRole, Qt::EditRole });
     return true;
 }
 
-void RecordsetModel::refuse(qint16 number, const QString& text)
+void RecordsetModel::refuse(qint16 number, const QString& text, const QModelIndex& cell, const QVariant& typed)
 {
     m_errorText = text;
+    m_refusedCell = cell;
+    m_refusedText = typed.toString();
     Q_EMIT dataError(number);
 }
 

@@ -6,6 +6,7 @@
 #include "startup/MessageBox.h"
 #include "startup/Module1.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
@@ -131,6 +132,11 @@ void SettingsWindowFixture::pressEnter(QWidget* editor)
     QTest::keyClick(editor, Qt::Key_Return);
     // The grid writes the cell on its next round of events.
     QCoreApplication::processEvents();
+}
+
+QString SettingsWindowFixture::caption(const QAbstractButton* button)
+{
+    return button->text().remove(QLatin1Char('&'));
 }
 
 void SettingsWindowFixture::flushDeletes()

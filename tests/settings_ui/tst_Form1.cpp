@@ -9,10 +9,12 @@
 #include "startup/Module1.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -85,6 +87,7 @@ private Q_SLOTS:
     void runWithARefusedCellStaysInTheWindow();
     void exitSavesTheCellStillBeingEdited();
     void timesReadLeftToRight();
+    void columnsFitAndEachEditorCoversItsOwnCell();
 
 private:
     SettingsWindowFixture* m_fixture = nullptr;
@@ -122,7 +125,7 @@ void tst_Form1::loadOpensTodayInTheViewingState()
     QStringList captions;
     for (const QString& name : buttons) {
         auto* b = button(form, name.toLatin1().constData());
-        captions.append(b->text() + QLatin1Char('|') + b->toolTip());
+        captions.append(SettingsWindowFixture::caption(b) + QLatin1Char('|') + b->toolTip());
     }
     QCOMPARE(captions,
              (QStringList { "تعليمات|", "حول البرنامج|", "تعديل|تعديل البيانات", "تشغـــيل|تشغيل المؤقت",
@@ -158,7 +161,7 @@ void tst_Form1::editedTimesAndMessagesReachTheFile()
     QCOMPARE(saturday->model()->rowCount(), 0);
 
     toggle->click();
-    QCOMPARE(toggle->text(), QStringLiteral("تحديث"));
+    QCOMPARE(SettingsWindowFixture::caption(toggle), QStringLiteral("تحديث"));
     QVERIFY(Module1::EditMode);
     QCOMPARE(saturday->model()->rowCount(), 20);
     QVERIFY(saturday->columnLocked(0));
@@ -179,7 +182,7 @@ void tst_Form1::editedTimesAndMessagesReachTheFile()
     QCOMPARE(m_fixture->stored("sabt", 1, "sw2").toString(), QStringLiteral("الطابور"));
 
     toggle->click();
-    QCOMPARE(toggle->text(), QStringLiteral("تعديل"));
+    QCOMPARE(SettingsWindowFixture::caption(toggle), QStringLiteral("تعديل"));
     QVERIFY(!Module1::EditMode);
     QVERIFY(!saturday->allowUpdate());
     QCOMPARE(captionsAndWidths(form), expectedCaptionsAndWidths());
@@ -193,7 +196,7 @@ void tst_Form1::editedTimesAndMessagesReachTheFile()
     saturday = grid(form, SettingsWindowFixture::SaturdaySlot);
     QCOMPARE(column(saturday, 1), (QStringList { "07:30:00", "12:05:30" }));
     QCOMPARE(column(saturday, 2), (QStringList { "الطابور", "الحصة الأولى" }));
-    QCOMPARE(button(form, "Com44")->text(), QStringLiteral("تعديل"));
+    QCOMPARE(SettingsWindowFixture::caption(button(form, "Com44")), QStringLiteral("تعديل"));
 }
 
 void tst_Form1::markerRowsShowOnlyInEditMode()
@@ -285,7 +288,7 @@ void tst_Form1::writeRefusedByTheEngineIsReportedAndLosesNothingElse()
 
     // The refused value is not written again by the toggle's save: the program goes on.
     button(form, "Com44")->click();
-    QCOMPARE(button(form, "Com44")->text(), QStringLiteral("تعديل"));
+    QCOMPARE(SettingsWindowFixture::caption(button(form, "Com44")), QStringLiteral("تعديل"));
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(column(saturday, 1), (QStringList { "06:45:00", "08:00:00" }));
 }
@@ -328,7 +331,7 @@ void tst_Form1::toggleOnTheOptionsTabChangesNothing()
     Form1* form = m_fixture->start();
     form->SSTab1()->setCurrentIndex(7);
     button(form, "Com44")->click();
-    QCOMPARE(button(form, "Com44")->text(), QStringLiteral("تعديل"));
+    QCOMPARE(SettingsWindowFixture::caption(button(form, "Com44")), QStringLiteral("تعديل"));
     QVERIFY(!Module1::EditMode);
     for (int slot = 0; slot < DaySlots::DayCount; ++slot)
         QVERIFY(!grid(form, slot)->allowUpdate());
@@ -341,10 +344,10 @@ void tst_Form1::dayWithoutRowsStillTogglesItsCaption()
     Form1* form = m_fixture->start();
     DataGrid* saturday = grid(form, SettingsWindowFixture::SaturdaySlot);
     button(form, "Com44")->click();
-    QCOMPARE(button(form, "Com44")->text(), QStringLiteral("تحديث"));
+    QCOMPARE(SettingsWindowFixture::caption(button(form, "Com44")), QStringLiteral("تحديث"));
     QCOMPARE(saturday->model()->rowCount(), 0);
     button(form, "Com44")->click();
-    QCOMPARE(button(form, "Com44")->text(), QStringLiteral("تعديل"));
+    QCOMPARE(SettingsWindowFixture::caption(button(form, "Com44")), QStringLiteral("تعديل"));
     QCOMPARE(captionsAndWidths(form), expectedCaptionsAndWidths());
 }
 
@@ -417,6 +420,41 @@ void tst_Form1::timesReadLeftToRight()
     QCOMPARE(editor->layoutDirection(), Qt::LeftToRight);
     QWidget* messageEditor = SettingsWindowFixture::typeIntoCell(saturday, 0, 2, "x");
     QCOMPARE(messageEditor->layoutDirection(), Qt::RightToLeft);
+}
+
+void tst_Form1::columnsFitAndEachEditorCoversItsOwnCell()
+{
+    Form1* form = m_fixture->start();
+    DataGrid* today = form->Datd(SettingsWindowFixture::SaturdaySlot);
+    QTableView* view = today->view();
+    const auto fits = [view] {
+        int total = 0;
+        for (int column = 0; column < view->model()->columnCount(); ++column)
+            total += view->horizontalHeader()->sectionSize(column);
+        return total <= view->viewport()->width() && view->horizontalScrollBar()->maximum() == 0;
+    };
+    QVERIFY(fits());
+
+    QTest::mouseClick(button(form, "Com44"), Qt::LeftButton);
+    QCOMPARE(view->model()->rowCount(), 20);
+    QVERIFY(fits());
+    for (int column : { 1, 2 }) {
+        const QModelIndex cell = view->model()->index(0, column);
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        QWidget* editor = view->indexWidget(cell);
+        QVERIFY(editor);
+        QVERIFY2(view->visualRect(cell).adjusted(-1, -1, 1, 1).contains(editor->geometry()),
+                 qPrintable(QStringLiteral("column %1").arg(column)));
+        SettingsWindowFixture::pressEnter(editor);
+    }
+    QWidget* editor = SettingsWindowFixture::typeIntoCell(today, 0, 1, QStringLiteral("7:30"));
+    SettingsWindowFixture::pressEnter(editor);
+    // The sequence column, at the right, is whole after the edit.
+    QVERIFY(fits());
+    const int sequenceAt = view->horizontalHeader()->sectionViewportPosition(0);
+    QVERIFY(sequenceAt >= 0);
+    QVERIFY(sequenceAt + view->horizontalHeader()->sectionSize(0) <= view->viewport()->width());
 }
 
 QTEST_MAIN(tst_Form1)

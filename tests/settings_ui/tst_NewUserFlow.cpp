@@ -47,7 +47,7 @@ void tst_NewUserFlow::threeBellsTypedInReachTheTimerWindow()
             SettingsWindowFixture::pressEnter(editor);
     }
     toggle->click();
-    QCOMPARE(toggle->text(), QStringLiteral("تعديل"));
+    QCOMPARE(SettingsWindowFixture::caption(toggle), QStringLiteral("تعديل"));
     QCOMPARE(today->view()->model()->rowCount(), 3);
 
     // The preview lists them in the order in which they will ring.
