@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcutEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -44,9 +45,28 @@ Recordset& dayRecordset(int slot)
     return *ScheduleStore::DayRecordsets.at(static_cast<size_t>(slot));
 }
 
+// A button of the bottom row. Its Alt accelerator clicks it at once, as a click does; Qt's own
+// would show it pressed for a moment and click it a tenth of a second later.
+class RowButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::Shortcut && !static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
+            setFocus(Qt::ShortcutFocusReason);
+            click();
+            return true;
+        }
+        return QPushButton::event(event);
+    }
+};
+
 QPushButton* makeButton(const QString& name, const QString& caption, const QString& tooltip, QWidget* parent)
 {
-    auto* button = new QPushButton(caption, parent);
+    auto* button = new RowButton(caption, parent);
     button->setObjectName(name);
     button->setToolTip(tooltip);
     button->setAutoDefault(false);

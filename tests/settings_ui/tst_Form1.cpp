@@ -259,9 +259,15 @@ void tst_Form1::refusedTimeKeepsTheStoredValue()
 
     QCOMPARE(m_fixture->stored("sabt", 1, "ta3").toString(), QStringLiteral("07:30:00"));
     QCOMPARE(column(saturday, 1).first(), QStringLiteral("07:30:00"));
-    // The user goes on editing.
+    // The user goes on editing, back in the refused cell with the refused text.
     QVERIFY(Module1::EditMode);
     QVERIFY(saturday->allowUpdate());
+    QCoreApplication::processEvents();
+    const QModelIndex refused = saturday->view()->model()->index(0, 1);
+    QCOMPARE(saturday->view()->currentIndex(), refused);
+    auto* reopened = qobject_cast<QLineEdit*>(saturday->view()->indexWidget(refused));
+    QVERIFY(reopened);
+    QCOMPARE(reopened->text(), typed);
 }
 
 void tst_Form1::writeRefusedByTheEngineIsReportedAndLosesNothingElse()
