@@ -3,6 +3,7 @@
 #include "settings_ui/AutostartChoice.h"
 #include "settings_ui/ListChooser.h"
 #include "settings_ui/RingKeyFilter.h"
+#include "startup/BidiText.h"
 #include "startup/MessageBox.h"
 #include "startup/Module1.h"
 #include "startup/Settings.h"
@@ -180,12 +181,23 @@ void OptionsPanel::buildControls()
 
 QString OptionsPanel::autostartEntry() const
 {
-    return Settings::readAutostart();
+    // The entry as it is: an account that may not change it still sees whether it is there.
+    return Settings::autostartAsInstalled();
 }
 
 void OptionsPanel::strrr()
 {
     (autostartEntry() == Module1::ExePath ? m_option1[0] : m_option1[1])->setChecked(true);
+    // Choosing would fail for an account that may not change the entry, and that failure would
+    // end the program and the day's bells: the option only shows the state, and says who sets it.
+    const bool mayChange = Settings::mayChangeAutostart();
+    const QString setBy
+        = mayChange ? QString() : BidiText::isolated(AutostartChoice::setByAdministrator(Module1::ExePath));
+    m_frame2->setToolTip(setBy);
+    for (QRadioButton* option : m_option1) {
+        option->setEnabled(mayChange);
+        option->setToolTip(setBy);
+    }
     (Settings::read(Settings::star1) == Settings::True ? m_option2[0] : m_option2[1])->setChecked(true);
     Settings::PortNumber = Settings::read(Settings::comm);
     m_combo1->setEditText(QStringLiteral("COM") + Settings::PortNumber);

@@ -4,6 +4,7 @@
 #include "schedule/Clock.h"
 #include "schedule/DaySlots.h"
 #include "schedule/ScheduleStore.h"
+#include "startup/Account.h"
 #include "startup/BuildSettings.h"
 #include "startup/DesktopLook.h"
 #include "startup/MessageBox.h"
@@ -157,6 +158,16 @@ void Module1::Guarded(const std::function<void()>& handler)
 void Module1::ShowError(const AppError& error)
 {
     QString text = QStringLiteral("خطأ رقم %1\n%2").arg(error.number()).arg(error.description());
+    // Every account starts the program at logon; one outside the group that shares the settings
+    // learns that it is not meant to, and who can change that.
+    const QString group = Account::groupOf(RegistryStore::folder());
+    if (error.number() == clsRegistry::SetValueError && !group.isEmpty() && group != QLatin1String("root")
+        && !Account::isMemberOf(group))
+        text = QStringLiteral("لا يُسمح لهذا الحساب (%1) بتشغيل جرس المدرسة: ليس عضوًا في المجموعة %2.\n"
+                              "اطلب من مسؤول الجهاز أن يضيفه إليها بالأمر التالي، ثم اخرج من الجلسة وادخل من جديد:\n"
+                              "sudo adduser %1 %2\n\n")
+                   .arg(Account::name(), group)
+            + text;
     if (!error.detail().isEmpty())
         text += QStringLiteral("\n\n") + error.detail();
     MessageBox::show(nullptr, text, AppTitle, MessageBox::Icon::Critical);

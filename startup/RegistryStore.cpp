@@ -1,5 +1,7 @@
 #include "startup/RegistryStore.h"
 
+#include "startup/Account.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,7 +39,8 @@ bool RegistryStore::writable()
 {
     const QFileInfo dir(folder());
     const QFileInfo file(filePath());
-    return dir.isDir() && dir.isWritable() && (!file.exists() || (file.isFile() && file.isWritable()));
+    return dir.isDir() && Account::mayWrite(dir.absoluteFilePath())
+        && (!file.exists() || (file.isFile() && Account::mayWrite(file.absoluteFilePath())));
 }
 
 RegistryStore::WriteResult RegistryStore::update(const std::function<bool(RegistryFile&)>& change, QString* problem)

@@ -1,8 +1,11 @@
 #include "startup/Settings.h"
 
+#include "startup/AutostartFolder.h"
+#include "startup/BuildSettings.h"
+
 const QString Settings::Key = QStringLiteral("Software\\Zorvat");
 const QString Settings::RunKey = QStringLiteral("\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run");
-const QString Settings::AutostartValue = QStringLiteral("zorvat");
+const QString Settings::AutostartValue = QStringLiteral(ZORVAT_PROGRAM_NAME);
 const QString Settings::True = QStringLiteral("True");
 const QString Settings::False = QStringLiteral("False");
 
@@ -39,6 +42,16 @@ void Settings::write(const Value& value, const QVariant& content)
 QString Settings::readAutostart()
 {
     return registry().GetValue(clsRegistry::HKEY_LOCAL_MACHINE, RunKey, AutostartValue).toText();
+}
+
+QString Settings::autostartAsInstalled()
+{
+    return AutostartFolder::read(AutostartValue).value_or(QString());
+}
+
+bool Settings::mayChangeAutostart()
+{
+    return AutostartFolder::writable();
 }
 
 void Settings::writeAutostart(const QString& command)

@@ -52,8 +52,14 @@ public:
     // Raises 11001 when the key cannot be opened.
     static void write(const Value& value, const QVariant& content);
 
-    // The autostart entry's command; empty when there is none.
+    // The autostart entry's command; empty when there is none, and also when this account may
+    // not change it (the registry layer opens with full access only).
     static QString readAutostart();
+    // The command of the machine's autostart entry as it is, whether or not this account may
+    // change it; empty when there is none.
+    static QString autostartAsInstalled();
+    // Whether this account may add or remove the autostart entry.
+    static bool mayChangeAutostart();
     static void writeAutostart(const QString& command);
     static bool deleteAutostart();
 

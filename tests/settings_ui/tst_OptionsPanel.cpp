@@ -1,6 +1,7 @@
 #include "SettingsWindowFixture.h"
 #include "runtime/SettingsLinkTest.h"
 #include "settings_ui/Form1.h"
+#include "startup/Account.h"
 #include "startup/AutostartFolder.h"
 #include "startup/MessageBox.h"
 #include "startup/Module1.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,6 +74,8 @@ private Q_SLOTS:
     void loadingWritesNothingAndAsksNothing();
     void autostartOption_data();
     void autostartOption();
+    void aStaffAccountSeesTheEntryButCannotChangeIt_data();
+    void aStaffAccountSeesTheEntryButCannotChangeIt();
     void startWindowOptionIsStoredAtOnce();
     void pickingAPortStoresIt();
     void typedPortIsNotStored_data();
@@ -146,8 +150,8 @@ void tst_OptionsPanel::autostartOption_data()
     QTest::addColumn<QString>("question");
     QTest::addColumn<QString>("entryAfter");
 
-    const QString add = QStringLiteral("هل تريد   تشغيل البرنامج عند تشغيل الوندز");
-    const QString remove = QStringLiteral("هل تريد الغاء تشغيل البرنامج عند تشغيل الوندز");
+    const QString add = QStringLiteral("هل تريد   تشغيل البرنامج عند تشغيل النظام");
+    const QString remove = QStringLiteral("هل تريد الغاء تشغيل البرنامج عند تشغيل النظام");
     const int yes = QMessageBox::Yes;
     const int no = QMessageBox::No;
     QTest::newRow("yes while the entry is this program asks nothing") << "this"
@@ -206,6 +210,54 @@ void tst_OptionsPanel::autostartOption()
     QCOMPARE(stored.value_or(QStringLiteral("absent")), resolve(entryAfter));
     // Whatever was stored, the button the user clicked stays selected.
     QVERIFY(option->isChecked());
+}
+
+void tst_OptionsPanel::aStaffAccountSeesTheEntryButCannotChangeIt_data()
+{
+    QTest::addColumn<QString>("entry"); // "absent", "this" or another path
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("the machine's entry for this program shows yes") << "this"
+                                                                    << "Option10";
+    QTest::newRow("no entry shows no") << "absent"
+                                       << "Option11";
+    QTest::newRow("another copy's entry shows no") << OtherCopy << "Option11";
+}
+
+void tst_OptionsPanel::aStaffAccountSeesTheEntryButCannotChangeIt()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, shown);
+    m_fixture->writeSettings();
+    const QString exePath = QCoreApplication::applicationFilePath();
+    QVERIFY(QDir().mkpath(m_fixture->machine.autostartDir()));
+    QString problem;
+    if (entry != QLatin1String("absent"))
+        QVERIFY(AutostartFolder::write(QStringLiteral("zorvat"), entry == QLatin1String("this") ? exePath : entry,
+                                       &problem));
+    // A staff member: in the group that shares the settings, but the autostart folder is root's.
+    Account::pretend(Account::Pretended { QStringLiteral("teacher"),
+                                          { QStringLiteral("zorvat") },
+                                          { m_fixture->machine.autostartDir() },
+                                          QStringLiteral("zorvat") });
+    Form1* form = m_fixture->start();
+    QVERIFY(form);
+    auto* yes = child<QRadioButton>(form, "Option10");
+    auto* no = child<QRadioButton>(form, "Option11");
+    QVERIFY(child<QRadioButton>(form, shown)->isChecked());
+    QVERIFY(!yes->isEnabled());
+    QVERIFY(!no->isEnabled());
+    const QString tip = child<QGroupBox>(form, "Frame2")->toolTip();
+    QVERIFY2(tip.contains(QStringLiteral("مسؤول الجهاز")) && tip.contains(QStringLiteral("sudo zorvat-reg")),
+             qPrintable(tip));
+    QCOMPARE(yes->toolTip(), tip);
+
+    // Clicks change nothing and stop nothing.
+    QTest::mouseClick(yes, Qt::LeftButton);
+    QTest::mouseClick(no, Qt::LeftButton);
+    QVERIFY(child<QRadioButton>(form, shown)->isChecked());
+    QVERIFY(MessageBox::shown().isEmpty());
+    QVERIFY(SettingsWindowFixture::form1());
+    Account::pretend(std::nullopt);
 }
 
 void tst_OptionsPanel::startWindowOptionIsStoredAtOnce()

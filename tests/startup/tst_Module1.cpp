@@ -1,6 +1,7 @@
 #include "schedule/DaySlots.h"
 #include "schedule/ScheduleStore.h"
 #include "settings_ui/AppWindows.h"
+#include "startup/Account.h"
 #include "startup/AutostartFolder.h"
 #include "startup/MessageBox.h"
 #include "startup/Module1.h"
@@ -71,6 +72,8 @@ private Q_SLOTS:
     void staleLockOfACrashedInstanceDoesNotBlock();
     void damagedSettingsFileStopsWithoutAFirstRun();
     void missingSettingsFolderStopsWithTheWriteError();
+    void anAccountOutsideTheGroupIsToldWhomToAsk();
+    void aMemberWhoCannotWriteGetsTheUsualMessage();
     void unusableDatabaseStopsAfterTheEngineText();
 
 private:
@@ -310,6 +313,43 @@ void tst_Module1::missingSettingsFolderStopsWithTheWriteError()
     QVERIFY2(text.contains(QStringLiteral("11001")) && text.contains(QStringLiteral("SetValue")), qPrintable(text));
     QVERIFY2(text.contains(m_machine->machineDir()), qPrintable(text));
     QVERIFY(!QFileInfo::exists(m_machine->machineDir()));
+}
+
+void tst_Module1::anAccountOutsideTheGroupIsToldWhomToAsk()
+{
+    // An installed machine: the settings exist, shared with the group zorvat; this account is
+    // in no group and may write neither folder.
+    m_machine->writeSettingsFile(settingsFile(QStringLiteral("\"star1\"=\"False\"")));
+    const QByteArray before = m_machine->readFile(m_machine->settingsFile());
+    Account::pretend(Account::Pretended { QStringLiteral("student"),
+                                          {},
+                                          { m_machine->machineDir(), m_machine->autostartDir() },
+                                          QStringLiteral("zorvat") });
+    RecordingWindows windows;
+    QCOMPARE(Module1::Main(windows), int(Module1::Failed));
+    Account::pretend(std::nullopt);
+    QVERIFY(windows.shown.isEmpty());
+    QCOMPARE(MessageBox::shown().size(), 1);
+    const QString text = MessageBox::shown().first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("لا يُسمح لهذا الحساب (student) بتشغيل جرس المدرسة")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("sudo adduser student zorvat")), qPrintable(text));
+    // The number and the operation stay beside it.
+    QVERIFY2(text.contains(QStringLiteral("11001")) && text.contains(QStringLiteral("SetValue")), qPrintable(text));
+    QCOMPARE(m_machine->readFile(m_machine->settingsFile()), before);
+}
+
+void tst_Module1::aMemberWhoCannotWriteGetsTheUsualMessage()
+{
+    m_machine->writeSettingsFile(settingsFile(QStringLiteral("\"star1\"=\"False\"")));
+    Account::pretend(Account::Pretended { QStringLiteral("teacher"),
+                                          { QStringLiteral("zorvat") },
+                                          { m_machine->machineDir() },
+                                          QStringLiteral("zorvat") });
+    RecordingWindows windows;
+    QCOMPARE(Module1::Main(windows), int(Module1::Failed));
+    Account::pretend(std::nullopt);
+    const QString text = MessageBox::shown().value(0).text;
+    QVERIFY2(text.startsWith(QStringLiteral("خطأ رقم 11001")), qPrintable(text));
 }
 
 void tst_Module1::unusableDatabaseStopsAfterTheEngineText()
