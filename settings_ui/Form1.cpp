@@ -84,12 +84,24 @@ Form1::Form1(QWidget* parent)
     // A title bar without buttons: the window is left through Run or Exit.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     buildControls();
-    setFixedSize(720, 560);
-    if (const QScreen* display = screen())
-        move(display->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    const QRect place
+        = placement(screen() ? screen()->availableGeometry() : QRect(QPoint(), UsualSize), minimumSizeHint());
+    setFixedSize(place.size());
+    move(place.topLeft());
     // The day view, if an earlier settings window made it, opens above this one from now on.
     Form4::setOwner(this);
     load();
+}
+
+QRect Form1::placement(const QRect& available, const QSize& minimum)
+{
+    const QSize room = available.size() - FrameAllowance;
+    const QSize size = UsualSize.boundedTo(room).expandedTo(minimum);
+    // Centred in the free area, title bar and borders included; never above or left of it.
+    const QSize outer = size + FrameAllowance;
+    const QPoint corner(available.left() + qMax(0, (available.width() - outer.width()) / 2),
+                        available.top() + qMax(0, (available.height() - outer.height()) / 2));
+    return QRect(corner, size);
 }
 
 Form1::~Form1()

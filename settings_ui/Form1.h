@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRect>
+#include <QSize>
 #include <QWidget>
 
 #include <array>
@@ -31,6 +33,15 @@ public:
     static const QString GridErrorCaption;
     // The layout width of a day grid, in which its column widths are given.
     static constexpr int GridLayoutWidth = 5895;
+
+    // The window's size where the screen has room for it, and what its title bar and borders
+    // add at most under the usual window managers.
+    static constexpr QSize UsualSize { 720, 560 };
+    static constexpr QSize FrameAllowance { 16, 40 };
+    // Where the window goes on a screen whose free area (the area no panel takes) is
+    // `available`: its usual size where that fits with its frame, smaller where a small screen
+    // or a panel leaves less room, never smaller than `minimum`.
+    static QRect placement(const QRect& available, const QSize& minimum);
 
     explicit Form1(QWidget* parent = nullptr);
     ~Form1() override;

@@ -88,6 +88,8 @@ private Q_SLOTS:
     void exitSavesTheCellStillBeingEdited();
     void timesReadLeftToRight();
     void columnsFitAndEachEditorCoversItsOwnCell();
+    void theWindowFitsTheFreeAreaOfSmallScreens_data();
+    void theWindowFitsTheFreeAreaOfSmallScreens();
 
 private:
     SettingsWindowFixture* m_fixture = nullptr;
@@ -461,6 +463,29 @@ void tst_Form1::columnsFitAndEachEditorCoversItsOwnCell()
     const int sequenceAt = view->horizontalHeader()->sectionViewportPosition(0);
     QVERIFY(sequenceAt >= 0);
     QVERIFY(sequenceAt + view->horizontalHeader()->sectionSize(0) <= view->viewport()->width());
+}
+
+void tst_Form1::theWindowFitsTheFreeAreaOfSmallScreens_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::newRow("800x600 with a 30-pixel panel at the bottom") << QRect(0, 0, 800, 570);
+    QTest::newRow("800x600 with a 30-pixel panel at the top") << QRect(0, 30, 800, 570);
+    QTest::newRow("a 1024x600 netbook with a 24-pixel panel") << QRect(0, 0, 1024, 576);
+    QTest::newRow("1280x800 keeps the usual size") << QRect(0, 0, 1280, 772);
+}
+
+void tst_Form1::theWindowFitsTheFreeAreaOfSmallScreens()
+{
+    QFETCH(QRect, available);
+    Form1* form = m_fixture->start();
+    const QSize minimum = form->minimumSizeHint();
+    const QRect place = Form1::placement(available, minimum);
+    QVERIFY2(
+        available.contains(QRect(place.topLeft(), place.size() + Form1::FrameAllowance)),
+        qPrintable(QStringLiteral("%1,%2 %3x%4").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height())));
+    QVERIFY(place.width() >= minimum.width() && place.height() >= minimum.height());
+    if (available.height() >= Form1::UsualSize.height() + Form1::FrameAllowance.height())
+        QCOMPARE(place.size(), Form1::UsualSize);
 }
 
 QTEST_MAIN(tst_Form1)
