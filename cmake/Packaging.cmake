@@ -2,7 +2,7 @@
 #
 #   /opt/zorvat/zorvat, zorvat-reg, zorvat-newdb, zorvat-setup    the programs
 #   /opt/zorvat/zvt20.mdb -> /var/lib/zorvat/zvt20.mdb            the program opens it beside itself
-#   /usr/bin/zorvat, zorvat-reg, zorvat-newdb                     links into /opt/zorvat
+#   /usr/bin/zorvat, zorvat-reg, zorvat-newdb, zorvat-setup       links into /opt/zorvat
 #   /usr/share/applications/zorvat.desktop, hicolor icon          the menu entry
 #   /var/lib/zorvat (made by zorvat-setup, not shipped)           timetable, settings, locks
 #
@@ -29,7 +29,7 @@ install(PROGRAMS ${zorvat_packaging_dir}/zorvat-setup DESTINATION ${ZORVAT_PROGR
 file(MAKE_DIRECTORY ${zorvat_links_dir}/program ${zorvat_links_dir}/bin)
 file(CREATE_LINK ../../var/lib/zorvat/zvt20.mdb ${zorvat_links_dir}/program/zvt20.mdb SYMBOLIC)
 install(FILES ${zorvat_links_dir}/program/zvt20.mdb DESTINATION ${ZORVAT_PROGRAM_DIR})
-foreach(program zorvat zorvat-reg zorvat-newdb)
+foreach(program zorvat zorvat-reg zorvat-newdb zorvat-setup)
     file(CREATE_LINK ../../${ZORVAT_PROGRAM_DIR}/${program} ${zorvat_links_dir}/bin/${program} SYMBOLIC)
     install(FILES ${zorvat_links_dir}/bin/${program} DESTINATION usr/bin)
 endforeach()

@@ -213,7 +213,7 @@ check_layout() {
     for program in zorvat zorvat-reg zorvat-newdb zorvat-setup; do
         expect_mode "$root/opt/zorvat/$program" "755 0:0"
     done
-    for program in zorvat zorvat-reg zorvat-newdb; do
+    for program in zorvat zorvat-reg zorvat-newdb zorvat-setup; do
         [[ $(readlink "$root/usr/bin/$program") == ../../opt/zorvat/$program ]] || fail "/usr/bin/$program is no link"
     done
     [[ $(readlink "$root/opt/zorvat/zvt20.mdb") == ../../var/lib/zorvat/zvt20.mdb ]] ||
@@ -347,6 +347,7 @@ run_life() {
     [[ $(sha256sum "$root/var/lib/zorvat/zvt20.mdb" | cut -d' ' -f1) == "$timetable_sum" ]] ||
         fail "purge changed or deleted the timetable"
     grep -q 'zvt20.mdb was kept' "$work/purge.log" || fail "purge did not say that the timetable was kept"
+    grep -q 'delgroup zorvat' "$work/purge.log" || fail "purge did not say how to remove the group zorvat"
 
     "${kind}_install"
     [[ $(sha256sum "$root/var/lib/zorvat/zvt20.mdb" | cut -d' ' -f1) == "$timetable_sum" ]] ||
