@@ -99,12 +99,14 @@ xdotool key --clearmodifiers ctrl+Tab
 sleep 0.5
 import -window "$settings" "$out/settings-options.png"
 
-# The day preview: click into the chooser on the options tab and pick its first day (Saturday).
+# The day preview: click into the chooser on the options tab, move to its first day (Saturday)
+# and open it with Enter.
 xdotool mousemove --window "$settings" 200 214 click 1
-xdotool key Down
+xdotool key Down Return
 dayview=$(find_window 'عرض تسلسل الأوقات ')
 import -window "$dayview" "$out/day-view.png"
-xdotool key Escape
+# Only its OK button closes the day view; Enter presses it.
+xdotool key Return
 sleep 0.5
 
 # The about box, second button from the right in the bottom row.

@@ -89,7 +89,7 @@ void OptionsPanel::buildControls()
     // Port and its test.
     m_frame4 = new QGroupBox(QStringLiteral("اختيار المنفذ الذي تم توصيل الجهاز الية"), this);
     m_frame4->setObjectName(QStringLiteral("Frame4"));
-    m_frame4->setToolTip(QStringLiteral("اغلب الأجهزة تحتوي على COM1 , COM2"));
+    m_frame4->setToolTip(BidiText::isolated(QStringLiteral("اغلب الأجهزة تحتوي على COM1 , COM2")));
     // Picking a port stores it at once, with the arrow keys too; a typed name stores nothing.
     m_combo1 = new ListChooser(ListChooser::ArrowKeys::Pick, m_frame4);
     m_combo1->setObjectName(QStringLiteral("Combo1"));

@@ -3,6 +3,7 @@
 #include "settings_ui/Form1.h"
 #include "startup/Account.h"
 #include "startup/AutostartFolder.h"
+#include "startup/BidiText.h"
 #include "startup/MessageBox.h"
 #include "startup/Module1.h"
 #include "startup/Settings.h"
@@ -117,7 +118,10 @@ void tst_OptionsPanel::firstRunShowsTheDefaults()
         QStringLiteral("  ملاحظة :الزمن مقدر بعشرة اجزاء من الثانية اي اذا وضعت  الرقم 10 فهذا يساوي ثانية واحدة ,اما "
                        "اذا وضعت 25 فهذا يساوي ثانيتان ونصف الثانية وهكذا."));
     QCOMPARE(child<QGroupBox>(form, "Frame1")->toolTip(), QStringLiteral("لا تنسى الضغط على تطبيق بعد تغير الأعدادات"));
-    QCOMPARE(child<QGroupBox>(form, "Frame4")->toolTip(), QStringLiteral("اغلب الأجهزة تحتوي على COM1 , COM2"));
+    // The port names read left to right inside the Arabic tooltip.
+    QCOMPARE(child<QGroupBox>(form, "Frame4")->toolTip(),
+             BidiText::isolated(QStringLiteral("اغلب الأجهزة تحتوي على COM1 , COM2")));
+    QVERIFY(child<QGroupBox>(form, "Frame4")->toolTip().contains(QChar(BidiText::LeftToRightIsolate)));
     QCOMPARE((QStringList { Settings::RingCount, Settings::RingLength, Settings::RingGap, Settings::PortNumber }),
              (QStringList { "3", "20", "50", "1" }));
     QVERIFY(MessageBox::shown().isEmpty());
