@@ -30,32 +30,35 @@ QString quoted(const QString& text)
 }
 
 // Reads a quoted text starting at `pos` (on the opening quote); moves `pos` past the closing one.
-bool readQuoted(const QString& line, int& pos, QString* text)
+bool readQuoted(QStringView line, qsizetype& pos, QString* text)
 {
     if (pos >= line.size() || line.at(pos) != QLatin1Char('"'))
         return false;
     text->clear();
-    for (++pos; pos < line.size(); ++pos) {
+    // Runs without escapes are copied whole.
+    qsizetype run = ++pos;
+    for (; pos < line.size(); ++pos) {
         const QChar c = line.at(pos);
         if (c == QLatin1Char('"')) {
+            text->append(line.mid(run, pos - run));
             ++pos;
             return true;
         }
-        if (c != QLatin1Char('\\')) {
-            *text += c;
+        if (c != QLatin1Char('\\'))
             continue;
-        }
+        text->append(line.mid(run, pos - run));
         if (++pos >= line.size())
             return false;
         const QChar e = line.at(pos);
         if (e == QLatin1Char('n'))
-            *text += QLatin1Char('\n');
+            text->append(QLatin1Char('\n'));
         else if (e == QLatin1Char('r'))
-            *text += QLatin1Char('\r');
+            text->append(QLatin1Char('\r'));
         else if (e == QLatin1Char('\\') || e == QLatin1Char('"'))
-            *text += e;
+            text->append(e);
         else
             return false;
+        run = pos + 1;
     }
     return false;
 }
@@ -72,12 +75,12 @@ bool isHexDigits(QStringView text, qsizetype minSize, qsizetype maxSize)
 }
 
 // Bytes as regedit writes them: two hex digits each, separated by commas, nothing else.
-bool readHexBytes(const QString& text, QByteArray* bytes)
+bool readHexBytes(QStringView text, QByteArray* bytes)
 {
     bytes->clear();
     if (text.isEmpty())
         return true;
-    for (const QStringView part : QStringView(text).split(QLatin1Char(','))) {
+    for (const QStringView part : text.split(QLatin1Char(','))) {
         if (!isHexDigits(part, 2, 2))
             return false;
         bytes->append(static_cast<char>(part.toUInt(nullptr, 16)));
@@ -93,9 +96,9 @@ QString hexBytes(const QByteArray& bytes)
     return parts.join(QLatin1Char(','));
 }
 
-bool parseValue(const QString& line, RegistryFile::Value* value)
+bool parseValue(QStringView line, RegistryFile::Value* value)
 {
-    int pos = 0;
+    qsizetype pos = 0;
     if (line.startsWith(QLatin1Char('@'))) {
         value->name.clear();
         pos = 1;
@@ -105,14 +108,13 @@ bool parseValue(const QString& line, RegistryFile::Value* value)
     if (pos >= line.size() || line.at(pos) != QLatin1Char('='))
         return false;
     ++pos;
-    const QString data = line.mid(pos);
+    const QStringView data = line.mid(pos);
     if (data.startsWith(QLatin1Char('"'))) {
-        int textPos = pos;
         value->type = RegistryFile::Value::Type::Text;
-        return readQuoted(line, textPos, &value->text) && textPos == line.size();
+        return readQuoted(line, pos, &value->text) && pos == line.size();
     }
     if (data.startsWith(QLatin1String("dword:"))) {
-        const QString digits = data.mid(6);
+        const QStringView digits = data.mid(6);
         value->type = RegistryFile::Value::Type::DWord;
         value->dword = digits.toUInt(nullptr, 16);
         return isHexDigits(digits, 8, 8);
@@ -122,8 +124,8 @@ bool parseValue(const QString& line, RegistryFile::Value* value)
         return readHexBytes(data.mid(4), &value->bytes);
     }
     if (data.startsWith(QLatin1String("hex("))) {
-        const int close = data.indexOf(QLatin1String("):"));
-        const QString type = close > 4 ? data.mid(4, close - 4) : QString();
+        const qsizetype close = data.indexOf(QLatin1String("):"));
+        const QStringView type = close > 4 ? data.mid(4, close - 4) : QStringView();
         value->type = RegistryFile::Value::Type::Other;
         value->otherType = type.toInt(nullptr, 16);
         return isHexDigits(type, 1, 7) && readHexBytes(data.mid(close + 2), &value->bytes);
@@ -168,11 +170,11 @@ QVector<QStringView> splitLines(const QString& text)
 }
 
 // Why a "[...]" line is no section of this file, or an empty text when it is one.
-QString sectionProblem(const QString& line)
+QString sectionProblem(QStringView line)
 {
     if (!line.endsWith(QLatin1Char(']')))
         return QStringLiteral("اسم مفتاح غير مكتمل");
-    const QString path = line.mid(1, line.size() - 2);
+    const QString path = line.mid(1, line.size() - 2).toString();
     if (path.startsWith(QLatin1Char('-')))
         return QStringLiteral("سطر حذف مفتاح [-...] لا يصلح في ملف الإعدادات");
     if (RegistryFile::startsWithRootName(path))
@@ -210,12 +212,13 @@ bool RegistryFile::parse(const QByteArray& data, RegistryFile* file, QString* er
     int current = -1;
     // Per key, case-folded value name -> position: a file of many values reads in linear time.
     QHash<int, QHash<QString, int>> valuePositions;
+    QHash<QString, int>* positions = nullptr;
     QStringList comments;
     const QVector<QStringView> lines = splitLines(text);
     for (int i = 0; i < lines.size(); ++i) {
-        const QString line = lines.at(i).toString();
+        const QStringView line = lines.at(i);
         if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char(';'))) {
-            comments.append(line);
+            comments.append(line.toString());
             continue;
         }
         if (line.startsWith(QLatin1Char('['))) {
@@ -225,13 +228,14 @@ bool RegistryFile::parse(const QByteArray& data, RegistryFile* file, QString* er
                 return false;
             }
             // As in a .reg file, a key brings every key above it into being.
-            const QString path = line.mid(1, line.size() - 2);
+            const QString path = line.mid(1, line.size() - 2).toString();
             Key& key = result.createKey(path);
             if (current < 0 && result.m_leading.isEmpty())
                 result.m_leading.swap(comments);
             key.comments += comments;
             comments.clear();
             current = result.m_index.value(path.toCaseFolded());
+            positions = &valuePositions[current];
             continue;
         }
         Value value;
@@ -241,16 +245,15 @@ bool RegistryFile::parse(const QByteArray& data, RegistryFile* file, QString* er
         }
         value.comments.swap(comments);
         Key& key = result.m_keys[current];
-        QHash<QString, int>& positions = valuePositions[current];
         const QString folded = value.name.toCaseFolded();
-        const auto known = positions.constFind(folded);
-        if (known == positions.constEnd()) {
-            positions.insert(folded, static_cast<int>(key.values.size()));
-            key.values.append(value);
+        const auto known = positions->constFind(folded);
+        if (known == positions->constEnd()) {
+            positions->insert(folded, static_cast<int>(key.values.size()));
+            key.values.append(std::move(value));
         } else {
             // A name given twice keeps the later value, and the comments of both lines.
             value.comments = key.values.at(*known).comments + value.comments;
-            key.values[*known] = value;
+            key.values[*known] = std::move(value);
         }
     }
     if (current < 0)
