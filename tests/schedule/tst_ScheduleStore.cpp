@@ -3,6 +3,7 @@
 #include "schedule/DaySlots.h"
 #include "schedule/ScheduleDatabaseFile.h"
 #include "schedule/ScheduleStore.h"
+#include "schedule/StoredTime.h"
 #include "tests/support/ReadOnlyFile.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestMachine.h"
@@ -56,6 +57,7 @@ private Q_SLOTS:
     void updateWritesTheRowIntoTheFile();
     void refusedUpdateKeepsTheStoredValue();
     void newDatabaseHasPlaceholderRowsAndIsNeverReplaced();
+    void storedValuesThatAreNotTimesAreListed();
     void missingDayTablesAreAddedAndTheOthersKept_data();
     void missingDayTablesAreAddedAndTheOthersKept();
 };
@@ -416,6 +418,24 @@ void tst_ScheduleStore::newDatabaseHasPlaceholderRowsAndIsNeverReplaced()
     QVERIFY(error.contains(QStringLiteral("already exists")));
     QCOMPARE(machine.readFile(machine.databaseFile()), before);
     QCOMPARE(folderListing(machine.programDir()), QStringList { QStringLiteral("zvt20.mdb") });
+}
+
+void tst_ScheduleStore::storedValuesThatAreNotTimesAreListed()
+{
+    TestMachine machine;
+    machine.createDatabase();
+    const QStringList stored = { "07:30:00", "25:61:00", "abc", "7:45", "1", "2026-12-19 08:00:00", "", "13:05" };
+    for (int i = 0; i < stored.size(); ++i)
+        machine.execSql(QStringLiteral("UPDATE kames SET ta3 = '%1' WHERE sw1 = %2").arg(stored.at(i)).arg(i + 1));
+    machine.execSql(QStringLiteral("UPDATE kames SET ta3 = 730 WHERE sw1 = 9"));
+    machine.execSql(QStringLiteral("UPDATE kames SET ta3 = NULL WHERE sw1 = 10"));
+    openStore();
+
+    QStringList listed;
+    for (const StoredTime::Row& row : StoredTime::rowsNotTimes(*ScheduleStore::ScheduleConnection, 1))
+        listed.append(QStringLiteral("%1:%2").arg(row.sequence.toInt()).arg(row.stored.toString()));
+    QCOMPARE(listed, (QStringList { "2:25:61:00", "3:abc", "7:", "9:730", "10:" }));
+    QVERIFY(StoredTime::rowsNotTimes(*ScheduleStore::ScheduleConnection, 0).isEmpty());
 }
 
 void tst_ScheduleStore::missingDayTablesAreAddedAndTheOthersKept_data()
