@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLockFile>
+#include <QTextStream>
 #include <QWidget>
 
 const QString Module1::AppTitle = QString::fromUtf8(ZORVAT_APP_TITLE);
@@ -169,6 +170,8 @@ void Module1::ShowError(const AppError& error)
     QString text = QStringLiteral("خطأ رقم %1\n%2").arg(error.number()).arg(error.description());
     if (!error.detail().isEmpty())
         text += QStringLiteral("\n\n") + error.detail();
+    // Also where a terminal, or the session's log of a start at logon, keeps it.
+    QTextStream(stderr) << "zorvat: " << text << Qt::endl;
     MessageBox::show(nullptr, text, AppTitle, MessageBox::Icon::Critical);
 }
 

@@ -258,6 +258,9 @@ void tst_Module1::dateTextsAreGregorianThenHijri()
     QCOMPARE(Module1::TodayLongDate, arabic.toString(Saturday.date(), QLocale::LongFormat, hijri));
     QCOMPARE(hijri.partsFromDate(Saturday.date()).year, 1448);
     QVERIFY(Module1::TodayLongDate.contains(arabic.toString(1448)));
+    // The same, written out: Saturday 19 December 2026 is 9 Rajab 1448 in the tabular reckoning.
+    QCOMPARE(Module1::TodayDate, QStringLiteral("١٩\u200f/١٢\u200f/٢٠٢٦"));
+    QCOMPARE(Module1::TodayLongDate, QStringLiteral("السبت، ٩ رجب ١٤٤٨"));
 }
 
 void tst_Module1::secondInstanceIsRefusedWithoutTouchingAnything()
