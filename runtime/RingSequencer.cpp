@@ -6,7 +6,8 @@
 
 #include <QRegularExpression>
 
-const QColor RingSequencer::NotConfirmedBackground(241, 192, 192);
+#include <cmath>
+#include <limits>
 
 namespace {
 const QString Zero = QStringLiteral("0");
@@ -45,6 +46,7 @@ void RingSequencer::start(SerialLine* comSerial, const QString& ringCount, const
     m_tim3edit = ringGap;
     m_tim1 = m_tim2 = m_tim3 = Zero;
     m_finished = m_notConfirmed = false;
+    m_ringsDone = 0;
 
     comSerial->setCommPort(SerialLine::portNumberOf(portNumber));
     comSerial->setPortOpen(true);
@@ -91,6 +93,7 @@ void RingSequencer::startPoll()
     m_ringArmed = false;
     m_timerbeel->setInterval(0);
     m_gapDone = false;
+    ++m_ringsDone;
     Q_EMIT ringStarted();
 }
 
@@ -154,6 +157,14 @@ void RingSequencer::finish()
     m_timerconfirm->setInterval(0);
     m_finished = true;
     Q_EMIT finished();
+}
+
+int RingSequencer::ringsAsked() const
+{
+    const double count = std::ceil(NumericText::value(m_tim1edit));
+    if (count < 1)
+        return 1;
+    return count < std::numeric_limits<int>::max() ? static_cast<int>(count) : std::numeric_limits<int>::max();
 }
 
 QString RingSequencer::plusOne(const QString& text)

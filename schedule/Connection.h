@@ -37,6 +37,9 @@ public:
               long options = -1);
     void Close();
     long State() const;
+    // How long a statement waits for another program's write lock before it fails as locked
+    // (5 s unless set); for the open connection and the next Open.
+    void setBusyTimeout(int milliseconds);
 
     // The engine connection behind it, for record sets and grids.
     QSqlDatabase database() const;
@@ -46,9 +49,6 @@ public:
     // `detail` says in Arabic what the user can do.
     [[noreturn]] static void raiseEngineError(const QSqlError& error, const QString& detail = {});
 
-    // How long an open waits for another program's lock on the file (tests shorten it).
-    static int BusyTimeoutMilliseconds;
-
     static QString connectionTextFor(const QString& filePath, const QString& suffix);
     // The file named by a connection text, or an empty text when it names none.
     static QString filePathOf(const QString& connectionText, const QString& suffix = QStringLiteral(";"));
@@ -57,4 +57,5 @@ private:
     QString m_name;
     QString m_connectionString;
     int m_cursorLocation = adUseServer;
+    int m_busyTimeout = 5000;
 };

@@ -2,6 +2,7 @@
 
 #include "schedule/Connection.h"
 #include "schedule/DaySlots.h"
+#include "schedule/Recordset.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -42,6 +43,26 @@ bool StoredTime::isMarker(const QVariant& stored)
 {
     // As the queries' "ta3<>1" compares it.
     return !stored.isNull() && stored.toString() == QLatin1String("1");
+}
+
+QString StoredTime::text(const QVariant& stored)
+{
+    if (stored.typeId() == QMetaType::QTime)
+        return stored.toTime().toString(QStringLiteral("HH:mm:ss"));
+    if (stored.typeId() == QMetaType::QDateTime)
+        return stored.toDateTime().time().toString(QStringLiteral("HH:mm:ss"));
+    return stored.toString();
+}
+
+void StoredTime::sortByTimeOfDay(Recordset& rows, int column)
+{
+    rows.sortRows([column](const QVector<QVariant>& a, const QVector<QVariant>& b) {
+        const QTime first = timeOfDay(a.value(column));
+        const QTime second = timeOfDay(b.value(column));
+        if (!second.isValid())
+            return first.isValid();
+        return first.isValid() && first < second;
+    });
 }
 
 QVector<StoredTime::Row> StoredTime::rowsNotTimes(const Connection& connection, qint16 slot)

@@ -307,15 +307,19 @@ void tst_ScheduleStore::unusableTimetableIsReportedAndLeftAlone()
         QVERIFY(locker->open());
         QVERIFY(QSqlQuery(*locker).exec(QStringLiteral("BEGIN EXCLUSIVE")));
     }
-    const int busyTimeout = Connection::BusyTimeoutMilliseconds;
-    Connection::BusyTimeoutMilliseconds = 0;
     std::optional<AppError> raised;
     try {
-        openStore();
+        if (locker) {
+            // The start-up's connection waits 5 s for the lock to go; this one gives up at once.
+            Connection connection;
+            connection.setBusyTimeout(0);
+            connection.Open(Connection::connectionTextFor(path, QStringLiteral(";")));
+        } else {
+            openStore();
+        }
     } catch (const AppError& error) {
         raised = error;
     }
-    Connection::BusyTimeoutMilliseconds = busyTimeout;
     if (locker) {
         QSqlQuery(*locker).exec(QStringLiteral("ROLLBACK"));
         locker->close();
