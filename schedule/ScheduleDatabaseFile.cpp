@@ -107,22 +107,15 @@ bool ScheduleDatabaseFile::addMissingTables(const QString& path, QList<qint16>* 
     const bool done = withDatabase(
         QString::fromUtf8(url.toEncoded()), QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"),
         [&](QSqlDatabase& db, QString* failure) {
-            QSqlQuery query(db);
-            if (!query.exec(QStringLiteral("SELECT lower(name) FROM sqlite_master"))) {
-                *failure = query.lastError().text();
+            // A file that is no database fails here, before anything is written.
+            QSqlQuery probe(db);
+            if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+                *failure = probe.lastError().text();
                 return false;
             }
-            QStringList names;
-            while (query.next())
-                names.append(query.value(0).toString());
-            for (const qint16 slot : allDays()) {
-                if (!names.contains(DaySlots::tableName(slot)))
-                    added->append(slot);
-            }
-            if (added->isEmpty())
-                return true;
-            query = QSqlQuery();
-            if (addTables(db, *added, failure))
+            probe = QSqlQuery();
+            *added = missingTables(db);
+            if (added->isEmpty() || addTables(db, *added, failure))
                 return true;
             added->clear();
             return false;
@@ -131,4 +124,20 @@ bool ScheduleDatabaseFile::addMissingTables(const QString& path, QList<qint16>* 
     if (!done)
         *error = QStringLiteral("%1 was left as it was: %2").arg(path, *error);
     return done;
+}
+
+QList<qint16> ScheduleDatabaseFile::missingTables(const QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    QStringList names;
+    if (query.exec(QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type IN ('table', 'view')"))) {
+        while (query.next())
+            names.append(query.value(0).toString());
+    }
+    QList<qint16> missing;
+    for (const qint16 slot : allDays()) {
+        if (!names.contains(DaySlots::tableName(slot)))
+            missing.append(slot);
+    }
+    return missing;
 }

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+class QSqlDatabase;
+
 // Creates a new timetable file: the seven day tables, each with placeholder rows (sequence
 // numbers 1 to 20, the marker 1 as time, no message) that the editor's edit mode fills in; and
 // adds the day tables that an existing file lacks.
@@ -17,4 +19,6 @@ public:
     // one transaction; the tables there and their rows are never touched, and a file that lacks
     // nothing is not written at all. `added` gets the slots of the tables added.
     static bool addMissingTables(const QString& path, QList<qint16>* added, QString* error);
+    // The slots whose day tables the open database lacks (all of them when it cannot be read).
+    static QList<qint16> missingTables(const QSqlDatabase& db);
 };

@@ -2,6 +2,7 @@
 
 #include "schedule/Clock.h"
 #include "schedule/DaySlots.h"
+#include "schedule/ScheduleDatabaseFile.h"
 #include "schedule/TimetableFileMessages.h"
 
 #include <QCoreApplication>
@@ -46,17 +47,8 @@ void ScheduleStore::OpenScheduleConnection()
     // Every later query names one of the seven tables: a file without them is refused now,
     // before any window shows a half-working timetable. The message names every missing day.
     const QString path = Connection::filePathOf(ConnectionString, ConnectionSuffix);
+    const QList<qint16> missing = ScheduleDatabaseFile::missingTables(ScheduleConnection->database());
     QSqlQuery check(ScheduleConnection->database());
-    QStringList tables;
-    if (check.exec(QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type IN ('table', 'view')"))) {
-        while (check.next())
-            tables.append(check.value(0).toString());
-    }
-    QList<qint16> missing;
-    for (qint16 slot = 0; slot < DaySlots::DayCount; ++slot) {
-        if (!tables.contains(DaySlots::tableName(slot)))
-            missing.append(slot);
-    }
     for (qint16 slot = 0; slot < DaySlots::DayCount; ++slot) {
         if (!check.exec(QStringLiteral("SELECT sw1, ta3, sw2 FROM %1 LIMIT 0").arg(DaySlots::tableName(slot)))) {
             const QSqlError error = check.lastError();

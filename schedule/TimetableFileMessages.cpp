@@ -8,6 +8,15 @@
 #include <QStringList>
 
 namespace {
+// The engine's own result codes that the texts tell apart.
+enum EngineCode
+{
+    Busy = 5,
+    Locked = 6,
+    Corrupt = 11,
+    NotADatabase = 26
+};
+
 QString newTimetableCommand(const QString& path)
 {
     return QStringLiteral("zorvat-newdb %1").arg(QFileInfo(path).absolutePath());

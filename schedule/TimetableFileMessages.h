@@ -19,13 +19,4 @@ public:
     static QString unusableTable(const QString& path, qint16 slot);
     // Why this account may read the file but not change it; an empty text when it may.
     static QString readOnlyReason(const QString& path);
-
-    // The engine's own result codes that the texts tell apart.
-    enum EngineCode
-    {
-        Busy = 5,
-        Locked = 6,
-        Corrupt = 11,
-        NotADatabase = 26
-    };
 };
