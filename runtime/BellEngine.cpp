@@ -244,13 +244,6 @@ void BellEngine::setSettingsProblem(const QString& problem)
     Q_EMIT settingsProblemChanged(problem);
 }
 
-QString BellEngine::shownTime(const QString& time)
-{
-    if (time.size() != 6)
-        return time;
-    return QStringLiteral("%1:%2:%3").arg(time.left(2), time.mid(2, 2), time.right(2));
-}
-
 QString BellEngine::reasonText(PassReason reason)
 {
     switch (reason) {
@@ -270,5 +263,6 @@ QString BellEngine::reasonText(PassReason reason)
 
 QString BellEngine::passedText(const Bell& bell, PassReason reason)
 {
-    return QStringLiteral("لم يقرع جرس الساعة %1: %2.").arg(isolated(shownTime(bell.time)), reasonText(reason));
+    return QStringLiteral("لم يقرع جرس الساعة %1: %2.")
+        .arg(isolated(RunList::shownTime(bell.time)), reasonText(reason));
 }

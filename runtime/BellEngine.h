@@ -83,8 +83,6 @@ public:
     // The timer window's note for a bell passed over.
     static QString passedText(const Bell& bell, PassReason reason);
     static QString reasonText(PassReason reason);
-    // A bell's "hhmmss" as people read it, hh:mm:ss.
-    static QString shownTime(const QString& time);
 
 Q_SIGNALS:
     // The list was filled anew: its items in time order (empty when nothing is left).

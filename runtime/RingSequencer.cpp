@@ -1,10 +1,9 @@
 #include "runtime/RingSequencer.h"
 
+#include "runtime/RunList.h"
 #include "runtime/SerialLine.h"
 #include "startup/IntervalTimer.h"
 #include "startup/NumericText.h"
-
-#include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
@@ -174,11 +173,7 @@ QString RingSequencer::plusOne(const QString& text)
 
 QString RingSequencer::notConfirmedText(const QString& bellTime)
 {
-    static const QRegularExpression sixDigits(QStringLiteral("^[0-9]{6}$"));
-    QString shown = bellTime.trimmed();
-    if (sixDigits.match(shown).hasMatch())
-        shown = QStringLiteral("%1:%2:%3").arg(shown.left(2), shown.mid(2, 2), shown.right(2));
     return QStringLiteral("لم يؤكد الجهاز قرع جرس الساعة %1، تأكد من توصيل الجهاز وكيبل البيانات بالمنفذ "
                           "الصحيح. سيحاول البرنامج قرع الأجراس التالية في أوقاتها")
-        .arg(shown);
+        .arg(RunList::shownTime(bellTime.trimmed()));
 }
