@@ -5,13 +5,14 @@
 #   3. memory: peak resident size over a day of bells, and its growth from bell to bell
 #   4. ring exactness: ring length, gap and ring period against their ticks of 50 ms
 #   5. start-up: process start to the first window on the screen (under Xvfb)
+#   6. settings read: one read of a setting from a settings file of 1 MB
 # beside the same figures of a cron-style baseline job (bench/baseline). The program runs
 # offscreen with COM1 on the virtual bell device, whose trace gives every time; faketime sets
 # its clock to a Saturday morning so the bells fall where the timetable puts them. About six
 # minutes in all. These are measurements, never a pass or fail: the exit status only says
 # whether the runs could be made.
 #
-# usage: bash bench/run.sh [startup] [idle] [day] [rings]     (all parts when none is named)
+# usage: bash bench/run.sh [startup] [idle] [day] [rings] [settings]   (all parts when none is named)
 # Sizes, from the environment: BENCH_STARTS=10 BENCH_IDLE_SECONDS=60 BENCH_BELLS=100
 # BENCH_RING_BELLS=3 BENCH_BASELINE_BELLS=30. BENCH_KEEP=1 keeps the work folder (traces, samples).
 set -euo pipefail
@@ -27,10 +28,10 @@ ring_bells=${BENCH_RING_BELLS:-3}
 baseline_bells=${BENCH_BASELINE_BELLS:-30}
 
 parts=("$@")
-((${#parts[@]})) || parts=(startup idle day rings)
+((${#parts[@]})) || parts=(startup idle day rings settings)
 for part in "${parts[@]}"; do
-    [[ $part =~ ^(startup|idle|day|rings)$ ]] || {
-        echo "bench: unknown part '$part' (startup, idle, day, rings)" >&2
+    [[ $part =~ ^(startup|idle|day|rings|settings)$ ]] || {
+        echo "bench: unknown part '$part' (startup, idle, day, rings, settings)" >&2
         exit 2
     }
 done
@@ -70,7 +71,7 @@ result() { sed -n "s/^$1=//p" "$results" | tail -n 1; }
 bash "$root/scripts/install-deps.sh"
 say "building in $build_dir"
 bench_targets=(zorvat zorvat-newdb zorvat-bench-timetable zorvat-bench-ptytrace zorvat-bench-firstmap
-    zorvat-bench-emptytick)
+    zorvat-bench-emptytick zorvat-bench-settings)
 if ! bash "$root/scripts/build.sh" >"$work/build.log" 2>&1; then
     # Something the benchmarks do not run (a test, say) may not build; what they run may.
     say "the full build failed (see below); building only what the benchmarks run"
@@ -86,7 +87,8 @@ timetable=$build_dir/bench/zorvat-bench-timetable
 ptytrace=$build_dir/bench/zorvat-bench-ptytrace
 firstmap=$build_dir/bench/zorvat-bench-firstmap
 emptytick=$build_dir/bench/zorvat-bench-emptytick
-for program in "$zorvat" "$newdb" "$timetable" "$ptytrace" "$emptytick"; do
+settings_reader=$build_dir/bench/zorvat-bench-settings
+for program in "$zorvat" "$newdb" "$timetable" "$ptytrace" "$emptytick" "$settings_reader"; do
     [[ -x $program ]] || fail "missing $program after the build"
 done
 
@@ -498,6 +500,23 @@ part_rings() {
 }
 
 # ---------------------------------------------------------------------------------------------
+# 6. Settings read: zorvat-bench-settings writes a settings file of the given size (13,000
+# values to the megabyte under one key) and times one GetValue of the settings key at a time,
+# the read the program makes at start and at every reload of the day's bells. A file over the
+# size limit is refused as damaged; its row says how soon.
+
+part_settings() {
+    local size
+    for size in 1048576 10485760; do
+        mkdir -p "$work/settings-$size"
+        "$settings_reader" "$work/settings-$size" "$size" 50 >"$work/settings-$size.reads" ||
+            fail "settings: zorvat-bench-settings failed"
+        awk '{ print $1 }' "$work/settings-$size.reads" >"$work/settings-$size.ms"
+        record "settings_read_$size" "$(stats "$work/settings-$size.ms")"
+        record "settings_result_$size" "$(awk '{ print $2 }' "$work/settings-$size.reads" | sort -u | tr '\n' ' ')"
+    done
+    say "settings: read $(result settings_result_1048576)from 1 MB, $(result settings_result_10485760)from 10 MB"
+}
 
 machine() {
     local model cores
@@ -511,6 +530,7 @@ wanted startup && part_startup
 wanted idle && part_idle
 wanted day && part_day
 wanted rings && part_rings
+wanted settings && part_settings
 record machine_end "$(machine)"
 
 # ---------------------------------------------------------------------------------------------
@@ -592,6 +612,14 @@ if wanted startup; then
         row "5. Start-up to the $window window shown, ms" "< 300 ms" "$(median "$startup")" "$(span "$startup")" \
             "$(field "$startup" 1) starts" "-"
     done
+fi
+if wanted settings; then
+    read_1mb=$(result settings_read_1048576)
+    row "6. Settings read from a file of 1 MB, ms" "med well <50" "$(median "$read_1mb")" "$(span "$read_1mb")" \
+        "p95 $(field "$read_1mb" 3); $(field "$read_1mb" 1) reads" "-"
+    read_10mb=$(result settings_read_10485760)
+    row "   a file of 10 MB, refused as damaged, ms" "-" "$(median "$read_10mb")" "$(span "$read_10mb")" \
+        "result: $(result settings_result_10485760)" "-"
 fi
 echo
 echo "Baseline: bench/baseline, a cron-style job started at its second that opens the port, writes \"0\""

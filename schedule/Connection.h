@@ -6,7 +6,8 @@
 
 // The schedule's connection to its database file. The connection text names the file as
 // "Data Source=<path>;". The file is opened read-write and never created: a missing file is an
-// engine error, like any other failure to open, and raises AppError with the engine's text.
+// engine error, like any other failure to open, and raises AppError with the engine's number
+// and text, and in Arabic what is wrong with the file and what to do.
 class Connection
 {
 public:
@@ -36,13 +37,17 @@ public:
               long options = -1);
     void Close();
     long State() const;
+    // How long a statement waits for another program's write lock before it fails as locked
+    // (5 s unless set); for the open connection and the next Open.
+    void setBusyTimeout(int milliseconds);
 
     // The engine connection behind it, for record sets and grids.
     QSqlDatabase database() const;
     const QString& name() const { return m_name; }
 
-    // Ends the operation with the engine's error text, as every engine error of the schedule does.
-    [[noreturn]] static void raiseEngineError(const QSqlError& error);
+    // Ends the operation with the engine's error text, as every engine error of the schedule does;
+    // `detail` says in Arabic what the user can do.
+    [[noreturn]] static void raiseEngineError(const QSqlError& error, const QString& detail = {});
 
     static QString connectionTextFor(const QString& filePath, const QString& suffix);
     // The file named by a connection text, or an empty text when it names none.
@@ -52,4 +57,5 @@ private:
     QString m_name;
     QString m_connectionString;
     int m_cursorLocation = adUseServer;
+    int m_busyTimeout = 5000;
 };

@@ -7,6 +7,7 @@
 #include "schedule/DayQueries.h"
 #include "schedule/DaySlots.h"
 #include "schedule/ScheduleStore.h"
+#include "schedule/StoredTime.h"
 #include "settings_ui/DataGrid.h"
 #include "settings_ui/DateLine.h"
 #include "settings_ui/Form4.h"
@@ -190,6 +191,10 @@ void Form1::load()
     strrr();
     Module1::SettingsLoaded = true;
     capp();
+    // The grids still show the times; only edit mode is refused.
+    const QString readOnly = ScheduleStore::readOnlyReason();
+    if (!readOnly.isEmpty())
+        MessageBox::showModeless(this, { readOnly, Module1::AppTitle, MessageBox::Icon::Warning });
 }
 
 void Form1::ShowTodayHeader()
@@ -208,11 +213,8 @@ void Form1::ShowTodayHeader()
 
 void Form1::capp()
 {
-    for (DataGrid* grid : m_datd) {
-        grid->setColumnCaption(0, QStringLiteral("التسلسل"));
-        grid->setColumnCaption(1, QStringLiteral("الوقت"));
-        grid->setColumnCaption(2, QStringLiteral(" رسالة الجرس"));
-    }
+    for (DataGrid* grid : m_datd)
+        grid->setBellColumnCaptions();
     for (DataGrid* grid : m_datd)
         grid->setColumnWidth(2, 3850);
     for (DataGrid* grid : m_datd)
@@ -251,6 +253,14 @@ void Form1::Com44Click()
     if (tab == DaySlots::OptionsTab)
         return;
     const qint16 slot = static_cast<qint16>(tab);
+    if (!Module1::EditMode) {
+        const QString readOnly = ScheduleStore::readOnlyReason();
+        if (!readOnly.isEmpty()) {
+            MessageBox::show(this, QStringLiteral("لا يمكن تعديل الأوقات.\n") + readOnly, Module1::AppTitle,
+                             MessageBox::Icon::Warning);
+            return;
+        }
+    }
     DataGrid* grid = Datd(slot);
     // A cell still open in the editor is written like any other change; a refused value keeps
     // the day in edit mode so that the user can correct it.
@@ -344,6 +354,8 @@ void Form1::Combo2Click()
     const qint16 slot = DaySlots::slotForStretchedName(chosen);
     if (slot >= 0) {
         preview.Open(DayQueries::DayOrderedQuery(slot), *ScheduleStore::ScheduleConnection);
+        // The engine's text order is not the order of the times for every stored form.
+        StoredTime::sortByTimeOfDay(preview, 1);
         Form4* dayView = Form4::instance(this);
         dayView->Datvv()->setDataSource(&preview);
         dayView->Datvv()->setCaption(chosen);

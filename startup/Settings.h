@@ -2,6 +2,7 @@
 
 #include "startup/clsRegistry.h"
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -17,10 +18,14 @@ public:
     {
         QString name;
         QString firstRunDefault;
+        // What the value is, in the words of the options panel, for messages about it.
+        QString label;
     };
 
     // Software\Zorvat under the machine-wide root.
     static const QString Key;
+    // Software\Zorvat\Ports: "COMn" = the device of port n.
+    static const QString PortsKey;
     // The start-at-logon list, as every caller passes it (with its leading backslash).
     static const QString RunKey;
     // The program's entry in that list.
@@ -63,10 +68,33 @@ public:
     static void writeAutostart(const QString& command);
     static bool deleteAutostart();
 
+    // The first run's writes: the defaults and the autostart entry first, the marker Test last,
+    // so that a run stopped part way leaves a store that the next start takes for a first run
+    // again. Before anything is written it raises the error a write would meet part way: an
+    // autostart folder this account may not change, or an empty settings file on a machine
+    // where the program was set up (its autostart entry is there).
+    static void writeFirstRun(const QString& exePath);
+    // The ring values and the port that a store with its marker cannot give (absent, or stored
+    // so that they read as nothing), written with their first-run defaults; the values written.
+    static QList<const Value*> fillMissingValues();
+
     // RingCount, RingLength, RingGap and PortNumber from the stored adad, modh, ftrh and comm.
+    // Raises AppError when the store is damaged.
     static void refreshCopies();
+    // The same while bells run: when the store cannot be read, or lacks one of the four values
+    // (deleted, replaced, made unreadable), the copies keep their last good values and
+    // `problem` says why (Arabic); false then.
+    static bool refreshCopiesKeepingLastGood(QString* problem);
     // The ring-parameter copies from texts the options panel holds (its boxes).
     static void setRingCopies(const QString& count, const QString& length, const QString& gap);
+
+    // The device the settings name for port `portName` ("COMn"), trimmed; empty when none.
+    // While the store cannot be read or has lost its first-run marker or a ring value, the
+    // device of the last good read is kept. Raises AppError for a damaged store only when there is none.
+    static QString portDevice(const QString& portName);
+
+    // The settings file, for messages.
+    static QString filePath();
 
     // Forgets the copies and the registry object (end of the program, between tests).
     static void reset();
