@@ -10,39 +10,12 @@
 # openbox and xfwm4 (xfwm4 runs only inside a D-Bus session, for its settings daemon).
 set -euo pipefail
 
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build_dir=${BUILD_DIR:-$root/build}
+source "$(dirname "${BASH_SOURCE[0]}")/virtual-machine.sh"
 out=$(mkdir -p "${1:-$build_dir/desktops}" && cd "${1:-$build_dir/desktops}" && pwd)
 
-missing=()
-for tool in xvfb-run xdotool xprop xwininfo xmessage import dbus-run-session openbox xfwm4; do
-    command -v "$tool" >/dev/null || missing+=("$tool")
-done
-if ((${#missing[@]})); then
-    echo "check-desktops: missing ${missing[*]}; install the Debian packages xvfb xdotool x11-utils imagemagick dbus openbox xfwm4" >&2
-    exit 1
-fi
-
-cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" --log-level=WARNING
-cmake --build "$build_dir" -j"$(nproc)" --target zorvat zorvat-newdb
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/machine" "$work/autostart" "$work/program"
-cp "$build_dir/bin/zorvat" "$work/program/"
-"$build_dir/bin/zorvat-newdb" "$work/program" >/dev/null
-cat >"$work/machine/hklm.reg" <<'REG'
-[Software\Zorvat]
-"Test"="ddd"
-"star1"="False"
-"comm"="1"
-"adad"="3"
-"modh"="20"
-"ftrh"="50"
-
-[Software\Zorvat\Ports]
-"COM1"="virtual"
-REG
+need_tools check-desktops "xvfb-run xdotool xprop xwininfo xmessage import dbus-run-session openbox xfwm4" \
+    "xvfb xdotool x11-utils imagemagick dbus openbox xfwm4"
+prepare_machine
 
 cat >"$work/desktop.sh" <<'DESKTOP'
 set -euo pipefail

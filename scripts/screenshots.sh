@@ -10,29 +10,11 @@
 # bell device, so the link test succeeds and the bell rings without hardware.
 set -euo pipefail
 
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build_dir=${BUILD_DIR:-$root/build}
+source "$(dirname "${BASH_SOURCE[0]}")/virtual-machine.sh"
 out=$(mkdir -p "${1:-$root/docs/screenshots}" && cd "${1:-$root/docs/screenshots}" && pwd)
 
-missing=()
-for tool in xvfb-run xdotool import faketime python3; do
-    command -v "$tool" >/dev/null || missing+=("$tool")
-done
-if ((${#missing[@]})); then
-    echo "screenshots: missing ${missing[*]}; install the Debian packages xvfb xdotool imagemagick faketime python3" >&2
-    exit 1
-fi
-
-# Only the program and the timetable tool are needed, not the tests.
-cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" --log-level=WARNING
-cmake --build "$build_dir" -j"$(nproc)" --target zorvat zorvat-newdb
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/machine" "$work/autostart" "$work/program"
-# The program opens the timetable beside itself: a copy of it gets a sample timetable.
-cp "$build_dir/bin/zorvat" "$work/program/"
-"$build_dir/bin/zorvat-newdb" "$work/program" >/dev/null
+need_tools screenshots "xvfb-run xdotool import faketime python3" "xvfb xdotool imagemagick faketime python3"
+prepare_machine
 
 python3 - "$work/program/zvt20.mdb" <<'PY'
 import sqlite3, sys
@@ -48,19 +30,6 @@ for sw1, (ta3, sw2) in enumerate(bells[:4] + bells[5:] + bells[4:5], start=1):
     db.execute("UPDATE sabt SET ta3 = ?, sw2 = ? WHERE sw1 = ?", (ta3, sw2, sw1))
 db.commit()
 PY
-
-cat >"$work/machine/hklm.reg" <<'REG'
-[Software\Zorvat]
-"Test"="ddd"
-"star1"="False"
-"comm"="1"
-"adad"="3"
-"modh"="20"
-"ftrh"="50"
-
-[Software\Zorvat\Ports]
-"COM1"="virtual"
-REG
 
 cat >"$work/take.sh" <<'TAKE'
 set -euo pipefail
