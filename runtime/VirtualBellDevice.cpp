@@ -1,7 +1,7 @@
 #include "runtime/VirtualBellDevice.h"
 
+#include "runtime/DeviceOptions.h"
 #include "runtime/LinkTest.h"
-#include "schedule/Clock.h"
 
 #include <QHash>
 
@@ -20,23 +20,18 @@ QHash<qint16, bool>& supplySwitches()
     static QHash<qint16, bool> switches;
     return switches;
 }
-
-QString badValue(const QString& word, const QString& value)
-{
-    return QStringLiteral("قيمة غير صالحة للخيار %1: \"%2\"").arg(word, value);
-}
 } // namespace
 
 const QString VirtualBellDevice::Name = QStringLiteral("virtual");
 
 bool VirtualBellDevice::isVirtual(const QString& device)
 {
-    return device == Name || device.startsWith(Name + QLatin1Char(':'));
+    return DeviceOptions::names(device, Name);
 }
 
 QString VirtualBellDevice::optionText(const QString& device)
 {
-    return isVirtual(device) ? device.mid(Name.size() + 1) : QString();
+    return DeviceOptions::optionText(device, Name);
 }
 
 VirtualBellDevice::Options VirtualBellDevice::defaultOptions()
@@ -48,60 +43,50 @@ VirtualBellDevice::Options VirtualBellDevice::defaultOptions()
 
 bool VirtualBellDevice::parseOptions(const QString& text, Options* options, QString* problem)
 {
+    QList<DeviceOptions::Item> items;
+    if (!DeviceOptions::split(
+            text,
+            { QStringLiteral("answer"), QStringLiteral("supply"), QStringLiteral("cts"), QStringLiteral("trace") },
+            &items, problem))
+        return false;
     Options result = defaultOptions();
-    const QStringList items = text.split(QLatin1Char(','));
-    for (const QString& raw : items) {
-        const QString item = raw.trimmed();
-        if (item.isEmpty())
-            continue;
-        const int equals = item.indexOf(QLatin1Char('='));
-        const QString word = equals < 0 ? item : item.left(equals).trimmed();
-        const QString value = equals < 0 ? QString() : item.mid(equals + 1).trimmed();
-        if (equals < 0
-            && (word == QLatin1String("answer") || word == QLatin1String("supply") || word == QLatin1String("cts")
-                || word == QLatin1String("trace"))) {
-            *problem = QStringLiteral("الخيار %1 يحتاج إلى قيمة بعد =").arg(word);
-            return false;
-        }
-        if (word == QLatin1String("answer")) {
+    for (const DeviceOptions::Item& item : std::as_const(items)) {
+        const QString& value = item.value;
+        if (item.word == QLatin1String("answer")) {
             if (value.isEmpty()) {
-                *problem = badValue(word, value);
+                *problem = DeviceOptions::badValue(item);
                 return false;
             }
             result.answer = value == QLatin1String("none") ? QByteArray() : value.toUtf8();
-        } else if (word == QLatin1String("supply")) {
+        } else if (item.word == QLatin1String("supply")) {
             if (value != QLatin1String("on") && value != QLatin1String("off")) {
-                *problem = badValue(word, value);
+                *problem = DeviceOptions::badValue(item);
                 return false;
             }
             result.supply = value == QLatin1String("on");
-        } else if (word == QLatin1String("cts")) {
+        } else if (item.word == QLatin1String("cts")) {
             const QString prefix = QStringLiteral("after:");
-            bool ok = false;
             if (value == QLatin1String("never")) {
                 result.ctsAfter = 0;
-            } else if (value.startsWith(prefix)) {
-                const QString digits = value.mid(prefix.size());
-                const int n = digits.toInt(&ok);
-                // Digits only: no sign, no blanks, at least 1.
-                ok = ok && n >= 1 && std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c.isDigit(); });
-                if (!ok) {
-                    *problem = badValue(word, value);
-                    return false;
-                }
-                result.ctsAfter = n;
-            } else {
-                *problem = badValue(word, value);
+                continue;
+            }
+            const QString digits = value.startsWith(prefix) ? value.mid(prefix.size()) : QString();
+            bool ok = false;
+            const int n = digits.toInt(&ok);
+            // Digits only: no sign, no blanks, at least 1.
+            if (!ok || n < 1 || !std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c.isDigit(); })) {
+                *problem = DeviceOptions::badValue(item);
                 return false;
             }
-        } else if (word == QLatin1String("trace")) {
+            result.ctsAfter = n;
+        } else if (item.word == QLatin1String("trace")) {
             if (value.isEmpty()) {
-                *problem = badValue(word, value);
+                *problem = DeviceOptions::badValue(item);
                 return false;
             }
             result.tracePath = value;
         } else {
-            *problem = QStringLiteral("خيار غير معروف: \"%1\"").arg(item);
+            *problem = DeviceOptions::unknownWord(item);
             return false;
         }
     }
@@ -134,8 +119,7 @@ SerialBackend::OpenResult VirtualBellDevice::open()
                  QStringLiteral("المنفذ %1 مستعمل حاليا ولا يمكن فتحه (%2)").arg(port, Name) };
     }
     if (!m_options.tracePath.isEmpty()) {
-        m_trace.setFileName(m_options.tracePath);
-        if (!m_trace.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        if (!m_trace.open(m_options.tracePath)) {
             return { SerialLine::OpenError::Other,
                      QStringLiteral("تعذر فتح ملف التتبع %1 للجهاز الافتراضي على المنفذ %2: %3")
                          .arg(m_options.tracePath, port, m_trace.errorString()) };
@@ -157,8 +141,7 @@ void VirtualBellDevice::close()
     m_dtr = m_rts = m_cd = m_cts = m_armed = false;
     m_startCharacters = 0;
     m_input.clear();
-    if (m_trace.isOpen())
-        m_trace.close();
+    m_trace.close();
     if (openDevices().value(m_port) == this)
         openDevices().remove(m_port);
 }
@@ -193,13 +176,13 @@ void VirtualBellDevice::write(const QByteArray& data)
     if (!m_open)
         return;
     for (const char byte : data) {
-        traceByte("TX", byte);
+        m_trace.byte("TX", byte);
         if (byte == LinkTest::ProbeChar) {
             for (const char answer : std::as_const(m_options.answer)) {
                 if (m_input.size() >= InputBufferSize)
                     break;
                 m_input.append(answer);
-                traceByte("RX", answer);
+                m_trace.byte("RX", answer);
             }
         } else if (byte == '0' && m_armed && m_options.ctsAfter > 0) {
             if (++m_startCharacters >= m_options.ctsAfter) {
@@ -254,15 +237,5 @@ void VirtualBellDevice::setCts(bool level)
 
 void VirtualBellDevice::trace(const QString& event)
 {
-    if (!m_trace.isOpen())
-        return;
-    const QString stamp = Clock::currentDateTime().toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
-    m_trace.write((stamp + QLatin1Char(' ') + event + QLatin1Char('\n')).toUtf8());
-    // Benchmarks read the trace while the program runs.
-    m_trace.flush();
-}
-
-void VirtualBellDevice::traceByte(const char* direction, char byte)
-{
-    trace(QStringLiteral("%1 %2").arg(QLatin1String(direction)).arg(static_cast<uchar>(byte), 2, 16, QLatin1Char('0')));
+    m_trace.event(event);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "runtime/DeviceTrace.h"
 #include "runtime/SerialBackend.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 
 // The built-in stand-in for the bell device, selected by the port setting "virtual[:options]".
@@ -55,6 +55,8 @@ public:
     void write(const QByteArray& data) override;
     QByteArray readAll() override;
 
+    SerialLine::DeviceKind kind() const override { return SerialLine::DeviceKind::Virtual; }
+
     const Options& options() const { return m_options; }
     bool dtr() const { return m_dtr; }
     bool rts() const { return m_rts; }
@@ -71,12 +73,11 @@ private:
     void setCd(bool level);
     void setCts(bool level);
     void trace(const QString& event);
-    void traceByte(const char* direction, char byte);
 
     qint16 m_port;
     QString m_optionText;
     Options m_options;
-    QFile m_trace;
+    DeviceTrace m_trace;
     bool m_open = false;
     bool m_dtr = false;
     bool m_rts = false;

@@ -12,6 +12,8 @@ const Settings::Value Settings::comm { QStringLiteral("comm"), QStringLiteral("1
 const Settings::Value Settings::adad { QStringLiteral("adad"), QStringLiteral("3") };
 const Settings::Value Settings::modh { QStringLiteral("modh"), QStringLiteral("20") };
 const Settings::Value Settings::ftrh { QStringLiteral("ftrh"), QStringLiteral("50") };
+const Settings::Value Settings::SpeakersToo { QStringLiteral("SpeakersToo"), QStringLiteral("False") };
+const Settings::Value Settings::SoundFile { QStringLiteral("SoundFile"), QString() };
 
 std::unique_ptr<clsRegistry> Settings::Registry;
 QString Settings::RingCount;

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "runtime/BellPlayer.h"
+#include "runtime/DeviceTrace.h"
+#include "runtime/SerialBackend.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QMediaDevices;
+
+// The built-in sound bell, selected by the port setting "sound[:options]": the PC's audio output
+// (speakers, a PA system) rung like the bell device. It answers the link test's probe, asserts
+// carrier detect while the system has an audio output (the device's supply), and on the first
+// start character "0" after a ring-start DTR pulse starts the bell sound and asserts CTS once it
+// plays; raising DTR stops the sound and drops CTS. Options, comma-separated:
+//   file=PATH    the sound to play (WAV, OGG and the other formats the system decodes); without
+//                it, the sound file of the settings, else the built-in bell. A file that is
+//                missing or cannot be decoded gives way to the built-in bell, and note() says why.
+//   volume=N     0 to 100 (100 by default), on top of the system's own volume
+//   trace=PATH   as the virtual device's trace, with one more event before each CTS 1:
+//                "SOUND file" or "SOUND built-in", the sound that starts.
+class SoundBellDevice : public SerialBackend
+{
+public:
+    struct Options
+    {
+        QString file; // empty: the settings' sound file
+        int volume = 100;
+        QString tracePath;
+    };
+
+    static const QString Name;
+
+    static bool isSound(const QString& device);
+    static QString optionText(const QString& device);
+    // False with an Arabic reason when a word or value is not understood.
+    static bool parseOptions(const QString& text, Options* options, QString* problem);
+
+    SoundBellDevice(qint16 port, const QString& optionText);
+    ~SoundBellDevice() override;
+
+    OpenResult open() override;
+    void close() override;
+    bool isOpen() const override { return m_open; }
+
+    void setDtr(bool level) override;
+    void setRts(bool level) override;
+    bool cd() const override { return m_cd; }
+    bool cts() const override { return m_cts; }
+
+    void write(const QByteArray& data) override;
+    QByteArray readAll() override;
+
+    SerialLine::DeviceKind kind() const override { return SerialLine::DeviceKind::Sound; }
+    QString note() const override;
+
+    const Options& options() const { return m_options; }
+    const BellPlayer& player() const { return m_player; }
+
+private:
+    void setCd(bool level);
+    void setCts(bool level);
+    void trace(const QString& event);
+
+    qint16 m_port;
+    QString m_optionText;
+    Options m_options;
+    DeviceTrace m_trace;
+    BellPlayer m_player;
+    // Tells of audio outputs coming and going while the port is open.
+    std::unique_ptr<QMediaDevices> m_outputs;
+    bool m_open = false;
+    bool m_dtr = false;
+    bool m_rts = false;
+    bool m_cd = false;
+    bool m_cts = false;
+    // A ring-start pulse has been seen and the sound not started for it yet.
+    bool m_armed = false;
+    QByteArray m_input;
+};
