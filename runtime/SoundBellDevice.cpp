@@ -5,8 +5,6 @@
 #include "runtime/LinkTest.h"
 #include "startup/Settings.h"
 
-#include <QMediaDevices>
-
 const QString SoundBellDevice::Name = QStringLiteral("sound");
 
 bool SoundBellDevice::isSound(const QString& device)
@@ -54,6 +52,9 @@ SoundBellDevice::SoundBellDevice(qint16 port, const QString& optionText)
     : m_port(port)
     , m_optionText(optionText)
 {
+    m_outputPoll.setObjectName(QStringLiteral("SoundOutputPoll"));
+    QObject::connect(&m_outputPoll, &IntervalTimer::timeout, &m_outputPoll,
+                     [this] { setCd(BellPlayer::outputPresent()); });
 }
 
 SoundBellDevice::~SoundBellDevice()
@@ -79,10 +80,8 @@ SerialBackend::OpenResult SoundBellDevice::open()
     m_player.setVolume(m_options.volume);
     m_open = true;
     trace(QStringLiteral("open"));
-    m_outputs = std::make_unique<QMediaDevices>();
-    QObject::connect(m_outputs.get(), &QMediaDevices::audioOutputsChanged, m_outputs.get(),
-                     [this] { setCd(BellPlayer::outputPresent()); });
     setCd(BellPlayer::outputPresent());
+    m_outputPoll.setInterval(OutputPollMilliseconds);
     return {};
 }
 
@@ -91,7 +90,7 @@ void SoundBellDevice::close()
     if (!m_open)
         return;
     m_player.stop();
-    m_outputs.reset();
+    m_outputPoll.setInterval(0);
     trace(QStringLiteral("close"));
     m_open = false;
     m_dtr = m_rts = m_cd = m_cts = m_armed = false;

@@ -3,13 +3,10 @@
 #include "runtime/BellPlayer.h"
 #include "runtime/DeviceTrace.h"
 #include "runtime/SerialBackend.h"
+#include "startup/IntervalTimer.h"
 
 #include <QByteArray>
 #include <QString>
-
-#include <memory>
-
-class QMediaDevices;
 
 // The built-in sound bell, selected by the port setting "sound[:options]": the PC's audio output
 // (speakers, a PA system) rung like the bell device. It answers the link test's probe, asserts
@@ -33,6 +30,9 @@ public:
     };
 
     static const QString Name;
+    // How often an open device looks whether an audio output came or went (the system tells of
+    // no such change).
+    static constexpr int OutputPollMilliseconds = 500;
 
     static bool isSound(const QString& device);
     static QString optionText(const QString& device);
@@ -70,8 +70,7 @@ private:
     Options m_options;
     DeviceTrace m_trace;
     BellPlayer m_player;
-    // Tells of audio outputs coming and going while the port is open.
-    std::unique_ptr<QMediaDevices> m_outputs;
+    IntervalTimer m_outputPoll;
     bool m_open = false;
     bool m_dtr = false;
     bool m_rts = false;
