@@ -1,8 +1,11 @@
 #include "runtime/RingSequencer.h"
 
+#include "runtime/BellPlayer.h"
+#include "runtime/BellSound.h"
 #include "runtime/SerialLine.h"
 #include "startup/IntervalTimer.h"
 #include "startup/NumericText.h"
+#include "startup/Settings.h"
 
 #include <QRegularExpression>
 
@@ -48,6 +51,14 @@ void RingSequencer::start(SerialLine* comSerial, const QString& ringCount, const
 
     comSerial->setCommPort(SerialLine::portNumberOf(portNumber));
     comSerial->setPortOpen(true);
+    // The speakers ring too, beside a device that is not the speakers itself.
+    delete m_speakers;
+    m_speakers = nullptr;
+    if (comSerial->deviceKind() != SerialLine::DeviceKind::Sound
+        && Settings::read(Settings::SpeakersToo) == Settings::True) {
+        m_speakers = new BellPlayer(this);
+        m_speakers->setSound(BellSound::forFile(Settings::read(Settings::SoundFile)));
+    }
     m_ringArmed = false;
     m_gapDone = true;
     comSerial->setRTSEnable(true);
@@ -70,6 +81,8 @@ void RingSequencer::ringStop()
     if (!m_comSerial || m_comSerial->DTREnable())
         return;
     m_comSerial->setDTREnable(true);
+    if (m_speakers)
+        m_speakers->stop();
     Q_EMIT ringEnded();
 }
 
@@ -91,6 +104,8 @@ void RingSequencer::startPoll()
     m_ringArmed = false;
     m_timerbeel->setInterval(0);
     m_gapDone = false;
+    if (m_speakers)
+        m_speakers->start();
     Q_EMIT ringStarted();
 }
 
