@@ -1,11 +1,9 @@
 #pragma once
 
 #include "runtime/BellPlayer.h"
-#include "runtime/DeviceTrace.h"
-#include "runtime/SerialBackend.h"
+#include "runtime/BuiltInBellDevice.h"
 #include "startup/IntervalTimer.h"
 
-#include <QByteArray>
 #include <QString>
 
 // The built-in sound bell, selected by the port setting "sound[:options]": the PC's audio output
@@ -19,7 +17,7 @@
 //   volume=N     0 to 100 (100 by default), on top of the system's own volume
 //   trace=PATH   as the virtual device's trace, with one more event before each CTS 1:
 //                "SOUND file" or "SOUND built-in", the sound that starts.
-class SoundBellDevice : public SerialBackend
+class SoundBellDevice : public BuiltInBellDevice
 {
 public:
     struct Options
@@ -43,40 +41,22 @@ public:
     ~SoundBellDevice() override;
 
     OpenResult open() override;
-    void close() override;
-    bool isOpen() const override { return m_open; }
-
-    void setDtr(bool level) override;
-    void setRts(bool level) override;
-    bool cd() const override { return m_cd; }
-    bool cts() const override { return m_cts; }
-
-    void write(const QByteArray& data) override;
-    QByteArray readAll() override;
-
     SerialLine::DeviceKind kind() const override { return SerialLine::DeviceKind::Sound; }
     QString note() const override;
 
     const Options& options() const { return m_options; }
     const BellPlayer& player() const { return m_player; }
 
-private:
-    void setCd(bool level);
-    void setCts(bool level);
-    void trace(const QString& event);
+protected:
+    QByteArray probeAnswer() const override;
+    bool startCharacter() override;
+    void ringEnded() override { m_player.stop(); }
+    void closing() override;
 
+private:
     qint16 m_port;
     QString m_optionText;
     Options m_options;
-    DeviceTrace m_trace;
     BellPlayer m_player;
     IntervalTimer m_outputPoll;
-    bool m_open = false;
-    bool m_dtr = false;
-    bool m_rts = false;
-    bool m_cd = false;
-    bool m_cts = false;
-    // A ring-start pulse has been seen and the sound not started for it yet.
-    bool m_armed = false;
-    QByteArray m_input;
 };

@@ -118,86 +118,26 @@ SerialBackend::OpenResult VirtualBellDevice::open()
         return { SerialLine::OpenError::Busy,
                  QStringLiteral("المنفذ %1 مستعمل حاليا ولا يمكن فتحه (%2)").arg(port, Name) };
     }
-    if (!m_options.tracePath.isEmpty()) {
-        if (!m_trace.open(m_options.tracePath)) {
-            return { SerialLine::OpenError::Other,
-                     QStringLiteral("تعذر فتح ملف التتبع %1 للجهاز الافتراضي على المنفذ %2: %3")
-                         .arg(m_options.tracePath, port, m_trace.errorString()) };
-        }
+    if (!openTrace(m_options.tracePath)) {
+        return { SerialLine::OpenError::Other,
+                 QStringLiteral("تعذر فتح ملف التتبع %1 للجهاز الافتراضي على المنفذ %2: %3")
+                     .arg(m_options.tracePath, port, traceError()) };
     }
     openDevices().insert(m_port, this);
-    m_open = true;
-    trace(QStringLiteral("open"));
-    setCd(supplySwitches().value(m_port, m_options.supply));
+    opened(supplySwitches().value(m_port, m_options.supply));
     return {};
 }
 
-void VirtualBellDevice::close()
+bool VirtualBellDevice::startCharacter()
 {
-    if (!m_open)
-        return;
-    trace(QStringLiteral("close"));
-    m_open = false;
-    m_dtr = m_rts = m_cd = m_cts = m_armed = false;
+    return m_options.ctsAfter > 0 && ++m_startCharacters >= m_options.ctsAfter;
+}
+
+void VirtualBellDevice::closing()
+{
     m_startCharacters = 0;
-    m_input.clear();
-    m_trace.close();
     if (openDevices().value(m_port) == this)
         openDevices().remove(m_port);
-}
-
-void VirtualBellDevice::setDtr(bool level)
-{
-    if (!m_open || level == m_dtr)
-        return;
-    m_dtr = level;
-    trace(level ? QStringLiteral("DTR 1") : QStringLiteral("DTR 0"));
-    if (level) {
-        // Raising DTR ends a ring, or a ring start not confirmed yet.
-        m_armed = false;
-        setCts(false);
-    } else {
-        // The end of the ring-start pulse: start characters count from here.
-        m_armed = true;
-        m_startCharacters = 0;
-    }
-}
-
-void VirtualBellDevice::setRts(bool level)
-{
-    if (!m_open || level == m_rts)
-        return;
-    m_rts = level;
-    trace(level ? QStringLiteral("RTS 1") : QStringLiteral("RTS 0"));
-}
-
-void VirtualBellDevice::write(const QByteArray& data)
-{
-    if (!m_open)
-        return;
-    for (const char byte : data) {
-        m_trace.byte("TX", byte);
-        if (byte == LinkTest::ProbeChar) {
-            for (const char answer : std::as_const(m_options.answer)) {
-                if (m_input.size() >= InputBufferSize)
-                    break;
-                m_input.append(answer);
-                m_trace.byte("RX", answer);
-            }
-        } else if (byte == '0' && m_armed && m_options.ctsAfter > 0) {
-            if (++m_startCharacters >= m_options.ctsAfter) {
-                m_armed = false;
-                setCts(true);
-            }
-        }
-    }
-}
-
-QByteArray VirtualBellDevice::readAll()
-{
-    QByteArray data;
-    data.swap(m_input);
-    return data;
 }
 
 VirtualBellDevice* VirtualBellDevice::openOn(qint16 port)
@@ -215,27 +155,4 @@ void VirtualBellDevice::setSupply(qint16 port, bool on)
 void VirtualBellDevice::forgetSupplySwitches()
 {
     supplySwitches().clear();
-}
-
-void VirtualBellDevice::setCd(bool level)
-{
-    if (level == m_cd)
-        return;
-    m_cd = level;
-    trace(level ? QStringLiteral("CD 1") : QStringLiteral("CD 0"));
-    notifyLinesChanged();
-}
-
-void VirtualBellDevice::setCts(bool level)
-{
-    if (level == m_cts)
-        return;
-    m_cts = level;
-    trace(level ? QStringLiteral("CTS 1") : QStringLiteral("CTS 0"));
-    notifyLinesChanged();
-}
-
-void VirtualBellDevice::trace(const QString& event)
-{
-    m_trace.event(event);
 }
