@@ -531,11 +531,14 @@ sound_figures() {
         $1 == "origin" { origin = $2; next }
         { from[++spans] = origin + $1; to[spans] = origin + $2 }
         END {
+            # A bell'"'"'s sounds are those from a second before it to a second before the next
+            # (ten seconds apart), so a time a few ms early on either clock cannot move a ring.
             for (k = 1; k <= bells; k++) {
-                until_ms = bell[k] + 10000
+                since_ms = bell[k] - 1000
+                until_ms = bell[k] + 9000
                 first = 1
                 for (i = 1; i <= spans; i++) {
-                    if (from[i] < bell[k] || from[i] >= until_ms) continue
+                    if (from[i] < since_ms || from[i] >= until_ms) continue
                     if (first) printf "start %.1f\n", from[i] - bell[k]
                     else printf "gap %.1f %.2f\n", from[i] - last_end, 100 * (from[i] - last_end - gap) / gap
                     printf "ring %.1f %.2f\n", to[i] - from[i], 100 * (to[i] - from[i] - ring) / ring
@@ -543,12 +546,12 @@ sound_figures() {
                 }
                 n = 0
                 for (c = 1; c <= ctss; c++) {
-                    if (cts[c] < bell[k] || cts[c] >= until_ms) continue
+                    if (cts[c] < since_ms || cts[c] >= until_ms) continue
                     if (++n == 1) printf "cts %.1f\n", cts[c] - bell[k]
                     # The n-th ring heard of this bell beside the n-th CTS 1.
                     m = 0
                     for (i = 1; i <= spans; i++)
-                        if (from[i] >= bell[k] && from[i] < until_ms && ++m == n) printf "heard %.1f\n", from[i] - cts[c]
+                        if (from[i] >= since_ms && from[i] < until_ms && ++m == n) printf "heard %.1f\n", from[i] - cts[c]
                 }
             }
         }' "$1" "$2" "$3"

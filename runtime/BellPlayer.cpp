@@ -28,6 +28,12 @@ bool BellPlayer::outputPresent()
     return !QMediaDevices::audioOutputs().isEmpty();
 }
 
+bool BellPlayer::prepare()
+{
+    BellSound::builtIn();
+    return outputPresent();
+}
+
 void BellPlayer::setSound(std::shared_ptr<BellSound> sound)
 {
     m_sound = std::move(sound);

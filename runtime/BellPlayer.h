@@ -27,6 +27,9 @@ public:
 
     // Whether the system has an audio output (speakers, a PA system on the line output).
     static bool outputPresent();
+    // Makes the built-in bell and connects to the audio system ahead of the first ring, so the
+    // first ring of a day starts as soon as later ones; outputPresent().
+    static bool prepare();
 
     void setSound(std::shared_ptr<BellSound> sound);
     const std::shared_ptr<BellSound>& sound() const { return m_sound; }

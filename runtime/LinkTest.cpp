@@ -46,8 +46,10 @@ void LinkTest::start()
         m_portProblem = m_line->openErrorText();
     m_deviceKind = m_line->deviceKind();
     m_speakersSound.reset();
-    if (m_deviceKind != SerialLine::DeviceKind::Sound && Settings::read(Settings::SpeakersToo) == Settings::True)
+    if (m_deviceKind != SerialLine::DeviceKind::Sound && Settings::read(Settings::SpeakersToo) == Settings::True) {
         m_speakersSound = BellSound::forFile(Settings::read(Settings::SoundFile));
+        BellPlayer::prepare();
+    }
     m_line->setRTSEnable(true);
     m_line->setDTREnable(true);
     m_line->setDTREnable(false);

@@ -78,7 +78,7 @@ SerialBackend::OpenResult SoundBellDevice::open()
     m_player.setSound(
         BellSound::forFile(m_options.file.isEmpty() ? Settings::read(Settings::SoundFile) : m_options.file));
     m_player.setVolume(m_options.volume);
-    opened(BellPlayer::outputPresent());
+    opened(BellPlayer::prepare());
     m_outputPoll.setInterval(OutputPollMilliseconds);
     return {};
 }
