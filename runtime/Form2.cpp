@@ -1,15 +1,17 @@
 #include "runtime/Form2.h"
 
+#include "runtime/BellEngine.h"
+#include "runtime/BellJournal.h"
 #include "runtime/Form3.h"
+#include "runtime/RingSequencer.h"
+#include "runtime/RunList.h"
 #include "runtime/SerialLine.h"
+#include "schedule/AppError.h"
 #include "schedule/Clock.h"
-#include "schedule/DayQueries.h"
-#include "schedule/DaySlots.h"
 #include "schedule/ScheduleStore.h"
-#include "startup/IntervalTimer.h"
+#include "startup/Controls.h"
 #include "startup/MessageBox.h"
 #include "startup/Module1.h"
-#include "startup/Settings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,6 +27,8 @@
 #include <QWindow>
 
 const QString Form2::InitialCaption = QStringLiteral("عرض الأوقات المتوفرة,       انتظر حتى يتم اختبار المنفذ");
+const QColor Form2::NotesNormal(224, 239, 255);
+const QColor Form2::NotesFailure(241, 192, 192);
 
 namespace {
 const QString HelpIdle = QStringLiteral("تعليمات:");
@@ -36,28 +40,20 @@ const QString HelpList1 = QStringLiteral("هنا  توجد جميع  الأوق�
 const QString StopQuestion = QStringLiteral("هل تريد ايقاف المؤقت والرجوع الى نافذة الأعدادات");
 const QString StopTitle = QStringLiteral("تحذير");
 
-const QColor NotesNormal(224, 239, 255);
-const QColor NotesFailure(241, 192, 192);
 // The usual colour of an inactive title bar; the window and its list wear it.
 const QColor InactiveTitleBar(191, 205, 219);
 
 const QString NoAnswerNotes = QStringLiteral(
     " اذهب الى خيارات في نافذة الاعدادات ثم اختر المنفذ الصحيح ,وكذلك يمكنك اختبار المنفذ من هناك , علما بأن "
     "المؤقت لايعمل 000 ");
-const QString WrongAnswerNotes
-    = QStringLiteral("  تم ارسال البيات  ولكن استقبلت بشكل غير سليم,  ربما يكون هذا المنفذ مستعمل من قبل جهاز "
-                     "مويم او نحوه,او ربما تم فصل كيبل البيانات واعيد مرة اخرى تاكدمن التوصيلات جيدااو اختر "
-                     "المنفذ الذي تم وصل الجهاز اليه 000")
-    + QStringLiteral("علما بأن المؤقت لايعمل") + QStringLiteral("       وشكرا ");
+// Built when needed: the link test's text is a static of another file.
+QString wrongAnswerNotes()
+{
+    return LinkTest::WrongAnswerText + QStringLiteral("علما بأن المؤقت لايعمل") + QStringLiteral("       وشكرا ");
+}
 const QString NoSupplyNotes = QStringLiteral("لم يتم ايصال الجهد 12 فولت, علما بأن المؤقت لايعمل");
 const QString SuccessNotes = QStringLiteral("تم ارسال البيانات واستقبلت بشكل سليم ,  وعلية فأن المؤقت يعمل بشكل سليم");
 
-QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
 } // namespace
 
 Form2::Form2(QWidget* parent)
@@ -75,20 +71,32 @@ Form2::Form2(QWidget* parent)
     setPalette(windowPalette);
     setMouseTracking(true);
 
-    m_timer1 = new IntervalTimer(this);
-    m_timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(m_timer1, &IntervalTimer::timeout, this, [this] {
-        Module1::Guarded([this] {
-            try {
-                tick();
-            } catch (...) {
-                // The error's message box waits for its answer in an event loop of its own: the
-                // tick must not run into the same error again meanwhile.
-                m_timer1->setInterval(0);
-                throw;
-            }
-        });
+    m_engine = new BellEngine(this);
+    m_engine->setObjectName(QStringLiteral("BellEngine"));
+    connect(m_engine, &BellEngine::listFilled, this, &Form2::ddw1);
+    connect(m_engine, &BellEngine::noTimes, this, &Form2::showNoTimes);
+    connect(m_engine, &BellEngine::recordsetClosed, this, [this] {
+        MessageBox::showModeless(this,
+                                 { QStringLiteral("السجل مغلق"), QStringLiteral("4444444"), MessageBox::Icon::None,
+                                   QMessageBox::Ok, MessageBox::Reading::Default });
     });
+    connect(m_engine, &BellEngine::ticked, this, &Form2::tick);
+    connect(m_engine, &BellEngine::bellDue, this, [this](const Bell& bell) {
+        m_comm->setPortOpen(false);
+        beeelonn(bell);
+    });
+    connect(m_engine, &BellEngine::failed, this, [](const AppError& error) { Module1::EndProgram(error); });
+    connect(m_engine, &BellEngine::bellPassed, this, &Form2::reportPassed);
+    connect(m_engine, &BellEngine::settingsProblemChanged, this, [this](const QString& problem) {
+        m_settingsProblem = problem;
+        showNotes();
+    });
+    connect(m_engine, &BellEngine::timetableProblemChanged, this, [this](const QString& problem) {
+        m_timetableProblem = problem;
+        showNotes();
+    });
+    connect(&BellJournal::instance(), &BellJournal::writeFailed, this,
+            [this](const QString& problem) { setNotes(problem, NotesFailure); });
 
     m_comm = new SerialLine(this);
     m_comm->setObjectName(QStringLiteral("MSCom1"));
@@ -104,6 +112,7 @@ Form2::Form2(QWidget* parent)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
+    BellJournal::record(BellJournal::Event::TimerStarted, {}, QStringLiteral("فتحت نافذة المؤقت"));
     Module1::Guarded([this] { load(); });
 }
 
@@ -120,10 +129,10 @@ void Form2::buildControls()
     m_frame2->setMouseTracking(true);
     m_frame2->installEventFilter(this);
 
-    m_label3 = makeLabel(QStringLiteral("Label3"), QStringLiteral("الأوقــــــات المتوفرة ليوم"), m_frame2);
-    m_label6 = makeLabel(QStringLiteral("Label6"), QString(), m_frame2);
-    m_label5 = makeLabel(QStringLiteral("Label5"), QStringLiteral("="), m_frame2);
-    m_label4 = makeLabel(QStringLiteral("Label4"), QString(), m_frame2);
+    m_label3 = Controls::label(QStringLiteral("Label3"), QStringLiteral("الأوقــــــات المتوفرة ليوم"), m_frame2);
+    m_label6 = Controls::label(QStringLiteral("Label6"), QString(), m_frame2);
+    m_label5 = Controls::label(QStringLiteral("Label5"), QStringLiteral("="), m_frame2);
+    m_label4 = Controls::label(QStringLiteral("Label4"), QString(), m_frame2);
 
     m_list1 = new QListWidget(m_frame2);
     m_list1->setObjectName(QStringLiteral("List1"));
@@ -153,14 +162,14 @@ void Form2::buildControls()
     m_command1->setToolTip(QStringLiteral(" ايقاف تشغيل المؤقت والرجوع الى نافذة الأعدادات"));
     connect(m_command1, &QPushButton::clicked, this, &QWidget::close);
 
-    m_labww = makeLabel(QStringLiteral("Labww"), QStringLiteral("ملاحظات :"), m_frame2);
+    m_labww = Controls::label(QStringLiteral("Labww"), QStringLiteral("ملاحظات :"), m_frame2);
     m_labww->setFrameShape(QFrame::Box);
     m_labww->setWordWrap(true);
     m_labww->setAutoFillBackground(true);
     m_labww->setMinimumHeight(60);
     setNotes(m_labww->text(), NotesNormal);
 
-    m_label7 = makeLabel(QStringLiteral("Label7"), HelpIdle, m_frame2);
+    m_label7 = Controls::label(QStringLiteral("Label7"), HelpIdle, m_frame2);
     m_label7->setFrameShape(QFrame::Box);
 
     for (QWidget* control : { static_cast<QWidget*>(m_command1), static_cast<QWidget*>(m_command5),
@@ -171,9 +180,9 @@ void Form2::buildControls()
 
     // Never shown: the clock text whose change drives the countdown, and the carrier-detect
     // indicator of the device link.
-    m_label2 = makeLabel(QStringLiteral("Label2"), QStringLiteral("Label2"), m_frame2);
+    m_label2 = Controls::label(QStringLiteral("Label2"), QStringLiteral("Label2"), m_frame2);
     m_label2->hide();
-    m_label8 = makeLabel(QStringLiteral("Label8"), QStringLiteral("Label8"), m_frame2);
+    m_label8 = Controls::label(QStringLiteral("Label8"), QStringLiteral("Label8"), m_frame2);
     m_label8->hide();
 
     auto* header = new QHBoxLayout;
@@ -224,87 +233,43 @@ void Form2::testing()
 
 void Form2::ladd2()
 {
-    const QDate today = Clock::currentDate();
-    // A window left running past midnight goes on with the new day, as a fresh start would; so
-    // does one opened from a settings window that was left open past midnight. The first run's
-    // options slot is not a day and stays as it is.
-    const bool dayChanged = m_listDate.isValid() ? today != m_listDate
-                                                 : DaySlots::isDay(ScheduleStore::DaySlot)
-            && ScheduleStore::DaySlot != DaySlots::slotForWeekday(static_cast<Qt::DayOfWeek>(today.dayOfWeek()));
-    if (dayChanged)
-        ScheduleStore::SelectToday();
-    m_listDate = today;
-
-    Connection& connection = *ScheduleStore::ScheduleConnection;
-    if (connection.State() == Connection::adStateClosed)
-        connection.Open(ScheduleStore::ConnectionString, QString(), QString(), -1);
-    Recordset& runList = *ScheduleStore::DayRecordsets[ScheduleStore::RunListSlot];
-    if (runList.State() == Recordset::adStateOpen)
-        runList.Close();
-    if (DaySlots::isDay(ScheduleStore::DaySlot)) {
-        runList.Open(DayQueries::RunListQuery(ScheduleStore::DaySlot), connection, Recordset::adOpenStatic,
-                     Recordset::adLockOptimistic, -1);
-        ddw1();
-    }
-    Settings::refreshCopies();
+    m_engine->load();
 }
 
-void Form2::ddw1()
+void Form2::ddw1(const QStringList& items)
 {
-    m_runList.clear();
     m_list1->clear();
-    Recordset& rows = *ScheduleStore::DayRecordsets[ScheduleStore::RunListSlot];
-    // Both boxes are modeless (see showNoTimes).
-    if (rows.State() == Recordset::adStateOpen && rows.AtEOF()) {
-        showNoTimes();
-        return;
-    }
-    if (rows.State() == Recordset::adStateOpen)
-        rows.MoveFirst();
-    if (rows.State() != Recordset::adStateOpen) {
-        MessageBox::showModeless(this,
-                                 { QStringLiteral("السجل مغلق"), QStringLiteral("4444444"), MessageBox::Icon::None,
-                                   QMessageBox::Ok, MessageBox::Reading::Default });
-        return;
-    }
-
-    const QString now = RunList::timeText(Clock::currentTime());
-    const QString rungThrough = m_rungDate == m_listDate ? m_rungTime : QString();
-    m_list1->addItems(m_runList.fill(rows, now, rungThrough));
-    ScheduleStore::ScheduleConnection->Close();
-    // Rows that are all behind us leave the day as empty as no rows at all, and say so alike.
-    if (m_list1->count() == 0) {
-        showNoTimes();
-        return;
-    }
-    m_check1->setChecked(true);
+    m_list1->addItems(items);
+    if (!items.isEmpty())
+        m_check1->setChecked(true);
 }
 
-void Form2::showNoTimes()
+void Form2::showNoTimes(const QString& message)
 {
-    // Modeless: a reload runs from the tick, which must go on while nobody answers the box.
-    MessageBox::showModeless(this,
-                             { ScheduleStore::NoTimesMessages.value(ScheduleStore::DaySlot), Module1::AppTitle,
-                               MessageBox::Icon::None, QMessageBox::Ok, MessageBox::Reading::Default });
+    // One box at a time: an unattended week must not pile them up.
+    if (m_noTimesBox) {
+        m_noTimesBox->setText(message);
+        m_noTimesBox->raise();
+        return;
+    }
+    // Modeless: a reload runs from the tick, which must go on while nobody answers the box. It
+    // opens once this window is shown, above it, where it is seen.
+    const auto show = [this, message] {
+        m_noTimesBox = MessageBox::showModeless(
+            this, { message, Module1::AppTitle, MessageBox::Icon::None, QMessageBox::Ok, MessageBox::Reading::Default },
+            windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    };
+    if (isVisible())
+        show();
+    else
+        QMetaObject::invokeMethod(this, show, Qt::QueuedConnection);
 }
 
-void Form2::tick()
+void Form2::tick(const QDateTime& now)
 {
-    const QDateTime now = Clock::currentDateTime();
-    if (now.date() != m_listDate)
-        ladd2();
-    const QString nowText = RunList::timeText(now.time());
-    // A bell whose second went by without a tick is passed over, not rung late: the reload from
-    // now on brings the next bell to position 1.
-    if (m_runList.isPassed(nowText))
-        ladd2();
-    if (m_runList.isDue(nowText)) {
-        m_comm->setPortOpen(false);
-        Module1::BellMessage = m_runList.RunMessages(1);
-        beeelonn();
-    }
     // The clock text, and with it the countdown, changes once a second: the other ticks of the
     // second skip the locale's formatting.
+    const QString nowText = RunList::timeText(now.time());
     if (nowText != m_clockSecond) {
         m_clockSecond = nowText;
         const QString clockText = Module1::locale().toString(now.time(), QStringLiteral("HH:mm:ss"));
@@ -317,44 +282,86 @@ void Form2::tick()
     m_label6->setText(ScheduleStore::TodayName);
 }
 
-void Form2::beeelonn()
+void Form2::beeelonn(const Bell& bell)
 {
-    m_timer1->setInterval(0);
+    m_engine->handOver(bell);
     // A re-test still waiting would read a port the ring window now drives.
     m_linkTest->cancel();
-    m_rungDate = m_listDate;
-    m_rungTime = m_runList.RunTimes(1);
     hide();
-    (new Form3(this))->show();
-    Q_EMIT bellHandedOver(m_rungTime);
+    auto* ringWindow = new Form3(bell);
+    connect(ringWindow, &Form3::finished, this,
+            [this](const RingOutcome& outcome) { Module1::Guarded([this, outcome] { takeBack(outcome); }); });
+    ringWindow->show();
+    Q_EMIT bellHandedOver(bell.time);
+}
+
+void Form2::takeBack(const RingOutcome& outcome)
+{
+    const QString rings = QStringLiteral("%1 من %2").arg(outcome.ringsDone).arg(outcome.ringsAsked);
+    switch (outcome.ending) {
+    case RingOutcome::Ending::Finished:
+        BellJournal::record(BellJournal::Event::BellFinished, outcome.bell.time, QStringLiteral("قرعت ") + rings);
+        // A bell the device confirmed puts earlier failures of bells behind us.
+        setNotes(SuccessNotes, NotesNormal);
+        break;
+    case RingOutcome::Ending::NotConfirmed:
+        BellJournal::record(BellJournal::Event::RingNotConfirmed, outcome.bell.time,
+                            QStringLiteral("لم يؤكد الجهاز بدء الرنة، قرعت ") + rings);
+        setNotes(RingSequencer::notConfirmedText(outcome.bell.time), NotesFailure);
+        break;
+    case RingOutcome::Ending::Closed:
+        BellJournal::record(BellJournal::Event::BellClosed, outcome.bell.time,
+                            QStringLiteral("أغلقت نافذة الجرس قبل نهايته، قرعت ") + rings);
+        break;
+    }
+    // Every way back reloads: the bell just rung is behind the list, and a bell that fell due
+    // while it rang is reported passed.
+    ladd2();
+    show();
+    m_engine->setTicking(true);
+    m_comm->setCommPort(m_comm->CommPort());
+    m_comm->setPortOpen(true);
+    Q_EMIT bellTakenBack(outcome);
+}
+
+void Form2::reportPassed(const Bell& bell, BellEngine::PassReason reason)
+{
+    setNotes(BellEngine::passedText(bell, reason), NotesFailure);
 }
 
 void Form2::countdown()
 {
-    setWindowTitle(RunList::countdownText(m_runList.RunRawTimes(1), Clock::currentTime()));
+    setWindowTitle(RunList::countdownText(m_engine->runList().RunRawTimes(1), Clock::currentTime()));
 }
 
 void Form2::reportLinkTest(LinkTest::Outcome outcome)
 {
+    const QString port = SerialLine::portName(m_comm->CommPort());
     switch (outcome) {
     case LinkTest::Outcome::NoAnswer:
         setNotes(NoAnswerNotes, NotesFailure);
         setWindowTitle(QStringLiteral("خطاء في المنفذ"));
-        m_timer1->setInterval(0);
+        m_engine->stopFor(BellEngine::PassReason::LinkTestFailed);
+        BellJournal::record(BellJournal::Event::LinkTest, {},
+                            QStringLiteral("لم يرد الجهاز على %1 %2").arg(port, m_linkTest->portProblem()));
         break;
     case LinkTest::Outcome::WrongAnswer:
-        setNotes(WrongAnswerNotes, NotesFailure);
+        setNotes(wrongAnswerNotes(), NotesFailure);
         setWindowTitle(QStringLiteral("خطاء في الكيبل او في المنفذ"));
-        m_timer1->setInterval(0);
+        m_engine->stopFor(BellEngine::PassReason::LinkTestFailed);
+        BellJournal::record(BellJournal::Event::LinkTest, {}, QStringLiteral("رد خاطئ من الجهاز على %1").arg(port));
         break;
     case LinkTest::Outcome::NoSupply:
         setNotes(NoSupplyNotes, NotesFailure);
         setWindowTitle(QStringLiteral("يوجد مشكلةفي المحول"));
-        m_timer1->setInterval(0);
+        m_engine->stopFor(BellEngine::PassReason::LinkTestFailed);
+        BellJournal::record(BellJournal::Event::LinkTest, {},
+                            QStringLiteral("لا يصل الجهد 12 فولت إلى الجهاز على %1").arg(port));
         break;
     case LinkTest::Outcome::Success:
         setNotes(SuccessNotes, NotesNormal);
-        m_timer1->setInterval(TickMilliseconds);
+        m_engine->setTicking(true);
+        BellJournal::record(BellJournal::Event::LinkTest, {}, QStringLiteral("نجح اختبار الجهاز على %1").arg(port));
         break;
     }
     // Why the port could not be opened, where the user points at the notes.
@@ -371,16 +378,30 @@ void Form2::carrierChanged()
         testing();
 }
 
-void Form2::reportNote(const QString& text, const QColor& background)
+IntervalTimer* Form2::Timer1() const
 {
-    setNotes(text, background);
+    return m_engine->tickTimer();
 }
 
 void Form2::setNotes(const QString& text, const QColor& background)
 {
-    m_labww->setText(text);
+    m_note = text;
+    m_noteBackground = background;
+    showNotes();
+}
+
+void Form2::showNotes()
+{
+    // Trouble that lasts (a settings file or a timetable that cannot be read) stays in view
+    // under the latest report until it is mended.
+    QStringList lines { m_note };
+    for (const QString& problem : { m_settingsProblem, m_timetableProblem }) {
+        if (!problem.isEmpty())
+            lines.append(problem);
+    }
+    m_labww->setText(lines.join(QLatin1Char('\n')));
     QPalette notesPalette = m_labww->palette();
-    notesPalette.setColor(QPalette::Window, background);
+    notesPalette.setColor(QPalette::Window, lines.size() > 1 ? NotesFailure : m_noteBackground);
     m_labww->setPalette(notesPalette);
 }
 
@@ -406,7 +427,7 @@ void Form2::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (m_timer1->isActive()) {
+    if (m_engine->isTicking()) {
         m_wasOnTop = m_check1->isChecked();
         if (m_wasOnTop)
             m_check1->setChecked(false);
@@ -420,7 +441,8 @@ void Form2::closeEvent(QCloseEvent* event)
         }
     }
     event->accept();
-    m_timer1->setInterval(0);
+    m_engine->setTicking(false);
+    BellJournal::record(BellJournal::Event::TimerStopped, {}, QStringLiteral("أغلقت نافذة المؤقت"));
     m_linkTest->cancel();
     m_comm->setPortOpen(false);
     // The settings window opens once this one has gone.

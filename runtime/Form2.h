@@ -1,13 +1,19 @@
 #pragma once
 
+#include "runtime/Bell.h"
+#include "runtime/BellEngine.h"
 #include "runtime/LinkTest.h"
-#include "runtime/RunList.h"
+#include "runtime/RingOutcome.h"
 
-#include <QDate>
+#include <QColor>
+#include <QDateTime>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class IntervalTimer;
+class QMessageBox;
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -16,38 +22,36 @@ class QPushButton;
 class SerialLine;
 
 // The timer window: today's remaining bell times, the countdown in the caption, the device link
-// status and the tick that hands each due bell to the ring window. Created anew each time it is
-// shown; loading (in the constructor) closes the settings window, starts the device link test
-// and loads the run list.
+// status and the hand-over of each due bell to the ring window. What rings and when is decided
+// by its BellEngine; the window shows what the engine reports and drives the link test and the
+// serial control MSCom1. Created anew each time it is shown; loading (in the constructor) closes
+// the settings window, starts the device link test and loads the run list.
 class Form2 : public QWidget
 {
     Q_OBJECT
 
 public:
     static const QString InitialCaption;
-    // The period of the running tick.
-    static constexpr int TickMilliseconds = 1;
+    // The notes label's backgrounds: as at creation, and for a failure.
+    static const QColor NotesNormal;
+    static const QColor NotesFailure;
     // The timer window's wait for the device's answer.
     static constexpr int LinkTestWaitMilliseconds = 1500;
 
     explicit Form2(QWidget* parent = nullptr);
     ~Form2() override;
 
-    // Loads or reloads today's run list from the current time on and refreshes the ring
-    // parameters and port number from the settings. A load on a later day than the last one
-    // selects the new day first.
+    // Loads or reloads today's run list from the current time on (through the engine) and
+    // refreshes the ring parameters and port number from the settings.
     void ladd2();
     // Starts the device link test; its outcome shows in Labww and the caption and starts or
     // stops the tick.
     void testing();
-    // Shows `text` in the notes label Labww on `background`, as the window's own reports do; the
-    // ring window tells this way of a ring the device did not confirm.
-    void reportNote(const QString& text, const QColor& background);
 
-    IntervalTimer* Timer1() const { return m_timer1; }
+    BellEngine* engine() const { return m_engine; }
+    IntervalTimer* Timer1() const;
     SerialLine* MSCom1() const { return m_comm; }
     LinkTest* linkTest() const { return m_linkTest; }
-    const RunList& runList() const { return m_runList; }
     bool MinimizedFlag() const { return m_minimizedFlag; }
     bool WasOnTop() const { return m_wasOnTop; }
 
@@ -58,6 +62,8 @@ public:
 Q_SIGNALS:
     // A due bell went to the ring window; `time` is its "hhmmss".
     void bellHandedOver(const QString& time);
+    // The ring window handed the bell back and this window runs again.
+    void bellTakenBack(const RingOutcome& outcome);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -72,10 +78,18 @@ protected:
 private:
     void buildControls();
     void load();
-    void ddw1();
-    void showNoTimes();
-    void tick();
-    void beeelonn();
+    // Shows the list the engine filled: List1, and Check1 once it holds a bell.
+    void ddw1(const QStringList& items);
+    void showNoTimes(const QString& message);
+    // The labels' part of the tick: the clock text (and with it the countdown), the count and
+    // the day's name.
+    void tick(const QDateTime& now);
+    void beeelonn(const Bell& bell);
+    // The ring window is done: the list reloaded, this window shown, the tick and the port back.
+    void takeBack(const RingOutcome& outcome);
+    void reportPassed(const Bell& bell, BellEngine::PassReason reason);
+    // The notes label: the latest report, and under it the trouble that lasts.
+    void showNotes();
     void countdown();
     void reportLinkTest(LinkTest::Outcome outcome);
     void carrierChanged();
@@ -97,19 +111,18 @@ private:
     QLabel* m_label2 = nullptr;
     QLabel* m_label8 = nullptr;
 
-    IntervalTimer* m_timer1 = nullptr;
+    BellEngine* m_engine = nullptr;
     SerialLine* m_comm = nullptr;
     LinkTest* m_linkTest = nullptr;
-    RunList m_runList;
 
     bool m_minimizedFlag = false;
     bool m_wasOnTop = false;
     bool m_loading = false;
-    // The day the list was last loaded for, and the last bell rung on a day: a bell rings once
-    // per scheduled time even when its ring ends within its own second.
-    QDate m_listDate;
     // "hhmmss" of the last tick that wrote the clock label.
     QString m_clockSecond;
-    QDate m_rungDate;
-    QString m_rungTime;
+    QString m_note;
+    QColor m_noteBackground;
+    QString m_settingsProblem;
+    QString m_timetableProblem;
+    QPointer<QMessageBox> m_noTimesBox;
 };

@@ -1,12 +1,9 @@
 #include "runtime/Form3.h"
 
+#include "runtime/BellJournal.h"
 #include "runtime/BulbPicture.h"
-#include "runtime/Form2.h"
 #include "runtime/RingSequencer.h"
-#include "runtime/RunList.h"
 #include "runtime/SerialLine.h"
-#include "schedule/Clock.h"
-#include "schedule/ScheduleStore.h"
 #include "startup/IntervalTimer.h"
 #include "startup/Module1.h"
 #include "startup/Settings.h"
@@ -40,8 +37,9 @@ void paintRed(QWidget* widget)
 }
 } // namespace
 
-Form3::Form3(Form2* timerWindow)
-    : m_timerWindow(timerWindow)
+Form3::Form3(const Bell& bell, QWidget* parent)
+    : QWidget(parent)
+    , m_bell(bell)
 {
     setObjectName(QStringLiteral("Form3"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -69,14 +67,7 @@ Form3::Form3(Form2* timerWindow)
     m_sequencer->setObjectName(QStringLiteral("RingSequencer"));
     connect(m_sequencer, &RingSequencer::ringStarted, this, [this] { Module1::Guarded([this] { ringStarted(); }); });
     connect(m_sequencer, &RingSequencer::ringEnded, this, [this] { Module1::Guarded([this] { ringEnded(); }); });
-    connect(m_sequencer, &RingSequencer::ringNotConfirmed, this, [this] { m_notConfirmed = true; });
     connect(m_sequencer, &RingSequencer::finished, this, [this] { Module1::Guarded([this] { finish(); }); });
-
-    // The timer window names the bell it hands over just after showing this window; until then
-    // the bell is the one of the current second, which is when the timer window hands over.
-    m_bellTime = RunList::timeText(Clock::currentTime());
-    if (timerWindow)
-        connect(timerWindow, &Form2::bellHandedOver, this, [this](const QString& time) { m_bellTime = time; });
 
     Module1::Guarded([this] { load(); });
 }
@@ -135,7 +126,7 @@ void Form3::load()
 {
     // The window is already topmost by its flags when the port opens.
     m_sequencer->start(m_comSerial, Settings::RingCount, Settings::RingLength, Settings::RingGap, Settings::PortNumber);
-    m_label8->setText(Module1::BellMessage);
+    m_label8->setText(m_bell.message);
     m_label9->setText(QStringLiteral("0"));
     m_timer2->setInterval(MinimizeMilliseconds);
 }
@@ -147,6 +138,8 @@ void Form3::minimize()
 
 void Form3::ringStarted()
 {
+    BellJournal::record(BellJournal::Event::RingConfirmed, m_bell.time,
+                        QStringLiteral("الرنة %1 من %2").arg(m_sequencer->ringsDone()).arg(m_sequencer->ringsAsked()));
     setWindowTitle(RingSequencer::plusOne(windowTitle()));
     m_label9->setText(RingSequencer::plusOne(m_label9->text()));
     m_image3->show();
@@ -161,9 +154,6 @@ void Form3::finish()
 {
     hide();
     setWindowState(windowState() | Qt::WindowMinimized);
-    ScheduleStore::ScheduleConnection->Open(ScheduleStore::ConnectionString, QString(), QString(), -1);
-    if (m_timerWindow)
-        m_timerWindow->ladd2();
     close();
 }
 
@@ -201,16 +191,18 @@ void Form3::closeEvent(QCloseEvent* event)
     m_unloaded = true;
     // Nothing of the bell event may tick between the unload and the window's deletion.
     stopTimers();
-    if (m_timerWindow) {
-        m_timerWindow->show();
-        m_timerWindow->Timer1()->setInterval(Form2::TickMilliseconds);
-    }
+    // A close request in the middle of the sequence ends it as the finish would: DTR back up,
+    // nothing left asserted on the line.
+    if (!m_sequencer->isFinished())
+        m_sequencer->ringStop();
     m_comSerial->setPortOpen(false);
-    if (!m_timerWindow)
-        return;
-    SerialLine* line = m_timerWindow->MSCom1();
-    line->setCommPort(line->CommPort());
-    line->setPortOpen(true);
-    if (m_notConfirmed)
-        m_timerWindow->reportNote(RingSequencer::notConfirmedText(m_bellTime), RingSequencer::NotConfirmedBackground);
+    RingOutcome outcome;
+    outcome.bell = m_bell;
+    outcome.ringsDone = m_sequencer->ringsDone();
+    outcome.ringsAsked = m_sequencer->ringsAsked();
+    if (m_sequencer->notConfirmed())
+        outcome.ending = RingOutcome::Ending::NotConfirmed;
+    else if (!m_sequencer->isFinished())
+        outcome.ending = RingOutcome::Ending::Closed;
+    Q_EMIT finished(outcome);
 }

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QPointer>
+#include "runtime/Bell.h"
+#include "runtime/RingOutcome.h"
+
 #include <QString>
 #include <QWidget>
 
 class BulbPicture;
-class Form2;
 class IntervalTimer;
 class QLabel;
 class QPushButton;
@@ -15,12 +16,12 @@ class SerialLine;
 // The ring window: shows the message of the due bell across the screen and rings the bell
 // through its own serial control `comSerial`, RingCount times with RingLength and RingGap as the
 // sequencer counts them. The window caption and Label9 count the rings, Image3 is lit while a
-// ring sounds. After the last ring it reloads the timer window's run list, unloads, and gives
-// the timer window back its place: shown, its tick running and its port open again.
+// ring sounds. After the last ring it unloads: it closes its port and reports how the bell
+// ended (finished()), and the timer window takes its place again.
 //
 // Created anew by the timer window for each bell event (loading is the constructor) and deleted
 // when it closes. A ring start the device does not confirm ends the event in the same way, and
-// the timer window's notes then say so.
+// so does a close request.
 class Form3 : public QWidget
 {
     Q_OBJECT
@@ -30,15 +31,19 @@ public:
     // Timer2: the window minimizes itself once, this long after it opened.
     static constexpr int MinimizeMilliseconds = 3000;
 
-    explicit Form3(Form2* timerWindow);
+    explicit Form3(const Bell& bell, QWidget* parent = nullptr);
     ~Form3() override;
 
     // The hidden parameters, counters and ring timers of this bell event.
     RingSequencer* sequencer() const { return m_sequencer; }
     SerialLine* comSerial() const { return m_comSerial; }
     IntervalTimer* Timer2() const { return m_timer2; }
-    // The bell this window rings, "hhmmss".
-    const QString& bellTime() const { return m_bellTime; }
+    // The bell this window rings.
+    const Bell& bell() const { return m_bell; }
+
+Q_SIGNALS:
+    // The window has unloaded its bell event and closed its port: how it ended.
+    void finished(const RingOutcome& outcome);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -54,7 +59,6 @@ private:
     void finish();
     void stopTimers();
 
-    QPointer<Form2> m_timerWindow;
     QLabel* m_label8 = nullptr;
     QPushButton* m_command1 = nullptr;
     BulbPicture* m_image3 = nullptr;
@@ -62,7 +66,6 @@ private:
     IntervalTimer* m_timer2 = nullptr;
     SerialLine* m_comSerial = nullptr;
     RingSequencer* m_sequencer = nullptr;
-    QString m_bellTime;
-    bool m_notConfirmed = false;
+    Bell m_bell;
     bool m_unloaded = false;
 };

@@ -2,14 +2,14 @@
 
 #include "runtime/BellPlayer.h"
 #include "runtime/BellSound.h"
+#include "runtime/RunList.h"
 #include "runtime/SerialLine.h"
 #include "startup/IntervalTimer.h"
 #include "startup/NumericText.h"
 #include "startup/Settings.h"
 
-#include <QRegularExpression>
-
-const QColor RingSequencer::NotConfirmedBackground(241, 192, 192);
+#include <cmath>
+#include <limits>
 
 namespace {
 const QString Zero = QStringLiteral("0");
@@ -48,6 +48,7 @@ void RingSequencer::start(SerialLine* comSerial, const QString& ringCount, const
     m_tim3edit = ringGap;
     m_tim1 = m_tim2 = m_tim3 = Zero;
     m_finished = m_notConfirmed = false;
+    m_ringsDone = 0;
 
     comSerial->setCommPort(SerialLine::portNumberOf(portNumber));
     comSerial->setPortOpen(true);
@@ -104,6 +105,7 @@ void RingSequencer::startPoll()
     m_ringArmed = false;
     m_timerbeel->setInterval(0);
     m_gapDone = false;
+    ++m_ringsDone;
     if (m_speakers)
         m_speakers->start();
     Q_EMIT ringStarted();
@@ -171,6 +173,14 @@ void RingSequencer::finish()
     Q_EMIT finished();
 }
 
+int RingSequencer::ringsAsked() const
+{
+    const double count = std::ceil(NumericText::value(m_tim1edit));
+    if (count < 1)
+        return 1;
+    return count < std::numeric_limits<int>::max() ? static_cast<int>(count) : std::numeric_limits<int>::max();
+}
+
 QString RingSequencer::plusOne(const QString& text)
 {
     return QString::number(NumericText::value(text) + 1, 'g', 15);
@@ -178,11 +188,7 @@ QString RingSequencer::plusOne(const QString& text)
 
 QString RingSequencer::notConfirmedText(const QString& bellTime)
 {
-    static const QRegularExpression sixDigits(QStringLiteral("^[0-9]{6}$"));
-    QString shown = bellTime.trimmed();
-    if (sixDigits.match(shown).hasMatch())
-        shown = QStringLiteral("%1:%2:%3").arg(shown.left(2), shown.mid(2, 2), shown.right(2));
     return QStringLiteral("لم يؤكد الجهاز قرع جرس الساعة %1، تأكد من توصيل الجهاز وكيبل البيانات بالمنفذ "
                           "الصحيح. سيحاول البرنامج قرع الأجراس التالية في أوقاتها")
-        .arg(shown);
+        .arg(RunList::shownTime(bellTime.trimmed()));
 }

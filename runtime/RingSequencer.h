@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -38,8 +37,6 @@ public:
     // How long the start poll may write start characters without CTS before the bell is given
     // up; counted from the first start character of each ring start.
     static constexpr int RingStartTimeout = 30000;
-    // Background of the timer window's notes for a ring start the device did not confirm.
-    static const QColor NotConfirmedBackground;
 
     explicit RingSequencer(QObject* parent = nullptr);
     ~RingSequencer() override;
@@ -81,6 +78,11 @@ public:
     const BellPlayer* speakers() const { return m_speakers; }
 
     bool isFinished() const { return m_finished; }
+    // Rings the device confirmed in this event.
+    int ringsDone() const { return m_ringsDone; }
+    // Rings the ring count asks for: N, and one for N below 1 (the first ring is started
+    // whatever N is; a fraction asks for one ring more, as the counting compares with it).
+    int ringsAsked() const;
     // Whether the sequence ended because a ring start was not confirmed.
     bool notConfirmed() const { return m_notConfirmed; }
 
@@ -123,6 +125,7 @@ private:
     bool m_gapDone = true;
     bool m_finished = false;
     bool m_notConfirmed = false;
+    int m_ringsDone = 0;
     IntervalTimer* m_timerbeel;
     IntervalTimer* m_timeron;
     IntervalTimer* m_timeroff;

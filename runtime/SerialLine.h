@@ -41,8 +41,6 @@ public:
     };
     Q_ENUM(DeviceKind)
 
-    static const QString PortsKey;
-
     explicit SerialLine(QObject* parent = nullptr);
     ~SerialLine() override;
 

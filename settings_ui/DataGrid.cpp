@@ -84,6 +84,13 @@ void DataGrid::setColumnCaption(int column, const QString& caption)
     m_model->setColumnCaption(column, caption);
 }
 
+void DataGrid::setBellColumnCaptions()
+{
+    setColumnCaption(0, QStringLiteral("التسلسل"));
+    setColumnCaption(1, QStringLiteral("الوقت"));
+    setColumnCaption(2, QStringLiteral(" رسالة الجرس"));
+}
+
 QString DataGrid::columnCaption(int column) const
 {
     return m_model->columnCaption(column);

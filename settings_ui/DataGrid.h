@@ -36,6 +36,9 @@ public:
     QString caption() const;
     void setColumnCaption(int column, const QString& caption);
     QString columnCaption(int column) const;
+    // The captions of a bell table's three columns (sequence, time, message), as every grid of
+    // a day's bells shows them.
+    void setBellColumnCaptions();
     // Width in layout units; -1 for the grid's default.
     void setColumnWidth(int column, int units);
     int columnWidth(int column) const;

@@ -65,9 +65,7 @@ void Form4::centreOn(const QWidget* owner)
 
 void Form4::Form_Activate()
 {
-    m_datvv->setColumnCaption(0, QStringLiteral("التسلسل"));
-    m_datvv->setColumnCaption(1, QStringLiteral("الوقت"));
-    m_datvv->setColumnCaption(2, QStringLiteral(" رسالة الجرس"));
+    m_datvv->setBellColumnCaptions();
     m_datvv->setColumnWidth(2, 3000);
     m_datvv->setColumnWidth(1, 1000);
     m_datvv->setEnabled(false);

@@ -2,6 +2,7 @@
 
 #include "settings_ui/AutostartChoice.h"
 #include "settings_ui/RingKeyFilter.h"
+#include "startup/Controls.h"
 #include "startup/MessageBox.h"
 #include "startup/Module1.h"
 #include "startup/Settings.h"
@@ -23,13 +24,6 @@ const QString OptionsPanel::ChooserText = QStringLiteral("اختر اليوم ا
 
 namespace {
 const QString ApplyHint = QStringLiteral("لا تنسى الضغط على تطبيق بعد تغير الأعدادات");
-
-QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
 
 QRadioButton* makeOption(const QString& name, const QString& text, QWidget* parent)
 {
@@ -61,8 +55,8 @@ void OptionsPanel::buildControls()
     m_option1[1] = makeOption(QStringLiteral("Option11"), QStringLiteral("لا"), m_frame2);
     m_option1[0]->setChecked(true);
     auto* frame2Layout = new QHBoxLayout(m_frame2);
-    frame2Layout->addWidget(makeLabel(QStringLiteral("Label4"),
-                                      QStringLiteral("هل تريد تشغيل البرنامج عند تشغل جهاز الكمبيوتر"), m_frame2));
+    frame2Layout->addWidget(Controls::label(
+        QStringLiteral("Label4"), QStringLiteral("هل تريد تشغيل البرنامج عند تشغل جهاز الكمبيوتر"), m_frame2));
     frame2Layout->addStretch();
     frame2Layout->addWidget(m_option1[0]);
     frame2Layout->addWidget(m_option1[1]);
@@ -73,8 +67,8 @@ void OptionsPanel::buildControls()
     m_option2[0] = makeOption(QStringLiteral("Option20"), QStringLiteral("نعم"), m_frame3);
     m_option2[1] = makeOption(QStringLiteral("Option21"), QStringLiteral("لا"), m_frame3);
     auto* frame3Layout = new QHBoxLayout(m_frame3);
-    frame3Layout->addWidget(
-        makeLabel(QStringLiteral("Label40"), QStringLiteral("هل تريد اظهارنافذة المؤقت عند تشغيل البرنامج"), m_frame3));
+    frame3Layout->addWidget(Controls::label(QStringLiteral("Label40"),
+                                            QStringLiteral("هل تريد اظهارنافذة المؤقت عند تشغيل البرنامج"), m_frame3));
     frame3Layout->addStretch();
     frame3Layout->addWidget(m_option2[0]);
     frame3Layout->addWidget(m_option2[1]);
@@ -148,7 +142,7 @@ void OptionsPanel::buildControls()
         // Text that arrives without typing (a paste) is kept as it comes but may still be applied.
         connect(box, &QLineEdit::textEdited, this, [this] { m_comw33->setEnabled(true); });
         *spec.box = box;
-        grid->addWidget(makeLabel(QLatin1String(spec.label), spec.caption, m_frame1), row, 0);
+        grid->addWidget(Controls::label(QLatin1String(spec.label), spec.caption, m_frame1), row, 0);
         grid->addWidget(box, row, 1);
         ++row;
     }
@@ -159,10 +153,11 @@ void OptionsPanel::buildControls()
     m_comw33->setEnabled(false);
     connect(m_comw33, &QPushButton::clicked, this, [this] { Module1::Guarded([this] { Comw33Click(); }); });
     grid->addWidget(m_comw33, 0, 3, row, 1, Qt::AlignVCenter);
-    m_label3 = makeLabel(QStringLiteral("Label3"),
-                         QStringLiteral("  ملاحظة :الزمن مقدر بعشرة اجزاء من الثانية اي اذا وضعت  الرقم 10 فهذا يساوي "
-                                        "ثانية واحدة ,اما اذا وضعت 25 فهذا يساوي ثانيتان ونصف الثانية وهكذا."),
-                         m_frame1);
+    m_label3
+        = Controls::label(QStringLiteral("Label3"),
+                          QStringLiteral("  ملاحظة :الزمن مقدر بعشرة اجزاء من الثانية اي اذا وضعت  الرقم 10 فهذا يساوي "
+                                         "ثانية واحدة ,اما اذا وضعت 25 فهذا يساوي ثانيتان ونصف الثانية وهكذا."),
+                          m_frame1);
     m_label3->setFrameShape(QFrame::Box);
     m_label3->setWordWrap(true);
     m_label3->setMargin(4);

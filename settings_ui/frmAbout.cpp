@@ -2,6 +2,7 @@
 
 #include "settings_ui/ProgramIcon.h"
 #include "startup/BuildSettings.h"
+#include "startup/Controls.h"
 #include "startup/Module1.h"
 
 #include <QFrame>
@@ -15,13 +16,6 @@ const QString frmAbout::ContactAddress = QString::fromUtf8(ZORVAT_CONTACT_ADDRES
 const QString frmAbout::ContactPhone = QString::fromUtf8(ZORVAT_CONTACT_PHONE);
 
 namespace {
-QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
-
 QFrame* separator(QWidget* parent)
 {
     auto* line = new QFrame(parent);
@@ -33,7 +27,7 @@ QFrame* separator(QWidget* parent)
 
 frmAbout::frmAbout(QWidget* parent)
     : QDialog(parent)
-    , m_lblTitle(makeLabel(QStringLiteral("lblTitle"), QString(), this))
+    , m_lblTitle(Controls::label(QStringLiteral("lblTitle"), QString(), this))
     , m_cmdOK(new QPushButton(QStringLiteral("موافق"), this))
 {
     setObjectName(QStringLiteral("frmAbout"));
@@ -43,7 +37,7 @@ frmAbout::frmAbout(QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
 
-    auto* icon = makeLabel(QStringLiteral("picIcon"), QString(), this);
+    auto* icon = Controls::label(QStringLiteral("picIcon"), QString(), this);
     icon->setPixmap(ProgramIcon::pixmap(64));
     icon->setAlignment(Qt::AlignTop);
 
@@ -52,11 +46,11 @@ frmAbout::frmAbout(QWidget* parent)
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
     m_lblTitle->setFont(titleFont);
     auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(makeLabel(QStringLiteral("lblName"), QStringLiteral("اسم البرنامج "), this));
+    titleRow->addWidget(Controls::label(QStringLiteral("lblName"), QStringLiteral("اسم البرنامج "), this));
     titleRow->addWidget(m_lblTitle);
     titleRow->addStretch();
 
-    auto* description = makeLabel(
+    auto* description = Controls::label(
         QStringLiteral("lblDescription"),
         QStringLiteral("هذا البرنامج مخصص للتحكم في جرس المدرسة، ويحتاج الى جهاز يتم توصيله بجهاز الكمبيوتر، "
                        "ويمكنك شراء الجهاز للاستفادة من البرنامج."),
@@ -64,15 +58,15 @@ frmAbout::frmAbout(QWidget* parent)
     description->setWordWrap(true);
     description->setMinimumWidth(400);
 
-    auto* order
-        = makeLabel(QStringLiteral("lblOrder"), QStringLiteral("لطلب  الجهاز    رقم الجوال   ") + ContactPhone, this);
+    auto* order = Controls::label(QStringLiteral("lblOrder"),
+                                  QStringLiteral("لطلب  الجهاز    رقم الجوال   ") + ContactPhone, this);
     QFont orderFont(QStringLiteral("Arial"));
     orderFont.setPointSizeF(14.25);
     orderFont.setBold(true);
     order->setFont(orderFont);
     order->setAlignment(Qt::AlignCenter);
 
-    auto* address = makeLabel(QStringLiteral("lblContact"), ContactAddress, this);
+    auto* address = Controls::label(QStringLiteral("lblContact"), ContactAddress, this);
     QFont addressFont(QStringLiteral("Arial"));
     addressFont.setPointSizeF(12);
     addressFont.setBold(true);
@@ -84,7 +78,7 @@ frmAbout::frmAbout(QWidget* parent)
 
     auto* text = new QVBoxLayout;
     text->addLayout(titleRow);
-    text->addWidget(makeLabel(QStringLiteral("lblVersion"), QStringLiteral("الأصدار الأول "), this));
+    text->addWidget(Controls::label(QStringLiteral("lblVersion"), QStringLiteral("الأصدار الأول "), this));
     text->addWidget(description);
     auto* top = new QHBoxLayout;
     top->addWidget(icon);
@@ -97,7 +91,7 @@ frmAbout::frmAbout(QWidget* parent)
     bottom->addWidget(m_cmdOK);
     bottom->addStretch();
     bottom->addWidget(
-        makeLabel(QStringLiteral("lblDisclaimer"), QStringLiteral("جميع الحقوق محفوظة لمؤلف البرنامج ©"), this));
+        Controls::label(QStringLiteral("lblDisclaimer"), QStringLiteral("جميع الحقوق محفوظة لمؤلف البرنامج ©"), this));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);

@@ -22,7 +22,6 @@ QString Module1::TodayLongDate;
 QString Module1::ExePath;
 bool Module1::SettingsLoaded = false;
 bool Module1::EditMode = false;
-QString Module1::BellMessage;
 QCalendar Module1::Calendar;
 
 namespace {
@@ -181,7 +180,6 @@ void Module1::Reset()
     ExePath.clear();
     SettingsLoaded = false;
     EditMode = false;
-    BellMessage.clear();
     Calendar = QCalendar();
     instanceLock.reset();
     windows = nullptr;

@@ -28,7 +28,6 @@ public:
     static QString ExePath;
     static bool SettingsLoaded;
     static bool EditMode;
-    static QString BellMessage;
     // The process calendar: Gregorian until Main switches it to the Hijri reckoning.
     static QCalendar Calendar;
 

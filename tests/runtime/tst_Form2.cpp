@@ -5,6 +5,7 @@
 #include "startup/Settings.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -69,12 +70,10 @@ private Q_SLOTS:
     void linkTestOutcomes_data();
     void linkTestOutcomes();
     void carrierDetectChangesRerunTheLinkTest();
-    void aPassedBellIsSkippedAndTheNextOneRings();
-    void pastMidnightTheNewDayIsLoaded();
-    void openedAfterMidnightFromAnOldSettingsWindowLoadsToday();
     void theNoTimesBoxOfAReloadDoesNotHoldUpTheTick();
-    void aBellRingsOncePerScheduledTime();
-    void anEngineErrorInTheTickEndsTheProgramWithItsMessage();
+    void troubleWhileRunningIsReportedAndTheBellsGoOn();
+    void aPassedBellIsNamedInTheNotesUntilABellRingsConfirmed();
+    void theNoTimesBoxOpensAboveTheWindowAndOnlyOnce();
 };
 
 void tst_Form2::controlsAtCreation_data()
@@ -177,8 +176,8 @@ void tst_Form2::loadingListsTodaysRemainingBells()
     Form2* window = fixture.open();
     QCOMPARE(items(fixture.child<QListWidget>("List1")),
              (QStringList { QStringLiteral("07:30:00 <  >  now"), QStringLiteral("09:00:00 <  >  ") }));
-    QCOMPARE(window->runList().RunTimes(1), QStringLiteral("073000"));
-    QCOMPARE(window->runList().RunMessages(1), QStringLiteral("now"));
+    QCOMPARE(window->engine()->runList().RunTimes(1), QStringLiteral("073000"));
+    QCOMPARE(window->engine()->runList().RunMessages(1), QStringLiteral("now"));
     QVERIFY(fixture.child<QCheckBox>("Check1")->isChecked());
     QVERIFY(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     // A fill that found rows closes the connection; the next load reopens it.
@@ -214,7 +213,7 @@ void tst_Form2::firstRunSlotLoadsNothingButRefreshesTheRingParameters()
     auto* window = new Form2;
     window->show();
     QCOMPARE(window->findChild<QListWidget*>(QStringLiteral("List1"))->count(), 0);
-    QVERIFY(window->runList().RunTimes(1).isEmpty());
+    QVERIFY(window->engine()->runList().RunTimes(1).isEmpty());
     QVERIFY(MessageBox::shown().isEmpty());
     QCOMPARE(ScheduleStore::DayRecordsets[ScheduleStore::RunListSlot]->State(), long(Recordset::adStateClosed));
     QCOMPARE(Settings::RingCount, QStringLiteral("3"));
@@ -245,12 +244,13 @@ void tst_Form2::theTickFindsTheBellInItsSecondAndHandsItOver()
     QVERIFY(window->MSCom1()->PortOpen());
     fixture.timeline.advance(1);
     QCOMPARE(handedOverAt, QStringLiteral("07:30:00.000"));
-    QCOMPARE(Module1::BellMessage, QStringLiteral("الحصة الأولى"));
     QVERIFY(!window->MSCom1()->PortOpen());
     QVERIFY(!window->Timer1()->isActive());
     QVERIFY(!window->isVisible());
-    QWidget* ring = TimerWindowFixture::topLevel("Form3");
+    auto* ring = qobject_cast<Form3*>(TimerWindowFixture::topLevel("Form3"));
     QVERIFY(ring && ring->isVisible());
+    QCOMPARE(ring->bell().time, QStringLiteral("073000"));
+    QCOMPARE(ring->bell().message, QStringLiteral("الحصة الأولى"));
     QCOMPARE(ring->windowTitle(), QStringLiteral("رسالة"));
     QCOMPARE(ring->findChild<QLabel*>(QStringLiteral("Label8"))->text(), QStringLiteral("الحصة الأولى"));
     // The tick's label steps ran on the tick that found the bell too.
@@ -264,7 +264,7 @@ void tst_Form2::theTickFindsTheBellInItsSecondAndHandsItOver()
     QVERIFY(window->Timer1()->isActive());
     QVERIFY(window->MSCom1()->PortOpen());
     QCOMPARE(window->MSCom1()->CommPort(), qint16(1));
-    QCOMPARE(window->runList().RunTimes(1), QStringLiteral("081500"));
+    QCOMPARE(window->engine()->runList().RunTimes(1), QStringLiteral("081500"));
     QCOMPARE(items(fixture.child<QListWidget>("List1")),
              QStringList { QStringLiteral("08:15:00 <  >  الحصة الثانية") });
 }
@@ -502,8 +502,13 @@ void tst_Form2::linkTestOutcomes()
     fixture.addBell(QStringLiteral("sabt"), QStringLiteral("09:00:00"), QStringLiteral("x"));
     Form2* window = fixture.open();
     QSignalSpy outcomes(window->linkTest(), &LinkTest::finished);
-    fixture.finishLinkTest();
+    // The timer window reads the device's answer 1.5 s after the probe.
+    QCoreApplication::processEvents();
+    fixture.timeline.advance(1499);
+    QCOMPARE(outcomes.size(), 0);
+    fixture.timeline.advance(1);
     QCOMPARE(outcomes.size(), 1);
+    QCoreApplication::processEvents();
     auto* labww = fixture.child<QLabel>("Labww");
     QCOMPARE(labww->text(), notes);
     QCOMPARE(labww->palette().color(QPalette::Window), background);
@@ -550,67 +555,6 @@ void tst_Form2::carrierDetectChangesRerunTheLinkTest()
     QVERIFY(!window->linkTest()->isWaiting());
 }
 
-void tst_Form2::aPassedBellIsSkippedAndTheNextOneRings()
-{
-    TimerWindowFixture fixture;
-    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("missed"));
-    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:31:00"), QStringLiteral("next"));
-    Form2* window = fixture.open();
-    fixture.finishLinkTest();
-    QSignalSpy handOvers(window, &Form2::bellHandedOver);
-    fixture.runUntil(QTime(7, 29, 59));
-    // The machine sleeps through the bell's second.
-    fixture.clock.set(QDateTime(QDate(2026, 12, 19), QTime(7, 30, 20)));
-    fixture.timeline.advance(1);
-    QCOMPARE(handOvers.size(), 0);
-    QCOMPARE(window->runList().RunTimes(1), QStringLiteral("073100"));
-    QCOMPARE(window->windowTitle(), countdown(1));
-    fixture.runUntil(QTime(7, 31, 0, 1));
-    QCOMPARE(handOvers.size(), 1);
-    QCOMPARE(handOvers.first().first().toString(), QStringLiteral("073100"));
-    QCOMPARE(Module1::BellMessage, QStringLiteral("next"));
-}
-
-void tst_Form2::pastMidnightTheNewDayIsLoaded()
-{
-    // Friday night, with Friday's table still holding a morning bell.
-    TimerWindowFixture fixture(QDateTime(QDate(2026, 12, 18), QTime(23, 59, 55)));
-    fixture.addBell(QStringLiteral("qamah"), QStringLiteral("00:00:03"), QStringLiteral("friday"));
-    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("00:00:03"), QStringLiteral("saturday"));
-    Form2* window = fixture.open();
-    QCOMPARE(ScheduleStore::DaySlot, qint16(0));
-    QCOMPARE(fixture.child<QListWidget>("List1")->count(), 0);
-    fixture.finishLinkTest();
-    QSignalSpy linkTests(window->linkTest(), &LinkTest::finished);
-    QSignalSpy handOvers(window, &Form2::bellHandedOver);
-    fixture.runUntil(QTime(0, 0, 0, 1), QDate(2026, 12, 19));
-    QCOMPARE(ScheduleStore::DaySlot, qint16(6));
-    QCOMPARE(ScheduleStore::TodayName, QStringLiteral("السـبت"));
-    QCOMPARE(items(fixture.child<QListWidget>("List1")), QStringList { QStringLiteral("00:00:03 <  >  saturday") });
-    QCOMPARE(fixture.child<QLabel>("Label6")->text(), QStringLiteral("السـبت"));
-    fixture.runUntil(QTime(0, 0, 3, 1));
-    QCOMPARE(handOvers.size(), 1);
-    QCOMPARE(Module1::BellMessage, QStringLiteral("saturday"));
-    QVERIFY(!window->linkTest()->isWaiting());
-    QCOMPARE(linkTests.size(), 0);
-}
-
-void tst_Form2::openedAfterMidnightFromAnOldSettingsWindowLoadsToday()
-{
-    // The settings window was opened on Friday and Run is pressed on Saturday morning.
-    TimerWindowFixture fixture(QDateTime(QDate(2026, 12, 18), QTime(23, 0)));
-    fixture.addBell(QStringLiteral("qamah"), QStringLiteral("07:30:00"), QStringLiteral("friday"));
-    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("saturday"));
-    Module1::ShowSettingsWindow();
-    QCOMPARE(ScheduleStore::DaySlot, qint16(0));
-    fixture.clock.set(QDateTime(QDate(2026, 12, 19), QTime(7, 0)));
-    fixture.window = new Form2;
-    fixture.window->show();
-    QCoreApplication::processEvents();
-    QCOMPARE(ScheduleStore::DaySlot, qint16(6));
-    QCOMPARE(items(fixture.child<QListWidget>("List1")), QStringList { QStringLiteral("07:30:00 <  >  saturday") });
-}
-
 void tst_Form2::theNoTimesBoxOfAReloadDoesNotHoldUpTheTick()
 {
     TimerWindowFixture fixture;
@@ -649,46 +593,97 @@ void tst_Form2::theNoTimesBoxOfAReloadDoesNotHoldUpTheTick()
     QVERIFY(box->isVisible());
 }
 
-void tst_Form2::aBellRingsOncePerScheduledTime()
+void tst_Form2::troubleWhileRunningIsReportedAndTheBellsGoOn()
 {
     TimerWindowFixture fixture;
-    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("once"));
-    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("same time"));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("first"));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:31:00"), QStringLiteral("second"));
     Form2* window = fixture.open();
     fixture.finishLinkTest();
-    QSignalSpy handOvers(window, &Form2::bellHandedOver);
-    // One ring of one tick: the ring window hands back well within the bell's own second.
-    Settings::RingCount = QStringLiteral("1");
-    Settings::RingLength = QStringLiteral("0");
-    Settings::RingGap = QStringLiteral("0");
-    fixture.runUntil(QTime(7, 30, 0));
-    QCOMPARE(handOvers.size(), 1);
-    fixture.timeline.advance(200);
-    QCoreApplication::processEvents();
+    auto* labww = fixture.child<QLabel>("Labww");
+    const QString normal = labww->text();
+    // A day table goes and the settings file goes, while the first bell waits.
+    fixture.machine.execSql(QStringLiteral("ALTER TABLE sabt RENAME TO sabt_away"));
+    QVERIFY(QFile::remove(fixture.machine.settingsFile()));
+    MessageBox::clearShown();
+    fixture.runUntil(QTime(7, 30, 15));
+
+    // Nothing ends the program: the window is back, its tick runs, and the notes say what is
+    // wrong, on the failure colour, under the report of the last ring.
     QVERIFY(window->isVisible());
-    QVERIFY(Clock::currentTime() < QTime(7, 30, 1));
-    fixture.runUntil(QTime(7, 30, 2));
+    QVERIFY(window->Timer1()->isActive());
+    QVERIFY(MessageBox::shown().isEmpty());
+    QVERIFY(labww->text().startsWith(normal));
+    QVERIFY2(labww->text().contains(fixture.machine.settingsFile()), qPrintable(labww->text()));
+    QVERIFY2(labww->text().contains(fixture.machine.databaseFile()), qPrintable(labww->text()));
+    QCOMPARE(labww->palette().color(QPalette::Window), QColor(241, 192, 192));
+    QCOMPARE(Settings::RingCount, QStringLiteral("3"));
+    QCOMPARE(fixture.child<QListWidget>("List1")->count(), 1);
+
+    // The second bell rings from the list kept, and once both files are back the notes are
+    // clear again.
+    fixture.machine.execSql(QStringLiteral("ALTER TABLE sabt_away RENAME TO sabt"));
+    fixture.writeSettings(QStringLiteral("virtual"));
+    QSignalSpy handOvers(window, &Form2::bellHandedOver);
+    fixture.runUntil(QTime(7, 31, 15));
     QCOMPARE(handOvers.size(), 1);
-    QCOMPARE(fixture.child<QListWidget>("List1")->count(), 0);
+    QCOMPARE(labww->text(), normal);
+    QCOMPARE(labww->palette().color(QPalette::Window), QColor(224, 239, 255));
 }
 
-void tst_Form2::anEngineErrorInTheTickEndsTheProgramWithItsMessage()
+void tst_Form2::aPassedBellIsNamedInTheNotesUntilABellRingsConfirmed()
 {
     TimerWindowFixture fixture;
-    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("x"));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("missed"));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:31:00"), QStringLiteral("next"));
+    fixture.open();
+    fixture.finishLinkTest();
+    auto* labww = fixture.child<QLabel>("Labww");
+    const QString normal = labww->text();
+    fixture.runUntil(QTime(7, 29, 59));
+    // The machine sleeps through the bell's second.
+    fixture.clock.set(QDateTime(QDate(2026, 12, 19), QTime(7, 30, 20)));
+    fixture.timeline.advance(1);
+    QCOMPARE(labww->text(),
+             QStringLiteral("لم يقرع جرس الساعة \u206807:30:00\u2069: تجاوزت ساعة الجهاز وقته (تغيير الساعة أو "
+                            "سبات الجهاز)."));
+    QCOMPARE(labww->palette().color(QPalette::Window), QColor(241, 192, 192));
+    fixture.runUntil(QTime(7, 31, 15));
+    QCOMPARE(labww->text(), normal);
+    QCOMPARE(labww->palette().color(QPalette::Window), QColor(224, 239, 255));
+}
+
+void tst_Form2::theNoTimesBoxOpensAboveTheWindowAndOnlyOnce()
+{
+    TimerWindowFixture fixture;
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("last"));
     Form2* window = fixture.open();
     fixture.finishLinkTest();
-    fixture.machine.execSql(QStringLiteral("DROP TABLE sabt"));
-    // The bell is slept through, and the reload that passes over it meets the broken file.
-    fixture.clock.set(QDateTime(QDate(2026, 12, 19), QTime(7, 31, 0)));
-    MessageBox::clearShown();
-    fixture.timeline.advance(10);
-    // One message: the tick stops at the error instead of meeting it again on every tick.
-    QCOMPARE(MessageBox::shown().size(), 1);
-    QVERIFY(!window->Timer1()->isActive());
-    QCOMPARE(MessageBox::shown().first().icon, MessageBox::Icon::Critical);
-    QVERIFY(MessageBox::shown().first().text.contains(QStringLiteral("sabt")));
-    QVERIFY(!window->isVisible());
+    QVERIFY(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    MessageBox::setAnswerInAdvance(false);
+    // The last bell rings; the reload after it finds nothing left, and so do two more reloads.
+    fixture.runUntil(QTime(7, 30, 10));
+    window->ladd2();
+    window->ladd2();
+    QCoreApplication::processEvents();
+    QList<QMessageBox*> boxes;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            boxes.append(box);
+    }
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first()->text(), QStringLiteral("لا يوجد اوقات  ليوم السبت"));
+    QCOMPARE(boxes.first()->parentWidget(), window);
+    QVERIFY(boxes.first()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // Answered, the next day without bells may say so again.
+    boxes.first()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window->ladd2();
+    QCoreApplication::processEvents();
+    int open = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        open += qobject_cast<QMessageBox*>(widget) && widget->isVisible() ? 1 : 0;
+    QCOMPARE(open, 1);
 }
 
 QTEST_MAIN(tst_Form2)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/BellEngine.h"
 #include "runtime/Form2.h"
 #include "runtime/SerialLine.h"
 #include "runtime/VirtualBellDevice.h"

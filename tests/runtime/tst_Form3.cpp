@@ -1,15 +1,20 @@
 #include "tst_Form2Fixture.h"
 
+#include "runtime/BellJournal.h"
 #include "runtime/BulbPicture.h"
 #include "runtime/Form3.h"
 #include "runtime/RingSequencer.h"
 #include "schedule/Clock.h"
 #include "startup/Settings.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -79,6 +84,11 @@ private Q_SLOTS:
     void aKeyPressMinimizesTheWindow();
     void theFinishHandsEverythingBackToTheTimerWindow();
     void aRingTheDeviceDoesNotConfirmEndsTheBellAndLaterBellsRing();
+    void theOutcomeSaysHowTheBellEnded_data();
+    void theOutcomeSaysHowTheBellEnded();
+    void aCloseRequestEndsTheBellOnceWithDtrRaised_data();
+    void aCloseRequestEndsTheBellOnceWithDtrRaised();
+    void theJournalTellsTheMorningsBells();
 };
 
 void tst_Form3::atLoadTheWindowShowsTheBellAndStartsTheFirstRing()
@@ -131,8 +141,8 @@ void tst_Form3::atLoadTheWindowShowsTheBellAndStartsTheFirstRing()
     QVERIFY(ring->comSerial()->PortOpen());
     QCOMPARE(ring->comSerial()->CommPort(), qint16(1));
     QVERIFY(ring->comSerial()->RTSEnable());
-    QCOMPARE(ring->Timer2()->interval(), Form3::MinimizeMilliseconds);
-    QCOMPARE(ring->bellTime(), QStringLiteral("073000"));
+    QCOMPARE(ring->Timer2()->interval(), 3000);
+    QCOMPARE(ring->bell().time, QStringLiteral("073000"));
 
     ring->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(ring));
@@ -173,7 +183,7 @@ void tst_Form3::timer2MinimizesTheWindowOnceWhileTheRingsGoOn()
     QVERIFY(ring);
     QSignalSpy starts(ring->sequencer(), &RingSequencer::ringStarted);
 
-    morning.fixture.timeline.advance(Form3::MinimizeMilliseconds - 1);
+    morning.fixture.timeline.advance(3000 - 1);
     QVERIFY(!minimized(ring));
     morning.fixture.timeline.advance(1);
     QVERIFY(minimized(ring));
@@ -183,7 +193,7 @@ void tst_Form3::timer2MinimizesTheWindowOnceWhileTheRingsGoOn()
 
     // Brought back by the user, it stays: Timer2 minimizes only once.
     ring->setWindowState(Qt::WindowMaximized);
-    morning.fixture.timeline.advance(Form3::MinimizeMilliseconds + 1000);
+    morning.fixture.timeline.advance(3000 + 1000);
     QVERIFY(ring);
     QVERIFY(!minimized(ring));
 
@@ -268,13 +278,13 @@ void tst_Form3::theFinishHandsEverythingBackToTheTimerWindow()
     QVERIFY(!comSerialOpen);
     QVERIFY(timerWindowBack);
     QVERIFY(timerWindow->isVisible());
-    QCOMPARE(timerWindow->Timer1()->interval(), Form2::TickMilliseconds);
+    QCOMPARE(timerWindow->Timer1()->interval(), 1);
     QVERIFY(timerWindow->MSCom1()->PortOpen());
     QCOMPARE(timerWindow->MSCom1()->CommPort(), qint16(2));
     // The list reloaded from now on, without the bell just rung, and the settings read again.
     QCOMPARE(items(morning.fixture.child<QListWidget>("List1")),
              QStringList { QStringLiteral("07:31:00 <  >  ") + SecondBell });
-    QCOMPARE(timerWindow->runList().RunTimes(1), QStringLiteral("073100"));
+    QCOMPARE(timerWindow->engine()->runList().RunTimes(1), QStringLiteral("073100"));
     QCOMPARE(Settings::PortNumber, QStringLiteral("1"));
     QCOMPARE(morning.fixture.child<QLabel>("Labww")->text(), notesBefore);
 
@@ -305,14 +315,15 @@ void tst_Form3::aRingTheDeviceDoesNotConfirmEndsTheBellAndLaterBellsRing()
     QVERIFY(ring.isNull());
     QVERIFY(Clock::currentTime() <= QTime(7, 30, 30, 100));
     QVERIFY(timerWindow->isVisible());
-    QCOMPARE(timerWindow->Timer1()->interval(), Form2::TickMilliseconds);
+    QCOMPARE(timerWindow->Timer1()->interval(), 1);
     QVERIFY(timerWindow->MSCom1()->PortOpen());
     QCOMPARE(labww->text(), RingSequencer::notConfirmedText(QStringLiteral("073000")));
     QCOMPARE(labww->palette().color(QPalette::Window), QColor(241, 192, 192));
     QCOMPARE(items(morning.fixture.child<QListWidget>("List1")),
              QStringList { QStringLiteral("07:31:00 <  >  ") + SecondBell });
 
-    // The device is seen to again; the next bell rings as usual.
+    // The device is seen to again; the next bell rings as usual, and its confirmed rings put
+    // the failure note behind.
     morning.fixture.writeSettings(QStringLiteral("virtual"));
     ring = morning.ringAt(QTime(7, 31, 0));
     QVERIFY(ring);
@@ -322,6 +333,133 @@ void tst_Form3::aRingTheDeviceDoesNotConfirmEndsTheBellAndLaterBellsRing()
     QCOMPARE(starts.size(), 3);
     QVERIFY(timerWindow->isVisible());
     QVERIFY(timerWindow->Timer1()->isActive());
+    QCOMPARE(labww->text(), QStringLiteral("تم ارسال البيانات واستقبلت بشكل سليم ,  وعلية فأن المؤقت يعمل بشكل سليم"));
+    QCOMPARE(labww->palette().color(QPalette::Window), QColor(224, 239, 255));
+}
+
+void tst_Form3::theOutcomeSaysHowTheBellEnded_data()
+{
+    QTest::addColumn<QString>("device");
+    // Milliseconds after the bell's second at which the window is asked to close; 0: never.
+    QTest::addColumn<int>("closeAfter");
+    QTest::addColumn<int>("ending");
+    QTest::addColumn<int>("ringsDone");
+
+    QTest::newRow("every ring rung") << "virtual" << 0 << int(RingOutcome::Ending::Finished) << 3;
+    QTest::newRow("no ring start confirmed") << "virtual:cts=never" << 0 << int(RingOutcome::Ending::NotConfirmed) << 0;
+    QTest::newRow("closed by a request during the second ring")
+        << "virtual" << 4000 << int(RingOutcome::Ending::Closed) << 2;
+}
+
+void tst_Form3::theOutcomeSaysHowTheBellEnded()
+{
+    QFETCH(QString, device);
+    QFETCH(int, closeAfter);
+    QFETCH(int, ending);
+    QFETCH(int, ringsDone);
+
+    SchoolMorning morning(device);
+    Form2* timerWindow = morning.open();
+    QPointer<Form3> ring = morning.ringAt(QTime(7, 30, 0));
+    QVERIFY(ring);
+    QList<RingOutcome> outcomes;
+    connect(ring, &Form3::finished, this, [&](const RingOutcome& outcome) { outcomes.append(outcome); });
+    if (closeAfter > 0) {
+        morning.fixture.timeline.advance(closeAfter);
+        QVERIFY(ring->close());
+    }
+    morning.runUntilHandedBack();
+
+    QVERIFY(ring.isNull());
+    QCOMPARE(outcomes.size(), 1);
+    QCOMPARE(int(outcomes.first().ending), ending);
+    QCOMPARE(outcomes.first().ringsDone, ringsDone);
+    QCOMPARE(outcomes.first().ringsAsked, 3);
+    QCOMPARE(outcomes.first().bell.time, QStringLiteral("073000"));
+    QCOMPARE(outcomes.first().bell.message, FirstBell);
+    // Whatever the ending, the timer window runs again with its port.
+    QVERIFY(timerWindow->isVisible());
+    QVERIFY(timerWindow->Timer1()->isActive());
+    QVERIFY(timerWindow->MSCom1()->PortOpen());
+}
+
+void tst_Form3::aCloseRequestEndsTheBellOnceWithDtrRaised_data()
+{
+    QTest::addColumn<QString>("device");
+    // Milliseconds after the bell's second at which the window manager asks the window to close.
+    QTest::addColumn<int>("closeAfter");
+    QTest::newRow("while it waits for the device to confirm") << "virtual:cts=never" << 300;
+    QTest::newRow("during the first ring, within the bell's own second") << "virtual" << 300;
+    QTest::newRow("in the gap after the first ring") << "virtual" << 2000;
+    QTest::newRow("during the last ring") << "virtual" << 7700;
+}
+
+void tst_Form3::aCloseRequestEndsTheBellOnceWithDtrRaised()
+{
+    QFETCH(QString, device);
+    QFETCH(int, closeAfter);
+    const QString trace = QDir::temp().filePath(QStringLiteral("zorvat-close-%1.trace").arg(closeAfter));
+    QFile::remove(trace);
+    SchoolMorning morning(device + (device.contains(QLatin1Char(':')) ? "," : ":") + "trace=" + trace);
+    Form2* timerWindow = morning.open();
+    QSignalSpy handOvers(timerWindow, &Form2::bellHandedOver);
+    QPointer<Form3> ring = morning.ringAt(QTime(7, 30, 0));
+    QVERIFY(ring);
+    morning.fixture.timeline.advance(closeAfter);
+    QVERIFY(ring);
+    // As the window manager asks it (Alt+F4, the panel's close).
+    QVERIFY(ring->windowHandle()->close());
+    morning.runUntilHandedBack();
+    QVERIFY(ring.isNull());
+
+    // The ring line back up before the port closes, and the bell not found due again.
+    const QStringList events = TestMachine::traceEvents(trace);
+    const int closed = events.lastIndexOf(QStringLiteral("close"));
+    QVERIFY(closed > 0);
+    const int dtr = std::max(events.lastIndexOf(QStringLiteral("DTR 1"), closed),
+                             events.lastIndexOf(QStringLiteral("DTR 0"), closed));
+    QCOMPARE(events.at(dtr), QStringLiteral("DTR 1"));
+    morning.fixture.runUntil(QTime(7, 30, 59));
+    QCOMPARE(handOvers.size(), 1);
+    QCOMPARE(timerWindow->engine()->runList().RunTimes(1), QStringLiteral("073100"));
+    QVERIFY(timerWindow->isVisible());
+    QFile::remove(trace);
+}
+
+void tst_Form3::theJournalTellsTheMorningsBells()
+{
+    SchoolMorning morning;
+    morning.fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:32:00"), QStringLiteral("الثالثة"));
+    Form2* timerWindow = morning.open();
+    morning.ringAt(QTime(7, 30, 0));
+    morning.runUntilHandedBack();
+    // Asleep through the second bell; the third rings.
+    morning.fixture.runUntil(QTime(7, 30, 59));
+    morning.fixture.clock.set(QDateTime(QDate(2026, 12, 19), QTime(7, 31, 30)));
+    morning.ringAt(QTime(7, 32, 0));
+    morning.runUntilHandedBack();
+    MessageBox::queueAnswer(QMessageBox::Yes);
+    timerWindow->close();
+
+    QFile journal(BellJournal::filePath());
+    QVERIFY(journal.open(QIODevice::ReadOnly));
+    QStringList lines;
+    for (const QByteArray& line : journal.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QStringList fields = QString::fromUtf8(line).split(QLatin1Char('\t'));
+        QCOMPARE(fields.size(), 4);
+        QVERIFY2(QDateTime::fromString(fields.at(0), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).isValid(),
+                 qPrintable(fields.at(0)));
+        lines.append(fields.mid(1).join(QLatin1Char('|')));
+    }
+    QCOMPARE(lines,
+             (QStringList {
+                 "start|-|فتحت نافذة المؤقت", "link-test|-|نجح اختبار الجهاز على COM1", "bell|07:30:00|" + FirstBell,
+                 "ring|07:30:00|الرنة 1 من 3", "ring|07:30:00|الرنة 2 من 3", "ring|07:30:00|الرنة 3 من 3",
+                 "finish|07:30:00|قرعت 3 من 3", "passed|07:31:00|تجاوزت ساعة الجهاز وقته (تغيير الساعة أو سبات الجهاز)",
+                 "bell|07:32:00|الثالثة", "ring|07:32:00|الرنة 1 من 3", "ring|07:32:00|الرنة 2 من 3",
+                 "ring|07:32:00|الرنة 3 من 3", "finish|07:32:00|قرعت 3 من 3", "stop|-|أغلقت نافذة المؤقت" }));
 }
 
 QTEST_MAIN(tst_Form3)

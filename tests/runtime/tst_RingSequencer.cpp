@@ -508,7 +508,6 @@ void tst_RingSequencer::notConfirmedTextNamesTheBellTime()
     QVERIFY2(text.contains(QStringLiteral("07:30:00")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("لم يؤكد الجهاز")));
     QVERIFY(RingSequencer::notConfirmedText(QStringLiteral("7:05")).contains(QStringLiteral("7:05")));
-    QCOMPARE(RingSequencer::NotConfirmedBackground, QColor(241, 192, 192));
 }
 
 void tst_RingSequencer::bulbPictureIsDrawn()
