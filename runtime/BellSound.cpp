@@ -166,18 +166,14 @@ void BellSound::decodingFinished()
     }
     m_samples = m_samples.mid(first * qsizetype(sizeof(qint16)), (end - first) * qsizetype(sizeof(qint16)));
     m_loading = false;
-    Q_EMIT loaded();
 }
 
 void BellSound::fail(const QString& reason)
 {
-    const bool wasLoading = m_loading;
     m_loading = false;
     m_samples.clear();
     m_problem = fallbackText(reason);
     endDecoding();
-    if (wasLoading)
-        Q_EMIT loaded();
 }
 
 void BellSound::endDecoding()

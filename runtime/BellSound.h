@@ -46,10 +46,6 @@ public:
     // Why the file is not used, in Arabic; empty while it is used or still being decoded.
     const QString& problem() const { return m_problem; }
 
-Q_SIGNALS:
-    // Decoding ended: the file's sound is used, or problem() says why not.
-    void loaded();
-
 private:
     explicit BellSound(const QString& path);
     void startDecoding();
