@@ -5,7 +5,8 @@
 #   3. memory: peak resident size over a day of bells, and its growth from bell to bell
 #   4. ring exactness: ring length, gap and ring period against their ticks of 50 ms
 #   5. start-up: process start to the first window on the screen (under Xvfb)
-#   6. the bell through the speakers: sound start after the bell's second, sound length and the
+#   6. settings read: one read of a setting from a settings file of 1 MB
+#   7. the bell through the speakers: sound start after the bell's second, sound length and the
 #      silence between rings, from a recording of a private sound server's null sink beside the
 #      device trace of the same bells (COM1 on the sound bell, and the virtual device with the
 #      speakers ringing too)
@@ -15,7 +16,7 @@
 # minutes in all. These are measurements, never a pass or fail: the exit status only says
 # whether the runs could be made.
 #
-# usage: bash bench/run.sh [startup] [idle] [day] [rings] [sound]   (all parts when none is named)
+# usage: bash bench/run.sh [startup] [idle] [day] [rings] [settings] [sound]   (all when none is named)
 # Sizes, from the environment: BENCH_STARTS=10 BENCH_IDLE_SECONDS=60 BENCH_BELLS=100
 # BENCH_RING_BELLS=3 BENCH_BASELINE_BELLS=30 BENCH_SOUND_BELLS=3. BENCH_KEEP=1 keeps the work
 # folder (traces, samples, recordings).
@@ -33,10 +34,10 @@ baseline_bells=${BENCH_BASELINE_BELLS:-30}
 sound_bells=${BENCH_SOUND_BELLS:-3}
 
 parts=("$@")
-((${#parts[@]})) || parts=(startup idle day rings sound)
+((${#parts[@]})) || parts=(startup idle day rings settings sound)
 for part in "${parts[@]}"; do
-    [[ $part =~ ^(startup|idle|day|rings|sound)$ ]] || {
-        echo "bench: unknown part '$part' (startup, idle, day, rings, sound)" >&2
+    [[ $part =~ ^(startup|idle|day|rings|settings|sound)$ ]] || {
+        echo "bench: unknown part '$part' (startup, idle, day, rings, settings, sound)" >&2
         exit 2
     }
 done
@@ -76,7 +77,7 @@ result() { sed -n "s/^$1=//p" "$results" | tail -n 1; }
 bash "$root/scripts/install-deps.sh"
 say "building in $build_dir"
 bench_targets=(zorvat zorvat-newdb zorvat-bench-timetable zorvat-bench-ptytrace zorvat-bench-firstmap
-    zorvat-bench-emptytick zorvat-sound-spans)
+    zorvat-bench-emptytick zorvat-bench-settings zorvat-sound-spans)
 if ! bash "$root/scripts/build.sh" >"$work/build.log" 2>&1; then
     # Something the benchmarks do not run (a test, say) may not build; what they run may.
     say "the full build failed (see below); building only what the benchmarks run"
@@ -92,8 +93,9 @@ timetable=$build_dir/bench/zorvat-bench-timetable
 ptytrace=$build_dir/bench/zorvat-bench-ptytrace
 firstmap=$build_dir/bench/zorvat-bench-firstmap
 emptytick=$build_dir/bench/zorvat-bench-emptytick
+settings_reader=$build_dir/bench/zorvat-bench-settings
 sound_spans=$build_dir/bin/zorvat-sound-spans
-for program in "$zorvat" "$newdb" "$timetable" "$ptytrace" "$emptytick" "$sound_spans"; do
+for program in "$zorvat" "$newdb" "$timetable" "$ptytrace" "$emptytick" "$settings_reader" "$sound_spans"; do
     [[ -x $program ]] || fail "missing $program after the build"
 done
 
@@ -507,7 +509,25 @@ part_rings() {
 }
 
 # ---------------------------------------------------------------------------------------------
-# 6. The bell through the speakers. A private sound server (tests/support/sound_server.sh) with
+# 6. Settings read: zorvat-bench-settings writes a settings file of the given size (13,000
+# values to the megabyte under one key) and times one GetValue of the settings key at a time,
+# the read the program makes at start and at every reload of the day's bells. A file over the
+# size limit is refused as damaged; its row says how soon.
+
+part_settings() {
+    local size
+    for size in 1048576 10485760; do
+        mkdir -p "$work/settings-$size"
+        "$settings_reader" "$work/settings-$size" "$size" 50 >"$work/settings-$size.reads" ||
+            fail "settings: zorvat-bench-settings failed"
+        awk '{ print $1 }' "$work/settings-$size.reads" >"$work/settings-$size.ms"
+        record "settings_read_$size" "$(stats "$work/settings-$size.ms")"
+        record "settings_result_$size" "$(awk '{ print $2 }' "$work/settings-$size.reads" | sort -u | tr '\n' ' ')"
+    done
+    say "settings: read $(result settings_result_1048576)from 1 MB, $(result settings_result_10485760)from 10 MB"
+}
+
+# 7. The bell through the speakers. A private sound server (tests/support/sound_server.sh) with
 # one null sink stands for the speakers; its monitor is recorded the whole time by parec into
 # zorvat-sound-spans, which stamps each read with the real clock, so every recorded sample has a
 # real time (the origin: the earliest read minus the samples before it). Two instances in turn,
@@ -633,6 +653,7 @@ wanted startup && part_startup
 wanted idle && part_idle
 wanted day && part_day
 wanted rings && part_rings
+wanted settings && part_settings
 wanted sound && part_sound
 record machine_end "$(machine)"
 
@@ -716,9 +737,17 @@ if wanted startup; then
             "$(field "$startup" 1) starts" "-"
     done
 fi
+if wanted settings; then
+    read_1mb=$(result settings_read_1048576)
+    row "6. Settings read from a file of 1 MB, ms" "med well <50" "$(median "$read_1mb")" "$(span "$read_1mb")" \
+        "p95 $(field "$read_1mb" 3); $(field "$read_1mb" 1) reads" "-"
+    read_10mb=$(result settings_read_10485760)
+    row "   a file of 10 MB, refused as damaged, ms" "-" "$(median "$read_10mb")" "$(span "$read_10mb")" \
+        "result: $(result settings_result_10485760)" "-"
+fi
 if wanted sound; then
     for kind in sound too; do
-        [[ $kind == sound ]] && label="6. Sound bell" || label="6. Speakers too"
+        [[ $kind == sound ]] && label="7. Sound bell" || label="7. Speakers too"
         start=$(result "speakers_${kind}_start")
         if [[ -z $start || $(field "$start" 1) == 0 ]]; then
             row "$label" "-" "-" "-" "nothing heard" "-"
