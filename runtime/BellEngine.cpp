@@ -6,6 +6,7 @@
 #include "schedule/DayQueries.h"
 #include "schedule/DaySlots.h"
 #include "schedule/ScheduleStore.h"
+#include "schedule/StoredTime.h"
 #include "startup/IntervalTimer.h"
 #include "startup/Settings.h"
 
@@ -92,14 +93,17 @@ void BellEngine::load()
             // Keep ringing what is known of today; try again at the next bell or a minute later.
             m_timetableRetryAt = now.addSecs(TimetableRetrySeconds);
             Q_EMIT listFilled(m_runList.items());
-            setTimetableProblem(
-                QStringLiteral("تعذرت قراءة جدول الأجراس %1: %2 (%3). يستمر البرنامج في قرع أجراس اليوم المعروضة "
-                               "وسيحاول قراءة الجدول مرة أخرى. أغلق البرنامج الآخر الذي يستخدم الملف، أو استرجع "
-                               "الجدول من نسخة احتياطية.")
-                    .arg(isolated(
-                             Connection::filePathOf(ScheduleStore::ConnectionString, ScheduleStore::ConnectionSuffix)),
-                         isolated(error.description()))
-                    .arg(error.number()));
+            // The explanation of the file where one came; the engine's own words beside it.
+            const QString what = error.detail().isEmpty()
+                ? QStringLiteral("تعذرت قراءة جدول الأجراس %1. أغلق البرنامج الآخر الذي يستخدم الملف، أو استرجع "
+                                 "الجدول من نسخة احتياطية.")
+                      .arg(isolated(
+                          Connection::filePathOf(ScheduleStore::ConnectionString, ScheduleStore::ConnectionSuffix)))
+                : error.detail();
+            setTimetableProblem(QStringLiteral("%1 (%2، %3) يستمر البرنامج في قرع أجراس اليوم المعروضة وسيحاول "
+                                               "قراءة الجدول مرة أخرى.")
+                                    .arg(what, isolated(error.description()))
+                                    .arg(error.number()));
         }
     }
     refreshSettings();
@@ -116,9 +120,26 @@ void BellEngine::loadTimetable()
     if (rows.State() == Recordset::adStateOpen)
         rows.Close();
     if (DaySlots::isDay(ScheduleStore::DaySlot)) {
+        journalRowsNotTimes();
         rows.Open(DayQueries::RunListQuery(ScheduleStore::DaySlot), connection, Recordset::adOpenStatic,
                   Recordset::adLockOptimistic, -1);
         fill();
+    }
+}
+
+void BellEngine::journalRowsNotTimes()
+{
+    // Once a day is enough: the staff mend them in the settings window, where they stand out.
+    if (m_rowsCheckedFor == m_listDate)
+        return;
+    m_rowsCheckedFor = m_listDate;
+    const qint16 slot = ScheduleStore::DaySlot;
+    for (const StoredTime::Row& row : StoredTime::rowsNotTimes(*ScheduleStore::ScheduleConnection, slot)) {
+        BellJournal::record(
+            BellJournal::Event::NotATime, {},
+            QStringLiteral("جدول يوم %1 (%2)، التسلسل %3: «%4» ليس وقتًا فلا يقرع له جرس. صحّحه في نافذة الإعدادات.")
+                .arg(DaySlots::plainName(slot), DaySlots::tableName(slot), row.sequence.toString(),
+                     StoredTime::text(row.stored)));
     }
 }
 

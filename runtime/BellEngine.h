@@ -109,6 +109,8 @@ Q_SIGNALS:
 private:
     void tick();
     void loadTimetable();
+    // Names in the journal the rows of today's table whose stored time is no time.
+    void journalRowsNotTimes();
     void fill();
     void passOver(const QDateTime& now);
     PassReason reasonFor(const Bell& bell) const;
@@ -127,6 +129,7 @@ private:
     QDateTime m_stoppedAt;
     PassReason m_stopReason = PassReason::LinkTestPending;
     QDateTime m_lastTick;
+    QDate m_rowsCheckedFor;
     QString m_timetableProblem;
     QDateTime m_timetableRetryAt;
     QString m_settingsProblem;

@@ -52,6 +52,8 @@ QString BellJournal::eventName(Event event)
         return QStringLiteral("closed");
     case Event::BellPassed:
         return QStringLiteral("passed");
+    case Event::NotATime:
+        return QStringLiteral("not-a-time");
     case Event::ManualRing:
         return QStringLiteral("manual");
     case Event::SettingsProblem:

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcutEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -134,8 +135,16 @@ void Form1::buildControls()
         m_datd.at(static_cast<size_t>(slot)) = grid;
         m_tabs->addTab(grid, DaySlots::plainName(slot));
     }
-    m_options = new OptionsPanel(m_tabs);
-    m_tabs->addTab(m_options, QStringLiteral("خيارات"));
+    // On a small screen the options scroll rather than push the window past the screen's free
+    // area; Tab brings the control it reaches into view.
+    auto* optionsPage = new QScrollArea(m_tabs);
+    optionsPage->setObjectName(QStringLiteral("OptionsPage"));
+    optionsPage->setFrameShape(QFrame::NoFrame);
+    optionsPage->setFocusPolicy(Qt::NoFocus);
+    optionsPage->setWidgetResizable(true);
+    m_options = new OptionsPanel(optionsPage);
+    optionsPage->setWidget(m_options);
+    m_tabs->addTab(optionsPage, QStringLiteral("خيارات"));
     m_previousTab = m_tabs->currentIndex();
     connect(m_tabs, &QTabWidget::currentChanged, this, &Form1::tabChanged);
 

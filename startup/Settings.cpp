@@ -29,6 +29,9 @@ const Settings::Value Settings::modh { QStringLiteral("modh"), QStringLiteral("2
                                        QStringLiteral("مدة التشغيلة الواحدة") };
 const Settings::Value Settings::ftrh { QStringLiteral("ftrh"), QStringLiteral("50"),
                                        QStringLiteral("الفترة بين كل تشغيلة واخرى") };
+const Settings::Value Settings::SpeakersToo { QStringLiteral("SpeakersToo"), QStringLiteral("False"),
+                                              QStringLiteral("الرنين عبر السماعات ايضا") };
+const Settings::Value Settings::SoundFile { QStringLiteral("SoundFile"), QString(), QStringLiteral("ملف صوت الجرس") };
 
 std::unique_ptr<clsRegistry> Settings::Registry;
 namespace {

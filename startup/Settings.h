@@ -40,6 +40,11 @@ public:
     static const Value adad;
     static const Value modh;
     static const Value ftrh;
+    // Beyond the first-run values (absent in older stores, which reads as off and empty): ring
+    // through the PC's speakers too, beside the device ("True"/"False"), and the sound file the
+    // speakers play (empty: the built-in bell).
+    static const Value SpeakersToo;
+    static const Value SoundFile;
 
     // The single registry object (created by the start-up; made on first use where a tool or a
     // test reads settings without it).

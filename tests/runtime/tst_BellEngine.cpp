@@ -1,5 +1,6 @@
 #include "runtime/BellEngine.h"
 
+#include "runtime/BellJournal.h"
 #include "schedule/AppError.h"
 #include "schedule/Clock.h"
 #include "schedule/ScheduleStore.h"
@@ -147,6 +148,7 @@ private Q_SLOTS:
     void settingsThatCannotBeReadKeepTheLastGoodValues();
     void aTimetableThatCannotBeReadKeepsTheDaysBells_data();
     void aTimetableThatCannotBeReadKeepsTheDaysBells();
+    void rowsThatAreNoTimesAreNamedInTheJournalOnceADay();
 };
 
 void tst_BellEngine::theBellIsDueInItsSecondAndTheTickStopsAtTheHandOver()
@@ -568,6 +570,22 @@ void tst_BellEngine::aTimetableThatCannotBeReadKeepsTheDaysBells()
     QCOMPARE(fixture.timetableProblems.last(), QString());
     QVERIFY(fixture.passed.isEmpty());
     QVERIFY(failures.isEmpty());
+}
+
+void tst_BellEngine::rowsThatAreNoTimesAreNamedInTheJournalOnceADay()
+{
+    EngineFixture fixture(QDateTime(Saturday, QTime(7, 0)));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("25:61:00"), QStringLiteral("x"));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("y"));
+    fixture.start();
+    fixture.engine.load();
+    const QStringList lines = QString::fromUtf8(fixture.machine.readFile(BellJournal::filePath()))
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                  .filter(QStringLiteral("\tnot-a-time\t"));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().endsWith(QStringLiteral("جدول يوم السبت (sabt)، التسلسل 30: «25:61:00» ليس وقتًا فلا يقرع له "
+                                                   "جرس. صحّحه في نافذة الإعدادات.")),
+             qPrintable(lines.first()));
 }
 
 QTEST_GUILESS_MAIN(tst_BellEngine)
