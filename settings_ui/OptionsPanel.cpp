@@ -169,6 +169,9 @@ void OptionsPanel::buildControls()
     portRow->addWidget(m_frame4, 1);
     portRow->addWidget(m_frame5, 1);
     auto* layout = new QVBoxLayout(this);
+    // Close together, so that the whole tab shows without scrolling where the screen has room.
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->setSpacing(4);
     layout->addWidget(m_frame2);
     layout->addWidget(m_frame3);
     layout->addLayout(portRow);
