@@ -122,6 +122,7 @@ private:
     QString m_clockSecond;
     QString m_note;
     QColor m_noteBackground;
+    QString m_soundProblem;
     QString m_settingsProblem;
     QString m_timetableProblem;
     QPointer<QMessageBox> m_noTimesBox;
