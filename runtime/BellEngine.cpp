@@ -1,12 +1,15 @@
 #include "runtime/BellEngine.h"
 
 #include "schedule/AppError.h"
+#include "schedule/CalendarStore.h"
 #include "schedule/Clock.h"
 #include "schedule/DayQueries.h"
 #include "schedule/DaySlots.h"
 #include "schedule/ScheduleStore.h"
 #include "startup/IntervalTimer.h"
 #include "startup/Settings.h"
+
+const QString BellEngine::ManualBellMessage = QStringLiteral("قرع الجرس يدويا");
 
 BellEngine::BellEngine(QObject* parent)
     : QObject(parent)
@@ -57,9 +60,22 @@ void BellEngine::load()
     if (rows.State() == Recordset::adStateOpen)
         rows.Close();
     if (DaySlots::isDay(ScheduleStore::DaySlot)) {
-        rows.Open(DayQueries::RunListQuery(ScheduleStore::DaySlot), connection, Recordset::adOpenStatic,
-                  Recordset::adLockOptimistic, -1);
-        fill();
+        // The school's calendar decides first: a day off rings nothing, a special day its own
+        // timetable; every other day its weekday's table.
+        m_plan = CalendarStore(connection).planFor(today, ScheduleStore::DaySlot);
+        Q_EMIT dayPlanned(m_plan);
+        if (m_plan.ringsNothing()) {
+            m_runList.clear();
+            connection.Close();
+            Q_EMIT listFilled({});
+        } else {
+            if (m_plan.ringsSpecialTimetable())
+                rows.Open(CalendarStore::TimetableRunListQuery(), { m_plan.timetable }, connection);
+            else
+                rows.Open(DayQueries::RunListQuery(ScheduleStore::DaySlot), connection, Recordset::adOpenStatic,
+                          Recordset::adLockOptimistic, -1);
+            fill();
+        }
     }
     Settings::refreshCopies();
 }
@@ -68,7 +84,7 @@ void BellEngine::fill()
 {
     m_runList.clear();
     Recordset& rows = *ScheduleStore::DayRecordsets[ScheduleStore::RunListSlot];
-    const QString noTimesMessage = ScheduleStore::NoTimesMessages.value(ScheduleStore::DaySlot);
+    const QString noTimesMessage = m_plan.noTimesMessage(ScheduleStore::NoTimesMessages.value(ScheduleStore::DaySlot));
     if (rows.State() == Recordset::adStateOpen && rows.AtEOF()) {
         Q_EMIT listFilled({});
         Q_EMIT noTimes(noTimesMessage);
@@ -108,6 +124,33 @@ void BellEngine::tick()
 void BellEngine::handOver(const Bell& bell)
 {
     setTicking(false);
-    m_rungDate = bell.date;
-    m_rungTime = bell.time;
+    m_inProgress = bell;
+    // A bell rung by hand is no time of the list: the list's bells due meanwhile are passed
+    // over like those due during any other bell.
+    if (!bell.manual) {
+        m_rungDate = bell.date;
+        m_rungTime = bell.time;
+    }
+}
+
+void BellEngine::handBack()
+{
+    m_inProgress = Bell();
+}
+
+QString BellEngine::ringNow(const QString& message)
+{
+    if (m_inProgress.isValid())
+        return QStringLiteral("الجرس يقرع الآن (%1)، فلم يقرع مرة أخرى. انتظر حتى ينتهي ثم اطلبه من جديد.")
+            .arg(m_inProgress.manual ? QStringLiteral("جرس يدوي")
+                                     : QStringLiteral("جرس الساعة %1")
+                                           .arg(QTime::fromString(m_inProgress.time, QStringLiteral("HHmmss"))
+                                                    .toString(QStringLiteral("HH:mm:ss"))));
+    if (!isTicking())
+        return QStringLiteral("لم يتأكد الاتصال بجهاز الجرس (اختبار المنفذ)، فلا يقرع الجرس الآن. انظر الملاحظات في "
+                              "نافذة المؤقت.");
+    const QDateTime now = Clock::currentDateTime();
+    const QString text = message.trimmed();
+    Q_EMIT bellDue(Bell { now.date(), RunList::timeText(now.time()), text.isEmpty() ? ManualBellMessage : text, true });
+    return {};
 }

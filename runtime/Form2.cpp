@@ -2,6 +2,8 @@
 
 #include "runtime/BellEngine.h"
 #include "runtime/Form3.h"
+#include "runtime/RingNowChannel.h"
+#include "runtime/RingNowDialog.h"
 #include "runtime/RingSequencer.h"
 #include "runtime/RunList.h"
 #include "runtime/SerialLine.h"
@@ -35,6 +37,7 @@ const QString HelpCommand1 = QStringLiteral("هذا الزر للخروج من �
 const QString HelpCommand5 = QStringLiteral("هذا الزر لتصغير النافذة ");
 const QString HelpCheck1 = QStringLiteral("هذا الزر  لجعل النافذة فوق كل النوافذ الأحرى ");
 const QString HelpList1 = QStringLiteral("هنا  توجد جميع  الأوقات مرتبة حسب الزمن ");
+const QString HelpRingNow = QStringLiteral("هذا الزر لقرع الجرس الآن خارج جدول اليوم ");
 
 const QString StopQuestion = QStringLiteral("هل تريد ايقاف المؤقت والرجوع الى نافذة الأعدادات");
 const QString StopTitle = QStringLiteral("تحذير");
@@ -74,6 +77,7 @@ Form2::Form2(QWidget* parent)
     m_engine->setObjectName(QStringLiteral("BellEngine"));
     connect(m_engine, &BellEngine::listFilled, this, &Form2::ddw1);
     connect(m_engine, &BellEngine::noTimes, this, &Form2::showNoTimes);
+    connect(m_engine, &BellEngine::dayPlanned, this, &Form2::showDayPlan);
     connect(m_engine, &BellEngine::recordsetClosed, this, [this] {
         MessageBox::showModeless(this,
                                  { QStringLiteral("السجل مغلق"), QStringLiteral("4444444"), MessageBox::Icon::None,
@@ -96,6 +100,7 @@ Form2::Form2(QWidget* parent)
             [this](LinkTest::Outcome outcome) { Module1::Guarded([this, outcome] { reportLinkTest(outcome); }); });
 
     buildControls();
+    RingNowChannel::setReceiver(this, [this](const QString& message) { return ringNow(message); });
     resize(400, 310);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -120,6 +125,8 @@ void Form2::buildControls()
     m_label6 = Controls::label(QStringLiteral("Label6"), QString(), m_frame2);
     m_label5 = Controls::label(QStringLiteral("Label5"), QStringLiteral("="), m_frame2);
     m_label4 = Controls::label(QStringLiteral("Label4"), QString(), m_frame2);
+    m_timetableLabel = Controls::label(QStringLiteral("LabelTimetable"), QString(), m_frame2);
+    m_timetableLabel->hide();
 
     m_list1 = new QListWidget(m_frame2);
     m_list1->setObjectName(QStringLiteral("List1"));
@@ -149,6 +156,12 @@ void Form2::buildControls()
     m_command1->setToolTip(QStringLiteral(" ايقاف تشغيل المؤقت والرجوع الى نافذة الأعدادات"));
     connect(m_command1, &QPushButton::clicked, this, &QWidget::close);
 
+    m_commandRingNow = new QPushButton(RingNowDialog::Caption, m_frame2);
+    m_commandRingNow->setObjectName(QStringLiteral("CommandRingNow"));
+    m_commandRingNow->setToolTip(QStringLiteral("قرع الجرس الآن خارج جدول اليوم، بعد التأكيد"));
+    connect(m_commandRingNow, &QPushButton::clicked, this,
+            [this] { Module1::Guarded([this] { CommandRingNowClick(); }); });
+
     m_labww = Controls::label(QStringLiteral("Labww"), QStringLiteral("ملاحظات :"), m_frame2);
     m_labww->setFrameShape(QFrame::Box);
     m_labww->setWordWrap(true);
@@ -159,8 +172,9 @@ void Form2::buildControls()
     m_label7 = Controls::label(QStringLiteral("Label7"), HelpIdle, m_frame2);
     m_label7->setFrameShape(QFrame::Box);
 
-    for (QWidget* control : { static_cast<QWidget*>(m_command1), static_cast<QWidget*>(m_command5),
-                              static_cast<QWidget*>(m_check1), static_cast<QWidget*>(m_list1) }) {
+    for (QWidget* control :
+         { static_cast<QWidget*>(m_command1), static_cast<QWidget*>(m_command5), static_cast<QWidget*>(m_check1),
+           static_cast<QWidget*>(m_list1), static_cast<QWidget*>(m_commandRingNow) }) {
         control->setMouseTracking(true);
         control->installEventFilter(this);
     }
@@ -175,6 +189,7 @@ void Form2::buildControls()
     auto* header = new QHBoxLayout;
     header->addWidget(m_label3);
     header->addWidget(m_label6);
+    header->addWidget(m_timetableLabel);
     header->addWidget(m_label5);
     header->addStretch();
     header->addWidget(m_label4);
@@ -184,6 +199,7 @@ void Form2::buildControls()
     buttons->addStretch();
     buttons->addWidget(m_command5);
     buttons->addStretch();
+    buttons->addWidget(m_commandRingNow);
     buttons->addWidget(m_command1);
 
     auto* layout = new QVBoxLayout(m_frame2);
@@ -238,6 +254,43 @@ void Form2::showNoTimes(const QString& message)
         this, { message, Module1::AppTitle, MessageBox::Icon::None, QMessageBox::Ok, MessageBox::Reading::Default });
 }
 
+void Form2::showDayPlan(const DayPlan& plan)
+{
+    m_timetableLabel->setText(plan.headerText());
+    m_timetableLabel->setVisible(!plan.headerText().isEmpty());
+    m_dayNotice = plan.notice();
+    showNotes();
+}
+
+void Form2::CommandRingNowClick()
+{
+    if (m_ringNowDialog) {
+        m_ringNowDialog->raise();
+        m_ringNowDialog->activateWindow();
+        return;
+    }
+    m_ringNowDialog = new RingNowDialog(this);
+    connect(m_ringNowDialog, &RingNowDialog::confirmed, this, [this](const QString& message) {
+        Module1::Guarded([this, message] {
+            const QString refusal = ringNow(message);
+            // Modeless: the tick goes on while nobody answers the box.
+            if (!refusal.isEmpty())
+                MessageBox::showModeless(this,
+                                         { refusal, RingNowDialog::Caption, MessageBox::Icon::Warning, QMessageBox::Ok,
+                                           MessageBox::Reading::RightToLeft });
+        });
+    });
+    m_ringNowDialog->open();
+}
+
+QString Form2::ringNow(const QString& message)
+{
+    // The link test holds the port until the device has answered.
+    if (m_linkTest->isWaiting())
+        return QStringLiteral("اختبار الاتصال بجهاز الجرس جار الآن، فلا يقرع الجرس قبل ان ينتهي. حاول بعد لحظات.");
+    return m_engine->ringNow(message);
+}
+
 void Form2::tick(const QDateTime& now)
 {
     // The clock text, and with it the countdown, changes once a second: the other ticks of the
@@ -258,6 +311,9 @@ void Form2::tick(const QDateTime& now)
 void Form2::beeelonn(const Bell& bell)
 {
     m_engine->handOver(bell);
+    // A question about ringing by hand is out of date once a bell rings.
+    if (m_ringNowDialog)
+        m_ringNowDialog->reject();
     // A re-test still waiting would read a port the ring window now drives.
     m_linkTest->cancel();
     hide();
@@ -273,6 +329,7 @@ void Form2::takeBack(const RingOutcome& outcome)
     // A window closed by a request hands back without a reload, as it always did.
     if (outcome.ending != RingOutcome::Ending::Closed)
         ladd2();
+    m_engine->handBack();
     show();
     m_engine->setTicking(true);
     m_comm->setCommPort(m_comm->CommPort());
@@ -331,10 +388,16 @@ IntervalTimer* Form2::Timer1() const
 
 void Form2::setNotes(const QString& text, const QColor& background)
 {
-    m_labww->setText(text);
+    m_notes = text;
+    showNotes();
     QPalette notesPalette = m_labww->palette();
     notesPalette.setColor(QPalette::Window, background);
     m_labww->setPalette(notesPalette);
+}
+
+void Form2::showNotes()
+{
+    m_labww->setText(m_dayNotice.isEmpty() ? m_notes : m_notes + QLatin1Char('\n') + m_dayNotice);
 }
 
 void Form2::alwaysontop(QWidget* window, bool on)
@@ -430,7 +493,8 @@ bool Form2::overControl(const QPoint& framePosition) const
 {
     // Moves a control ignores reach the frame too; they keep the control's help text.
     for (QWidget* child = m_frame2->childAt(framePosition); child && child != m_frame2; child = child->parentWidget()) {
-        if (child == m_command1 || child == m_command5 || child == m_check1 || child == m_list1)
+        if (child == m_command1 || child == m_command5 || child == m_check1 || child == m_list1
+            || child == m_commandRingNow)
             return true;
     }
     return false;
@@ -447,6 +511,8 @@ bool Form2::eventFilter(QObject* watched, QEvent* event)
             m_label7->setText(HelpCheck1);
         else if (watched == m_list1 || watched == m_list1->viewport())
             m_label7->setText(HelpList1);
+        else if (watched == m_commandRingNow)
+            m_label7->setText(HelpRingNow);
         else if (watched == m_frame2 && !overControl(static_cast<QMouseEvent*>(event)->position().toPoint()))
             m_label7->setText(HelpIdle);
     }

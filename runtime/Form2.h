@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -17,7 +18,9 @@ class QFrame;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class RingNowDialog;
 class SerialLine;
+struct DayPlan;
 
 // The timer window: today's remaining bell times, the countdown in the caption, the device link
 // status and the hand-over of each due bell to the ring window. What rings and when is decided
@@ -45,6 +48,10 @@ public:
     // Starts the device link test; its outcome shows in Labww and the caption and starts or
     // stops the tick.
     void testing();
+    // Rings the bell now, by hand, through the same hand-over as a scheduled bell: asked by
+    // CommandRingNow and by the ring-now channel. Returns why it did not ring (Arabic), or an
+    // empty text.
+    QString ringNow(const QString& message);
 
     BellEngine* engine() const { return m_engine; }
     IntervalTimer* Timer1() const;
@@ -79,6 +86,10 @@ private:
     // Shows the list the engine filled: List1, and Check1 once it holds a bell.
     void ddw1(const QStringList& items);
     void showNoTimes(const QString& message);
+    // What today rings by the school's calendar: in the header beside the day's name, and in
+    // the notes.
+    void showDayPlan(const DayPlan& plan);
+    void CommandRingNowClick();
     // The labels' part of the tick: the clock text (and with it the countdown), the count and
     // the day's name.
     void tick(const QDateTime& now);
@@ -90,6 +101,8 @@ private:
     void carrierChanged();
     void windowStateChanged();
     void setNotes(const QString& text, const QColor& background);
+    // The notes with the day's notice under them.
+    void showNotes();
     bool overControl(const QPoint& framePosition) const;
 
     QFrame* m_frame2 = nullptr;
@@ -97,10 +110,13 @@ private:
     QLabel* m_label6 = nullptr;
     QLabel* m_label5 = nullptr;
     QLabel* m_label4 = nullptr;
+    QLabel* m_timetableLabel = nullptr;
     QListWidget* m_list1 = nullptr;
     QCheckBox* m_check1 = nullptr;
     QPushButton* m_command5 = nullptr;
     QPushButton* m_command1 = nullptr;
+    QPushButton* m_commandRingNow = nullptr;
+    QPointer<RingNowDialog> m_ringNowDialog;
     QLabel* m_labww = nullptr;
     QLabel* m_label7 = nullptr;
     QLabel* m_label2 = nullptr;
@@ -113,6 +129,9 @@ private:
     bool m_minimizedFlag = false;
     bool m_wasOnTop = false;
     bool m_loading = false;
+    // The link's notes, and the day's notice shown under them.
+    QString m_notes;
+    QString m_dayNotice;
     // "hhmmss" of the last tick that wrote the clock label.
     QString m_clockSecond;
 };

@@ -1,6 +1,7 @@
 #include "runtime/BellEngine.h"
 
 #include "schedule/AppError.h"
+#include "schedule/CalendarStore.h"
 #include "schedule/Clock.h"
 #include "schedule/ScheduleStore.h"
 #include "startup/IntervalTimer.h"
@@ -40,6 +41,7 @@ public:
         QObject::connect(&ring, &IntervalTimer::timeout, &engine, [this] {
             ring.setInterval(0);
             engine.load();
+            engine.handBack();
             engine.setTicking(true);
         });
     }
@@ -60,6 +62,34 @@ public:
         ScheduleStore::SelectToday();
         engine.load();
         engine.setTicking(true);
+    }
+
+    // A special timetable with one bell, and the calendar entries of `days`: a day off when
+    // `timetable` is empty, else a day of that timetable.
+    qint64 addSpecialTimetable(const QString& name, const QString& time, const QString& message) const
+    {
+        openStore();
+        qint64 id = 0;
+        CalendarStore(*ScheduleStore::ScheduleConnection).addTimetable(name, &id);
+        machine.execSql(QStringLiteral("UPDATE special_bells SET ta3='%1', sw2='%2' WHERE sw1=1 AND timetable=%3")
+                            .arg(time, message)
+                            .arg(id));
+        return id;
+    }
+
+    static void addEntry(const QDate& first, const QDate& last, qint64 timetable, const QString& note)
+    {
+        openStore();
+        CalendarStore::Entry entry;
+        entry.first = first;
+        entry.last = last;
+        entry.kind = timetable ? CalendarStore::Kind::Special : CalendarStore::Kind::DayOff;
+        entry.timetable = timetable;
+        entry.note = note;
+        const QString refusal
+            = CalendarStore(*ScheduleStore::ScheduleConnection).saveEntry(&entry, CalendarDate::Reckoning::Gregorian);
+        if (!refusal.isEmpty())
+            qFatal("cannot save the test entry: %s", qPrintable(refusal));
     }
 
     static void openStore()
@@ -112,6 +142,12 @@ private Q_SLOTS:
     void moreBellsThanTheRunArraysHoldAllRingInTurn();
     void everyLoadRefreshesTheRingParametersAndPort();
     void anEngineErrorInTheTickStopsItAndIsReportedOnce();
+    void theMidnightChangeIntoADayOffAndOutOfOne();
+    void aSpecialDayRingsItsTimetableInsteadOfItsWeekdays();
+    void ringNowWhileIdleGoesTheWayOfAScheduledBell();
+    void ringNowIsRefusedWithTheReason_data();
+    void ringNowIsRefusedWithTheReason();
+    void aScheduledBellDueDuringAManualRingIsPassedOver();
 };
 
 void tst_BellEngine::theBellIsDueInItsSecondAndTheTickStopsAtTheHandOver()
@@ -269,6 +305,128 @@ void tst_BellEngine::anEngineErrorInTheTickStopsItAndIsReportedOnce()
     QVERIFY2(failures.first().contains(QStringLiteral("sabt")), qPrintable(failures.first()));
     QVERIFY(!fixture.engine.isTicking());
     QVERIFY(fixture.rung.isEmpty());
+}
+
+void tst_BellEngine::theMidnightChangeIntoADayOffAndOutOfOne()
+{
+    const QDate sunday(2026, 12, 20);
+    EngineFixture fixture(QDateTime(Friday, QTime(23, 59, 55)));
+    fixture.addBell(QStringLiteral("qamah"), QStringLiteral("23:59:58"), QStringLiteral("friday"));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("00:00:03"), QStringLiteral("saturday"));
+    fixture.addBell(QStringLiteral("ahad"), QStringLiteral("00:00:03"), QStringLiteral("sunday"));
+    EngineFixture::addEntry(Saturday, Saturday, 0, QStringLiteral("اليوم الوطني"));
+    QSignalSpy planned(&fixture.engine, &BellEngine::dayPlanned);
+    QSignalSpy noTimes(&fixture.engine, &BellEngine::noTimes);
+    fixture.ringMilliseconds = 500;
+    fixture.start();
+    QCOMPARE(fixture.engine.dayPlan().kind, DayPlan::Kind::Weekday);
+    fixture.runUntil(QDateTime(Friday, QTime(23, 59, 59)));
+    QCOMPARE(fixture.rungTimes(), QStringList { QStringLiteral("235958") });
+    const int noTimesBefore = noTimes.size();
+
+    // Into the day off: the list is emptied, the day says why, and nothing rings.
+    fixture.runUntil(QDateTime(Saturday, QTime(0, 0, 5)));
+    QCOMPARE(fixture.engine.listDate(), Saturday);
+    QCOMPARE(fixture.engine.dayPlan().kind, DayPlan::Kind::DayOff);
+    QCOMPARE(planned.last().first().value<DayPlan>().note, QStringLiteral("اليوم الوطني"));
+    QVERIFY(fixture.engine.runList().RunTimes(1).isEmpty());
+    QCOMPARE(fixture.rung.size(), 1);
+    QVERIFY(fixture.engine.isTicking());
+    // Said by the day's plan, not by a "no times" message.
+    QCOMPARE(noTimes.size(), noTimesBefore);
+
+    // Out of it: Sunday rings its own table again.
+    fixture.clock.set(QDateTime(Saturday, QTime(23, 59, 59)));
+    fixture.runUntil(QDateTime(sunday, QTime(0, 0, 4)));
+    QCOMPARE(fixture.engine.dayPlan().kind, DayPlan::Kind::Weekday);
+    QCOMPARE(fixture.rung.size(), 2);
+    QCOMPARE(fixture.rung.last().message, QStringLiteral("sunday"));
+    QCOMPARE(fixture.rung.last().date, sunday);
+}
+
+void tst_BellEngine::aSpecialDayRingsItsTimetableInsteadOfItsWeekdays()
+{
+    EngineFixture fixture(QDateTime(Saturday, QTime(7, 59, 58)));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("08:00:00"), QStringLiteral("weekday"));
+    const qint64 exams = fixture.addSpecialTimetable(QStringLiteral("اختبارات"), QStringLiteral("08:00:02"),
+                                                     QStringLiteral("بداية الاختبار"));
+    EngineFixture::addEntry(Saturday, Saturday.addDays(2), exams, QStringLiteral("اختبارات نهاية الفصل"));
+    fixture.ringMilliseconds = 500;
+    fixture.start();
+    QCOMPARE(fixture.engine.dayPlan().kind, DayPlan::Kind::Special);
+    QCOMPARE(fixture.engine.dayPlan().timetableName, QStringLiteral("اختبارات"));
+    fixture.runUntil(QDateTime(Saturday, QTime(8, 0, 5)));
+    QCOMPARE(fixture.rungTimes(), QStringList { QStringLiteral("080002") });
+    QCOMPARE(fixture.rung.first().message, QStringLiteral("بداية الاختبار"));
+    QVERIFY(!fixture.rung.first().manual);
+}
+
+void tst_BellEngine::ringNowWhileIdleGoesTheWayOfAScheduledBell()
+{
+    EngineFixture fixture(QDateTime(Saturday, QTime(9, 10, 20)));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("10:00:00"), QStringLiteral("x"));
+    fixture.start();
+    QCOMPARE(fixture.engine.ringNow(QStringLiteral("  تجمع في الساحة ")), QString());
+    QCOMPARE(fixture.rung.size(), 1);
+    QVERIFY(fixture.rung.first().manual);
+    QCOMPARE(fixture.rung.first().time, QStringLiteral("091020"));
+    QCOMPARE(fixture.rung.first().date, Saturday);
+    QCOMPARE(fixture.rung.first().message, QStringLiteral("تجمع في الساحة"));
+    QVERIFY(!fixture.engine.isTicking());
+    QVERIFY(fixture.engine.bellInProgress().manual);
+
+    // Handed back: the tick runs again, the list is as it was, and an empty message rings the
+    // default one.
+    fixture.runUntil(QDateTime(Saturday, QTime(9, 10, 30)));
+    QVERIFY(fixture.engine.isTicking());
+    QVERIFY(!fixture.engine.bellInProgress().isValid());
+    QCOMPARE(fixture.engine.runList().RunTimes(1), QStringLiteral("100000"));
+    QCOMPARE(fixture.engine.ringNow(QString()), QString());
+    QCOMPARE(fixture.rung.last().message, BellEngine::ManualBellMessage);
+}
+
+void tst_BellEngine::ringNowIsRefusedWithTheReason_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("while a scheduled bell rings") << "scheduled bell"
+                                                  << "الجرس يقرع الآن (جرس الساعة 07:30:00)";
+    QTest::newRow("while a bell rung by hand rings") << "manual bell"
+                                                     << "الجرس يقرع الآن (جرس يدوي)";
+    QTest::newRow("before the link test has confirmed the device") << "link test"
+                                                                   << "لم يتأكد الاتصال بجهاز الجرس";
+}
+
+void tst_BellEngine::ringNowIsRefusedWithTheReason()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, reason);
+    EngineFixture fixture(QDateTime(Saturday, QTime(7, 29, 59)));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("x"));
+    fixture.start();
+    if (state == QLatin1String("scheduled bell"))
+        fixture.runUntil(QDateTime(Saturday, QTime(7, 30, 1)));
+    else if (state == QLatin1String("manual bell"))
+        fixture.engine.ringNow(QString());
+    else
+        fixture.engine.setTicking(false);
+    const int rungBefore = fixture.rung.size();
+    const QString refusal = fixture.engine.ringNow(QStringLiteral("again"));
+    QVERIFY2(refusal.contains(reason), qPrintable(refusal));
+    QCOMPARE(fixture.rung.size(), rungBefore);
+}
+
+void tst_BellEngine::aScheduledBellDueDuringAManualRingIsPassedOver()
+{
+    EngineFixture fixture(QDateTime(Saturday, QTime(7, 29, 58)));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("during"));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:31:00"), QStringLiteral("next"));
+    fixture.start();
+    QCOMPARE(fixture.engine.ringNow(QString()), QString());
+    // The manual ring lasts past 07:30:00; that bell is not rung late.
+    fixture.runUntil(QDateTime(Saturday, QTime(7, 31, 1)));
+    QCOMPARE(fixture.rungTimes(), (QStringList { QStringLiteral("072958"), QStringLiteral("073100") }));
+    QCOMPARE(fixture.rung.last().message, QStringLiteral("next"));
 }
 
 QTEST_GUILESS_MAIN(tst_BellEngine)
