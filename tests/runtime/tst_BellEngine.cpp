@@ -1,12 +1,12 @@
 #include "runtime/BellEngine.h"
 
 #include "schedule/AppError.h"
-#include "schedule/CalendarStore.h"
 #include "schedule/Clock.h"
 #include "schedule/ScheduleStore.h"
 #include "startup/IntervalTimer.h"
 #include "startup/Settings.h"
 #include "tests/support/ManualTimeline.h"
+#include "tests/support/TestCalendar.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestMachine.h"
 
@@ -62,34 +62,6 @@ public:
         ScheduleStore::SelectToday();
         engine.load();
         engine.setTicking(true);
-    }
-
-    // A special timetable with one bell, and the calendar entries of `days`: a day off when
-    // `timetable` is empty, else a day of that timetable.
-    qint64 addSpecialTimetable(const QString& name, const QString& time, const QString& message) const
-    {
-        openStore();
-        qint64 id = 0;
-        CalendarStore(*ScheduleStore::ScheduleConnection).addTimetable(name, &id);
-        machine.execSql(QStringLiteral("UPDATE special_bells SET ta3='%1', sw2='%2' WHERE sw1=1 AND timetable=%3")
-                            .arg(time, message)
-                            .arg(id));
-        return id;
-    }
-
-    static void addEntry(const QDate& first, const QDate& last, qint64 timetable, const QString& note)
-    {
-        openStore();
-        CalendarStore::Entry entry;
-        entry.first = first;
-        entry.last = last;
-        entry.kind = timetable ? CalendarStore::Kind::Special : CalendarStore::Kind::DayOff;
-        entry.timetable = timetable;
-        entry.note = note;
-        const QString refusal
-            = CalendarStore(*ScheduleStore::ScheduleConnection).saveEntry(&entry, CalendarDate::Reckoning::Gregorian);
-        if (!refusal.isEmpty())
-            qFatal("cannot save the test entry: %s", qPrintable(refusal));
     }
 
     static void openStore()
@@ -314,7 +286,7 @@ void tst_BellEngine::theMidnightChangeIntoADayOffAndOutOfOne()
     fixture.addBell(QStringLiteral("qamah"), QStringLiteral("23:59:58"), QStringLiteral("friday"));
     fixture.addBell(QStringLiteral("sabt"), QStringLiteral("00:00:03"), QStringLiteral("saturday"));
     fixture.addBell(QStringLiteral("ahad"), QStringLiteral("00:00:03"), QStringLiteral("sunday"));
-    EngineFixture::addEntry(Saturday, Saturday, 0, QStringLiteral("اليوم الوطني"));
+    TestCalendar(fixture.machine.databaseFile()).addDayOff(Saturday, Saturday, QStringLiteral("اليوم الوطني"));
     QSignalSpy planned(&fixture.engine, &BellEngine::dayPlanned);
     QSignalSpy noTimes(&fixture.engine, &BellEngine::noTimes);
     fixture.ringMilliseconds = 500;
@@ -348,9 +320,10 @@ void tst_BellEngine::aSpecialDayRingsItsTimetableInsteadOfItsWeekdays()
 {
     EngineFixture fixture(QDateTime(Saturday, QTime(7, 59, 58)));
     fixture.addBell(QStringLiteral("sabt"), QStringLiteral("08:00:00"), QStringLiteral("weekday"));
-    const qint64 exams = fixture.addSpecialTimetable(QStringLiteral("اختبارات"), QStringLiteral("08:00:02"),
-                                                     QStringLiteral("بداية الاختبار"));
-    EngineFixture::addEntry(Saturday, Saturday.addDays(2), exams, QStringLiteral("اختبارات نهاية الفصل"));
+    TestCalendar calendar(fixture.machine.databaseFile());
+    const qint64 exams = calendar.addTimetable(QStringLiteral("اختبارات"),
+                                               { { QStringLiteral("08:00:02"), QStringLiteral("بداية الاختبار") } });
+    calendar.addSpecialDays(Saturday, Saturday.addDays(2), exams, QStringLiteral("اختبارات نهاية الفصل"));
     fixture.ringMilliseconds = 500;
     fixture.start();
     QCOMPARE(fixture.engine.dayPlan().kind, DayPlan::Kind::Special);
