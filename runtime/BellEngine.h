@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -15,12 +16,16 @@ class IntervalTimer;
 
 // What rings today and when, apart from the timer window that shows it: loading today's run
 // list from the timetable (and with it the ring parameters and the port from the settings), the
-// tick that compares the clock with the next bell, bells whose second went by unrung, the memory
-// of what has rung, and the change of day at midnight. Driven by the clock and the interval
-// timer seams; it has no widget.
+// tick that compares the clock with the next bell, bells whose second went by unrung and why,
+// the memory of what has rung, and the change of day at midnight. Driven by the clock and the
+// interval timer seams; it has no widget.
 //
 // The timer window holds one, starts and stops its tick (`Timer1`) as the link test and the
 // ring window decide, and shows what it reports through its signals.
+//
+// Once the first load has succeeded, the engine keeps ringing through trouble: a timetable that
+// cannot be read keeps the list it has (retried at the next bell or a minute later), settings
+// that cannot be read keep the last good ring parameters and port, and each is reported.
 class BellEngine : public QObject
 {
     Q_OBJECT
@@ -28,6 +33,26 @@ class BellEngine : public QObject
 public:
     // The period of the running tick.
     static constexpr int TickMilliseconds = 1;
+    // How long a failed reload of the timetable waits before it is tried again.
+    static constexpr int TimetableRetrySeconds = 60;
+    // How long a reload while the bells run waits for another program's write lock.
+    static constexpr int BusyTimeoutMilliseconds = 1000;
+
+    // Why a bell's second went by without it being rung.
+    enum class PassReason
+    {
+        // The clock was moved over it, or the machine slept through it.
+        ClockStep,
+        // A daylight-saving change took its time out of the day.
+        DaylightSaving,
+        // The tick had not started yet: the device link test was still running.
+        LinkTestPending,
+        // The tick was stopped because the device link test had failed.
+        LinkTestFailed,
+        // Another bell was still ringing or waiting for the device.
+        BellInProgress
+    };
+    Q_ENUM(PassReason)
 
     explicit BellEngine(QObject* parent = nullptr);
     ~BellEngine() override;
@@ -36,11 +61,14 @@ public:
     IntervalTimer* tickTimer() const { return m_timer1; }
     void setTicking(bool on);
     bool isTicking() const;
+    // Stops the tick; bells whose second goes by meanwhile are reported with `reason`.
+    void stopFor(PassReason reason);
 
     // Loads or reloads today's run list from the current time on and refreshes the ring
     // parameters and port from the settings. A load on a later day than the last one selects
-    // the new day first. Reports listFilled() (and noTimes() or recordsetClosed()); raises
-    // AppError for an engine error of the timetable.
+    // the new day first. Bells of the old list whose second has gone by are reported passed.
+    // Reports listFilled() (and noTimes() or recordsetClosed()). The first load raises AppError
+    // for an engine error of the timetable; later ones keep what they have and report it.
     void load();
 
     const RunList& runList() const { return m_runList; }
@@ -49,9 +77,11 @@ public:
     // What that day rings by the school's calendar: its weekday's table, a special timetable or
     // nothing.
     const DayPlan& dayPlan() const { return m_plan; }
+    // The last scheduled bell handed over on `date` ("hhmmss"; empty when none).
+    QString rungThrough(const QDate& date) const { return m_rung.value(date); }
 
     // A due bell goes to the ring window: the tick stops, so the bell is detected once, and a
-    // scheduled bell is remembered as rung, so a reload within its second does not find it again.
+    // scheduled bell is remembered as rung, so no reload or clock step back finds it again.
     void handOver(const Bell& bell);
     // The ring window handed the bell back (call after the reload that follows it).
     void handBack();
@@ -65,10 +95,16 @@ public:
     // device link is not confirmed); returns why, in Arabic, or an empty text when the bell went.
     QString ringNow(const QString& message);
 
+    // The timer window's note for a bell passed over.
+    static QString passedText(const Bell& bell, PassReason reason);
+    static QString reasonText(PassReason reason);
+    // A bell's "hhmmss" as people read it, hh:mm:ss.
+    static QString shownTime(const QString& time);
+
 Q_SIGNALS:
     // A load found what the day rings (before the list is filled).
     void dayPlanned(const DayPlan& plan);
-    // The list was filled anew: its items in query order (empty when nothing is left).
+    // The list was filled anew: its items in time order (empty when nothing is left).
     void listFilled(const QStringList& items);
     // Today has no bell left (or none at all): the day's own message says so.
     void noTimes(const QString& message);
@@ -78,19 +114,41 @@ Q_SIGNALS:
     void ticked(const QDateTime& now);
     // Position 1's second has come: `bell` is due. The receiver hands it over (handOver()).
     void bellDue(const Bell& bell);
+    // `bell`'s second went by without it being rung.
+    void bellPassed(const Bell& bell, BellEngine::PassReason reason);
+    // The timetable could not be read for a reload (`problem` says why, in Arabic), or can be
+    // read again (empty `problem`).
+    void timetableProblemChanged(const QString& problem);
+    // The settings could not be read for a reload and the last good ones are kept (`problem`
+    // says why), or they read well again (empty `problem`).
+    void settingsProblemChanged(const QString& problem);
     // An engine error stopped the tick; the program cannot go on.
     void failed(const AppError& error);
 
 private:
     void tick();
+    void loadTimetable();
     void fill();
+    void passOver(const QDateTime& now);
+    PassReason reasonFor(const Bell& bell) const;
+    void refreshSettings();
+    void setTimetableProblem(const QString& problem);
+    void setSettingsProblem(const QString& problem);
 
     IntervalTimer* m_timer1;
     RunList m_runList;
     QDate m_listDate;
     DayPlan m_plan;
     Bell m_inProgress;
-    // The last bell rung and its day.
-    QDate m_rungDate;
-    QString m_rungTime;
+    // The last bell handed over on each recent day: enough to cover a clock step back over
+    // midnight.
+    QMap<QDate, QString> m_rung;
+    // While the tick is stopped: since when and why. Kept until the first tick after a restart
+    // has looked at the bells passed meanwhile.
+    QDateTime m_stoppedAt;
+    PassReason m_stopReason = PassReason::LinkTestPending;
+    QDateTime m_lastTick;
+    QString m_timetableProblem;
+    QDateTime m_timetableRetryAt;
+    QString m_settingsProblem;
 };

@@ -1,6 +1,7 @@
 #include "runtime/Form2.h"
 
 #include "runtime/BellEngine.h"
+#include "runtime/BellJournal.h"
 #include "runtime/Form3.h"
 #include "runtime/RingNowChannel.h"
 #include "runtime/RingNowDialog.h"
@@ -89,6 +90,17 @@ Form2::Form2(QWidget* parent)
         beeelonn(bell);
     });
     connect(m_engine, &BellEngine::failed, this, [](const AppError& error) { Module1::EndProgram(error); });
+    connect(m_engine, &BellEngine::bellPassed, this, &Form2::reportPassed);
+    connect(m_engine, &BellEngine::settingsProblemChanged, this, [this](const QString& problem) {
+        m_settingsProblem = problem;
+        showNotes();
+    });
+    connect(m_engine, &BellEngine::timetableProblemChanged, this, [this](const QString& problem) {
+        m_timetableProblem = problem;
+        showNotes();
+    });
+    connect(&BellJournal::instance(), &BellJournal::writeFailed, this,
+            [this](const QString& problem) { setNotes(problem, NotesFailure); });
 
     m_comm = new SerialLine(this);
     m_comm->setObjectName(QStringLiteral("MSCom1"));
@@ -105,6 +117,7 @@ Form2::Form2(QWidget* parent)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
+    BellJournal::record(BellJournal::Event::TimerStarted, {}, QStringLiteral("فتحت نافذة المؤقت"));
     Module1::Guarded([this] { load(); });
 }
 
@@ -249,9 +262,23 @@ void Form2::ddw1(const QStringList& items)
 
 void Form2::showNoTimes(const QString& message)
 {
-    // Modeless: a reload runs from the tick, which must go on while nobody answers the box.
-    MessageBox::showModeless(
-        this, { message, Module1::AppTitle, MessageBox::Icon::None, QMessageBox::Ok, MessageBox::Reading::Default });
+    // One box at a time: an unattended week must not pile them up.
+    if (m_noTimesBox) {
+        m_noTimesBox->setText(message);
+        m_noTimesBox->raise();
+        return;
+    }
+    // Modeless: a reload runs from the tick, which must go on while nobody answers the box. It
+    // opens once this window is shown, above it, where it is seen.
+    const auto show = [this, message] {
+        m_noTimesBox = MessageBox::showModeless(
+            this, { message, Module1::AppTitle, MessageBox::Icon::None, QMessageBox::Ok, MessageBox::Reading::Default },
+            windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    };
+    if (isVisible())
+        show();
+    else
+        QMetaObject::invokeMethod(this, show, Qt::QueuedConnection);
 }
 
 void Form2::showDayPlan(const DayPlan& plan)
@@ -326,17 +353,37 @@ void Form2::beeelonn(const Bell& bell)
 
 void Form2::takeBack(const RingOutcome& outcome)
 {
-    // A window closed by a request hands back without a reload, as it always did.
-    if (outcome.ending != RingOutcome::Ending::Closed)
-        ladd2();
+    const QString rings = QStringLiteral("%1 من %2").arg(outcome.ringsDone).arg(outcome.ringsAsked);
+    switch (outcome.ending) {
+    case RingOutcome::Ending::Finished:
+        BellJournal::record(BellJournal::Event::BellFinished, outcome.bell.time, QStringLiteral("قرعت ") + rings);
+        // A bell the device confirmed puts earlier failures of bells behind us.
+        setNotes(SuccessNotes, NotesNormal);
+        break;
+    case RingOutcome::Ending::NotConfirmed:
+        BellJournal::record(BellJournal::Event::RingNotConfirmed, outcome.bell.time,
+                            QStringLiteral("لم يؤكد الجهاز بدء الرنة، قرعت ") + rings);
+        setNotes(RingSequencer::notConfirmedText(outcome.bell.time), NotesFailure);
+        break;
+    case RingOutcome::Ending::Closed:
+        BellJournal::record(BellJournal::Event::BellClosed, outcome.bell.time,
+                            QStringLiteral("أغلقت نافذة الجرس قبل نهايته، قرعت ") + rings);
+        break;
+    }
+    // Every way back reloads: the bell just rung is behind the list, and a bell that fell due
+    // while it rang is reported passed.
+    ladd2();
     m_engine->handBack();
     show();
     m_engine->setTicking(true);
     m_comm->setCommPort(m_comm->CommPort());
     m_comm->setPortOpen(true);
-    if (outcome.ending == RingOutcome::Ending::NotConfirmed)
-        setNotes(RingSequencer::notConfirmedText(outcome.bell.time), NotesFailure);
     Q_EMIT bellTakenBack(outcome);
+}
+
+void Form2::reportPassed(const Bell& bell, BellEngine::PassReason reason)
+{
+    setNotes(BellEngine::passedText(bell, reason), NotesFailure);
 }
 
 void Form2::countdown()
@@ -346,25 +393,32 @@ void Form2::countdown()
 
 void Form2::reportLinkTest(LinkTest::Outcome outcome)
 {
+    const QString port = SerialLine::portName(m_comm->CommPort());
     switch (outcome) {
     case LinkTest::Outcome::NoAnswer:
         setNotes(NoAnswerNotes, NotesFailure);
         setWindowTitle(QStringLiteral("خطاء في المنفذ"));
-        m_engine->setTicking(false);
+        m_engine->stopFor(BellEngine::PassReason::LinkTestFailed);
+        BellJournal::record(BellJournal::Event::LinkTest, {},
+                            QStringLiteral("لم يرد الجهاز على %1 %2").arg(port, m_linkTest->portProblem()));
         break;
     case LinkTest::Outcome::WrongAnswer:
         setNotes(wrongAnswerNotes(), NotesFailure);
         setWindowTitle(QStringLiteral("خطاء في الكيبل او في المنفذ"));
-        m_engine->setTicking(false);
+        m_engine->stopFor(BellEngine::PassReason::LinkTestFailed);
+        BellJournal::record(BellJournal::Event::LinkTest, {}, QStringLiteral("رد خاطئ من الجهاز على %1").arg(port));
         break;
     case LinkTest::Outcome::NoSupply:
         setNotes(NoSupplyNotes, NotesFailure);
         setWindowTitle(QStringLiteral("يوجد مشكلةفي المحول"));
-        m_engine->setTicking(false);
+        m_engine->stopFor(BellEngine::PassReason::LinkTestFailed);
+        BellJournal::record(BellJournal::Event::LinkTest, {},
+                            QStringLiteral("لا يصل الجهد 12 فولت إلى الجهاز على %1").arg(port));
         break;
     case LinkTest::Outcome::Success:
         setNotes(SuccessNotes, NotesNormal);
         m_engine->setTicking(true);
+        BellJournal::record(BellJournal::Event::LinkTest, {}, QStringLiteral("نجح اختبار الجهاز على %1").arg(port));
         break;
     }
     // Why the port could not be opened, where the user points at the notes.
@@ -388,16 +442,30 @@ IntervalTimer* Form2::Timer1() const
 
 void Form2::setNotes(const QString& text, const QColor& background)
 {
-    m_notes = text;
+    m_note = text;
+    m_noteBackground = background;
     showNotes();
-    QPalette notesPalette = m_labww->palette();
-    notesPalette.setColor(QPalette::Window, background);
-    m_labww->setPalette(notesPalette);
 }
 
 void Form2::showNotes()
 {
-    m_labww->setText(m_dayNotice.isEmpty() ? m_notes : m_notes + QLatin1Char('\n') + m_dayNotice);
+    // Trouble that lasts (a settings file or a timetable that cannot be read) stays in view
+    // under the latest report until it is mended.
+    // So does what today is by the school's calendar (a day off, a special timetable).
+    QStringList lines { m_note };
+    if (!m_dayNotice.isEmpty())
+        lines.append(m_dayNotice);
+    bool trouble = false;
+    for (const QString& problem : { m_settingsProblem, m_timetableProblem }) {
+        if (!problem.isEmpty()) {
+            lines.append(problem);
+            trouble = true;
+        }
+    }
+    m_labww->setText(lines.join(QLatin1Char('\n')));
+    QPalette notesPalette = m_labww->palette();
+    notesPalette.setColor(QPalette::Window, trouble ? NotesFailure : m_noteBackground);
+    m_labww->setPalette(notesPalette);
 }
 
 void Form2::alwaysontop(QWidget* window, bool on)
@@ -437,6 +505,7 @@ void Form2::closeEvent(QCloseEvent* event)
     }
     event->accept();
     m_engine->setTicking(false);
+    BellJournal::record(BellJournal::Event::TimerStopped, {}, QStringLiteral("أغلقت نافذة المؤقت"));
     m_linkTest->cancel();
     m_comm->setPortOpen(false);
     // The settings window opens once this one has gone.

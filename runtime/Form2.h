@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/Bell.h"
+#include "runtime/BellEngine.h"
 #include "runtime/LinkTest.h"
 #include "runtime/RingOutcome.h"
 
@@ -11,8 +12,8 @@
 #include <QStringList>
 #include <QWidget>
 
-class BellEngine;
 class IntervalTimer;
+class QMessageBox;
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -96,13 +97,14 @@ private:
     void beeelonn(const Bell& bell);
     // The ring window is done: the list reloaded, this window shown, the tick and the port back.
     void takeBack(const RingOutcome& outcome);
+    void reportPassed(const Bell& bell, BellEngine::PassReason reason);
+    // The notes label: the latest report, under it the day's notice and the trouble that lasts.
+    void showNotes();
     void countdown();
     void reportLinkTest(LinkTest::Outcome outcome);
     void carrierChanged();
     void windowStateChanged();
     void setNotes(const QString& text, const QColor& background);
-    // The notes with the day's notice under them.
-    void showNotes();
     bool overControl(const QPoint& framePosition) const;
 
     QFrame* m_frame2 = nullptr;
@@ -129,9 +131,13 @@ private:
     bool m_minimizedFlag = false;
     bool m_wasOnTop = false;
     bool m_loading = false;
-    // The link's notes, and the day's notice shown under them.
-    QString m_notes;
-    QString m_dayNotice;
     // "hhmmss" of the last tick that wrote the clock label.
     QString m_clockSecond;
+    QString m_note;
+    // What today is by the school's calendar, shown under the note.
+    QString m_dayNotice;
+    QColor m_noteBackground;
+    QString m_settingsProblem;
+    QString m_timetableProblem;
+    QPointer<QMessageBox> m_noTimesBox;
 };

@@ -1,5 +1,6 @@
 #include "runtime/Form3.h"
 
+#include "runtime/BellJournal.h"
 #include "runtime/BulbPicture.h"
 #include "runtime/RingSequencer.h"
 #include "runtime/SerialLine.h"
@@ -137,6 +138,8 @@ void Form3::minimize()
 
 void Form3::ringStarted()
 {
+    BellJournal::record(BellJournal::Event::RingConfirmed, m_bell.time,
+                        QStringLiteral("الرنة %1 من %2").arg(m_sequencer->ringsDone()).arg(m_sequencer->ringsAsked()));
     setWindowTitle(RingSequencer::plusOne(windowTitle()));
     m_label9->setText(RingSequencer::plusOne(m_label9->text()));
     m_image3->show();
@@ -188,6 +191,10 @@ void Form3::closeEvent(QCloseEvent* event)
     m_unloaded = true;
     // Nothing of the bell event may tick between the unload and the window's deletion.
     stopTimers();
+    // A close request in the middle of the sequence ends it as the finish would: DTR back up,
+    // nothing left asserted on the line.
+    if (!m_sequencer->isFinished())
+        m_sequencer->ringStop();
     m_comSerial->setPortOpen(false);
     RingOutcome outcome;
     outcome.bell = m_bell;

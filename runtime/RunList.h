@@ -4,14 +4,14 @@
 #include <QStringList>
 #include <QTime>
 #include <QVariant>
-
-#include <array>
+#include <QVector>
 
 class Recordset;
 
-// The rest of today as the timer window sees it: the three parallel run arrays, whose position 1
-// always describes the next bell, filled from the rows of the run-list query. Kept apart from
-// the window so the fill, the due check and the countdown can be checked without one.
+// The rest of today as the timer window sees it: the listed bells in the order of their times
+// of day, and the three parallel run arrays (positions 1 to 20 of that order), whose position 1
+// always describes the next bell. Kept apart from the window so the fill, the due check and the
+// countdown can be checked without one.
 class RunList
 {
 public:
@@ -21,22 +21,38 @@ public:
     // The caption while there is no next bell.
     static const QString NoTimesCaption;
 
+    // One listed bell.
+    struct Entry
+    {
+        QString time; // "hhmmss"
+        QString rawTime; // the stored ta3 value as text
+        QString message;
+        QString item; // as List1 shows it
+    };
+
     // Positions 1 to 20; any other position reads empty.
     const QString& RunTimes(int position) const;
     const QString& RunRawTimes(int position) const;
     const QString& RunMessages(int position) const;
 
+    // Every listed bell, position 1 first; rows past position 20 are listed only.
+    const QVector<Entry>& entries() const { return m_entries; }
+    QStringList items() const;
+
     void clear();
 
-    // Fills the arrays from `rows` (an open run-list record set: field 0 ta3, field 1 sw2) and
-    // returns the list items, in query order. A row is listed when its time is at or after
-    // `now` ("hhmmss"; equality counts) and after `rungThrough` (the last bell already rung
-    // today, empty when none), so a bell rings once per scheduled time. Every listed row takes
-    // the next position while there is one: the positions stay in step with the list items.
-    // A row with no message text is a bell with an empty message. Rows past position 20 are
-    // listed only; they reach the arrays on a later reload, since every ring reloads the list.
+    // Fills the list from `rows` (an open run-list record set: field 0 ta3, field 1 sw2) and
+    // returns the list items. Rows are ordered by their time of day whatever the form of the
+    // stored text, so "8:00:00" comes before "13:00:00"; rows of one time keep the query's
+    // order. A row is listed when its time is at or after `now` ("hhmmss"; equality counts) and
+    // after `rungThrough` (the last bell already rung that day, empty when none), so a bell
+    // rings once per scheduled time. A row with no message text is a bell with an empty message.
     // A stored time that is no time of day is not a bell and is not listed.
     QStringList fill(Recordset& rows, const QString& now, const QString& rungThrough = {});
+
+    // Takes out the bells before `now` or at or before `rungThrough`, as a reload at `now` would
+    // leave them out, and returns them; later bells move up to position 1 on.
+    QVector<Entry> dropThrough(const QString& now, const QString& rungThrough = {});
 
     // Position 1 falls in the second `now`.
     bool isDue(const QString& now) const;
@@ -46,11 +62,6 @@ public:
 
     // "hhmmss", 24-hour, six digits.
     static QString timeText(const QTime& time);
-    // The time of day of a stored ta3 value (a time, a date and time, or their text); invalid
-    // when the value is none.
-    static QTime timeOfDay(const QVariant& stored);
-    // A stored ta3 value as text, as the list and RunRawTimes hold it.
-    static QString storedText(const QVariant& stored);
     // The list item of a row: the stored time, the separator, then the message if it has one.
     static QString itemText(const QVariant& stored, const QVariant& message);
     // Whether a stored sw2 value holds text.
@@ -60,7 +71,5 @@ public:
     static QString countdownText(const QString& rawTime, const QTime& now);
 
 private:
-    std::array<QString, Positions> m_times;
-    std::array<QString, Positions> m_rawTimes;
-    std::array<QString, Positions> m_messages;
+    QVector<Entry> m_entries;
 };

@@ -5,11 +5,9 @@
 #include "runtime/VirtualBellDevice.h"
 #include "schedule/AppError.h"
 #include "startup/NumericText.h"
-#include "startup/clsRegistry.h"
+#include "startup/Settings.h"
 
 #include <cmath>
-
-const QString SerialLine::PortsKey = QStringLiteral("Software\\Zorvat\\Ports");
 
 SerialLine::SerialLine(QObject* parent)
     : QObject(parent)
@@ -144,8 +142,7 @@ QString SerialLine::deviceFor(qint16 port)
 {
     if (port < 1)
         return QString();
-    const QString configured
-        = clsRegistry().GetValue(clsRegistry::HKEY_LOCAL_MACHINE, PortsKey, portName(port)).toText().trimmed();
+    const QString configured = Settings::portDevice(portName(port));
     if (!configured.isEmpty())
         return configured;
     return QStringLiteral("/dev/ttyS%1").arg(port - 1);

@@ -30,8 +30,6 @@ public:
     };
     Q_ENUM(OpenError)
 
-    static const QString PortsKey;
-
     explicit SerialLine(QObject* parent = nullptr);
     ~SerialLine() override;
 

@@ -36,6 +36,9 @@ public:
               long options = -1);
     void Close();
     long State() const;
+    // How long a statement waits for another program's write lock before it fails as locked
+    // (5 s unless set); for the open connection and the next Open.
+    void setBusyTimeout(int milliseconds);
 
     // The engine connection behind it, for record sets and grids.
     QSqlDatabase database() const;
@@ -52,4 +55,5 @@ private:
     QString m_name;
     QString m_connectionString;
     int m_cursorLocation = adUseServer;
+    int m_busyTimeout = 5000;
 };

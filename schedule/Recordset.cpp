@@ -8,6 +8,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+#include <numeric>
+
 namespace {
 // A plain select on one table can carry the table's row ids, which makes its rows updatable.
 QString withRowIds(const QString& source, QString* table)
@@ -76,6 +79,25 @@ void Recordset::Open(const QString& source, const QVariantList& values, const Co
     m_table = table;
     m_position = 0;
     m_open = true;
+}
+
+void Recordset::sortRows(const std::function<bool(const QVector<QVariant>&, const QVector<QVariant>&)>& less)
+{
+    QVector<int> order(m_rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(m_rows.at(a), m_rows.at(b)); });
+    QVector<QVector<QVariant>> rows;
+    QVector<qint64> rowIds;
+    rows.reserve(order.size());
+    for (int i : order) {
+        rows.append(m_rows.at(i));
+        if (!m_rowIds.isEmpty())
+            rowIds.append(m_rowIds.at(i));
+    }
+    m_rows = std::move(rows);
+    m_rowIds = std::move(rowIds);
+    m_pending.clear();
+    m_position = 0;
 }
 
 void Recordset::Close()

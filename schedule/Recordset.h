@@ -5,6 +5,8 @@
 #include <QVariantList>
 #include <QVector>
 
+#include <functional>
+
 class Connection;
 
 // A static, client-side record set: the query's rows are read into memory when it opens, so
@@ -64,6 +66,10 @@ public:
     void Update();
 
     const QString& source() const { return m_source; }
+
+    // Puts the rows in the order `less` gives (stable: equal rows keep the query's order); the
+    // current row becomes the first. Pending edits are dropped.
+    void sortRows(const std::function<bool(const QVector<QVariant>&, const QVector<QVariant>&)>& less);
 
 private:
     QString m_source;

@@ -7,6 +7,7 @@
 #include "schedule/DayQueries.h"
 #include "schedule/DaySlots.h"
 #include "schedule/ScheduleStore.h"
+#include "schedule/StoredTime.h"
 #include "settings_ui/DataGrid.h"
 #include "settings_ui/DateLine.h"
 #include "settings_ui/Form4.h"
@@ -298,6 +299,8 @@ void Form1::Combo2Click()
     const qint16 slot = DaySlots::slotForStretchedName(chosen);
     if (slot >= 0) {
         preview.Open(DayQueries::DayOrderedQuery(slot), *ScheduleStore::ScheduleConnection);
+        // The engine's text order is not the order of the times for every stored form.
+        StoredTime::sortByTimeOfDay(preview, 1);
         Form4* dayView = Form4::instance();
         dayView->Datvv()->setDataSource(&preview);
         dayView->Datvv()->setCaption(chosen);

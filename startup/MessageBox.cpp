@@ -59,17 +59,20 @@ QMessageBox::StandardButton MessageBox::show(QWidget* parent, const Request& req
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-void MessageBox::showModeless(QWidget* parent, const Request& request)
+QMessageBox* MessageBox::showModeless(QWidget* parent, const Request& request, bool onTop)
 {
     if (answerInAdvance) {
         requests.append(request);
-        return;
+        return nullptr;
     }
     auto* box = new QMessageBox(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     prepare(*box, request);
+    if (onTop)
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
     box->show();
+    return box;
 }
 
 QMessageBox::StandardButton MessageBox::show(QWidget* parent, const QString& text, const QString& title, Icon icon,

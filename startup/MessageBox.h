@@ -42,8 +42,9 @@ public:
                                             QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                             Reading reading = Reading::RightToLeft);
 
-    // Shows the box without waiting for it, so the timers go on while nobody answers it.
-    static void showModeless(QWidget* parent, const Request& request);
+    // Shows the box without waiting for it, so the timers go on while nobody answers it; `onTop`
+    // keeps it in the topmost band with its window. The box, or nullptr when answered in advance.
+    static QMessageBox* showModeless(QWidget* parent, const Request& request, bool onTop = false);
 
     // Test seam.
     static void setAnswerInAdvance(bool on);

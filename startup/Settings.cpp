@@ -1,6 +1,14 @@
 #include "startup/Settings.h"
 
+#include "schedule/AppError.h"
+#include "startup/RegistryStore.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QStringList>
+
 const QString Settings::Key = QStringLiteral("Software\\Zorvat");
+const QString Settings::PortsKey = QStringLiteral("Software\\Zorvat\\Ports");
 const QString Settings::RunKey = QStringLiteral("\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run");
 const QString Settings::AutostartValue = QStringLiteral("zorvat");
 const QString Settings::True = QStringLiteral("True");
@@ -14,6 +22,11 @@ const Settings::Value Settings::modh { QStringLiteral("modh"), QStringLiteral("2
 const Settings::Value Settings::ftrh { QStringLiteral("ftrh"), QStringLiteral("50") };
 
 std::unique_ptr<clsRegistry> Settings::Registry;
+namespace {
+// The port devices of the last read of a whole store.
+QHash<QString, QString> lastGoodPortDevices;
+} // namespace
+
 QString Settings::RingCount;
 QString Settings::RingLength;
 QString Settings::RingGap;
@@ -59,6 +72,65 @@ void Settings::refreshCopies()
     PortNumber = read(comm);
 }
 
+bool Settings::refreshCopiesKeepingLastGood(QString* problem)
+{
+    const Value* const values[] = { &adad, &modh, &ftrh, &comm };
+    QString texts[4];
+    try {
+        if (!QFileInfo::exists(filePath())) {
+            *problem = QStringLiteral("الملف غير موجود");
+            return false;
+        }
+        QStringList missing;
+        for (int i = 0; i < 4; ++i) {
+            const RegistryValue stored = registry().GetValue(clsRegistry::HKEY_LOCAL_MACHINE, Key, values[i]->name);
+            if (stored.isEmpty())
+                missing.append(values[i]->name);
+            texts[i] = stored.toText();
+        }
+        if (!missing.isEmpty()) {
+            *problem = QStringLiteral("لا يمكن قراءة القيم %1 منه").arg(missing.join(QStringLiteral("، ")));
+            return false;
+        }
+        RingCount = texts[0];
+        RingLength = texts[1];
+        RingGap = texts[2];
+        PortNumber = texts[3];
+        // The port in use is remembered now, before the store has a chance to go.
+        portDevice(QStringLiteral("COM%1").arg(PortNumber.trimmed()));
+    } catch (const AppError& error) {
+        *problem = error.detail().isEmpty() ? error.description() : error.detail();
+        return false;
+    }
+    return true;
+}
+
+QString Settings::portDevice(const QString& portName)
+{
+    try {
+        // A store without its marker or a ring value was deleted, replaced or cut short.
+        bool whole = true;
+        for (const Value* value : { &Test, &adad, &modh, &ftrh, &comm })
+            whole = whole && !registry().GetValue(clsRegistry::HKEY_LOCAL_MACHINE, Key, value->name).isEmpty();
+        const QString device
+            = registry().GetValue(clsRegistry::HKEY_LOCAL_MACHINE, PortsKey, portName).toText().trimmed();
+        if (whole)
+            lastGoodPortDevices.insert(portName, device);
+        else if (lastGoodPortDevices.contains(portName))
+            return lastGoodPortDevices.value(portName);
+        return device;
+    } catch (const AppError&) {
+        if (lastGoodPortDevices.contains(portName))
+            return lastGoodPortDevices.value(portName);
+        throw;
+    }
+}
+
+QString Settings::filePath()
+{
+    return RegistryStore::filePath();
+}
+
 void Settings::setRingCopies(const QString& count, const QString& length, const QString& gap)
 {
     RingCount = count;
@@ -69,6 +141,7 @@ void Settings::setRingCopies(const QString& count, const QString& length, const 
 void Settings::reset()
 {
     Registry.reset();
+    lastGoodPortDevices.clear();
     RingCount.clear();
     RingLength.clear();
     RingGap.clear();

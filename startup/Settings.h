@@ -21,6 +21,8 @@ public:
 
     // Software\Zorvat under the machine-wide root.
     static const QString Key;
+    // Software\Zorvat\Ports: "COMn" = the device of port n.
+    static const QString PortsKey;
     // The start-at-logon list, as every caller passes it (with its leading backslash).
     static const QString RunKey;
     // The program's entry in that list.
@@ -58,9 +60,22 @@ public:
     static bool deleteAutostart();
 
     // RingCount, RingLength, RingGap and PortNumber from the stored adad, modh, ftrh and comm.
+    // Raises AppError when the store is damaged.
     static void refreshCopies();
+    // The same while bells run: when the store cannot be read, or lacks one of the four values
+    // (deleted, replaced, made unreadable), the copies keep their last good values and
+    // `problem` says why (Arabic); false then.
+    static bool refreshCopiesKeepingLastGood(QString* problem);
     // The ring-parameter copies from texts the options panel holds (its boxes).
     static void setRingCopies(const QString& count, const QString& length, const QString& gap);
+
+    // The device the settings name for port `portName` ("COMn"), trimmed; empty when none.
+    // While the store cannot be read or has lost its first-run marker or a ring value, the
+    // device of the last good read is kept. Raises AppError for a damaged store only when there is none.
+    static QString portDevice(const QString& portName);
+
+    // The settings file, for messages.
+    static QString filePath();
 
     // Forgets the copies and the registry object (end of the program, between tests).
     static void reset();

@@ -66,3 +66,32 @@ start_program() {
     setsid timeout -s KILL "$2" faketime -f "@$1" "$program_dir/zorvat" >"$log" 2>&1 &
     pid=$!
 }
+
+# start_program_with_moving_clock START SECONDS: as start_program, with a wall clock that the
+# test can move while the program runs (move_clock SECONDS). The program starts just after a
+# second of the real clock begins, so its seconds begin with the real ones.
+clock_file=$root/clock
+clock_offset=0
+start_program_with_moving_clock() {
+    export ZORVAT_MACHINE_DIR=$machine_dir
+    export ZORVAT_AUTOSTART_DIR=$root/autostart
+    export XDG_RUNTIME_DIR=$root/runtime
+    export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+    local library
+    library=$(dpkg -L libfaketime | grep '/libfaketime\.so\.1$' | head -n 1)
+    local nanoseconds
+    nanoseconds=$(date +%N)
+    sleep "0.$(printf '%09d' $((1000000000 - 10#$nanoseconds)))"
+    clock_offset=$(($(date -d "$1" +%s) - $(date +%s)))
+    printf '%+ds\n' "$clock_offset" >"$clock_file"
+    setsid timeout -s KILL "$2" env LD_PRELOAD="$library" FAKETIME_TIMESTAMP_FILE="$clock_file" \
+        FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1 "$program_dir/zorvat" >"$log" 2>&1 &
+    pid=$!
+}
+
+# move_clock SECONDS: moves the program's wall clock on (or back, when negative).
+move_clock() {
+    clock_offset=$((clock_offset + $1))
+    printf '%+ds\n' "$clock_offset" >"$clock_file.new"
+    mv "$clock_file.new" "$clock_file"
+}

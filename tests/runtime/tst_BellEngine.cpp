@@ -1,5 +1,6 @@
 #include "runtime/BellEngine.h"
 
+#include "runtime/BellJournal.h"
 #include "schedule/AppError.h"
 #include "schedule/Clock.h"
 #include "schedule/ScheduleStore.h"
@@ -10,8 +11,14 @@
 #include "tests/support/TestClock.h"
 #include "tests/support/TestMachine.h"
 
+#include <QFile>
+#include <QMetaEnum>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
+
+#include <ctime>
 
 namespace {
 const QDate Friday(2026, 12, 18);
@@ -40,10 +47,20 @@ public:
         });
         QObject::connect(&ring, &IntervalTimer::timeout, &engine, [this] {
             ring.setInterval(0);
-            engine.load();
+            if (reloadOnReturn)
+                engine.load();
             engine.handBack();
             engine.setTicking(true);
         });
+        QObject::connect(
+            &engine, &BellEngine::bellPassed, &engine, [this](const Bell& bell, BellEngine::PassReason reason) {
+                passed.append(bell.time + QLatin1Char(' ')
+                              + QLatin1String(QMetaEnum::fromType<BellEngine::PassReason>().valueToKey(int(reason))));
+            });
+        QObject::connect(&engine, &BellEngine::settingsProblemChanged, &engine,
+                         [this](const QString& problem) { settingsProblems.append(problem); });
+        QObject::connect(&engine, &BellEngine::timetableProblemChanged, &engine,
+                         [this](const QString& problem) { timetableProblems.append(problem); });
     }
 
     ~EngineFixture() { Settings::reset(); }
@@ -93,10 +110,18 @@ public:
     BellEngine engine;
     IntervalTimer ring;
     int ringMilliseconds = 8300;
+    bool reloadOnReturn = true;
     QList<Bell> rung;
+    // "hhmmss Reason" of each bell reported passed.
+    QStringList passed;
+    QStringList settingsProblems;
+    QStringList timetableProblems;
     QList<QDateTime> ringStartedAt;
 };
 } // namespace
+
+using Jumps = QList<QPair<QDateTime, QDateTime>>;
+Q_DECLARE_METATYPE(Jumps)
 
 // What rings today and when, without a window: the due check at the bell's second, bells whose
 // second went by, the change of day, the memory of what has rung and a day of more bells than
@@ -113,13 +138,24 @@ private Q_SLOTS:
     void aBellRingsOncePerScheduledTime();
     void moreBellsThanTheRunArraysHoldAllRingInTurn();
     void everyLoadRefreshesTheRingParametersAndPort();
-    void anEngineErrorInTheTickStopsItAndIsReportedOnce();
     void theMidnightChangeIntoADayOffAndOutOfOne();
     void aSpecialDayRingsItsTimetableInsteadOfItsWeekdays();
     void ringNowWhileIdleGoesTheWayOfAScheduledBell();
     void ringNowIsRefusedWithTheReason_data();
     void ringNowIsRefusedWithTheReason();
     void aScheduledBellDueDuringAManualRingIsPassedOver();
+    void storedTimesOfEveryFormRingAtTheirSecond_data();
+    void storedTimesOfEveryFormRingAtTheirSecond();
+    void aBellHandedBackWithoutAReloadIsNotFoundAgain();
+    void clockStepsRingEachBellOnceOrReportIt_data();
+    void clockStepsRingEachBellOnceOrReportIt();
+    void aDaylightSavingGapReportsTheBellItRemoved();
+    void bellsPassedWhileTheTickIsStoppedSayWhy_data();
+    void bellsPassedWhileTheTickIsStoppedSayWhy();
+    void settingsThatCannotBeReadKeepTheLastGoodValues_data();
+    void settingsThatCannotBeReadKeepTheLastGoodValues();
+    void aTimetableThatCannotBeReadKeepsTheDaysBells_data();
+    void aTimetableThatCannotBeReadKeepsTheDaysBells();
 };
 
 void tst_BellEngine::theBellIsDueInItsSecondAndTheTickStopsAtTheHandOver()
@@ -261,22 +297,286 @@ void tst_BellEngine::everyLoadRefreshesTheRingParametersAndPort()
     QCOMPARE(Settings::PortNumber, QStringLiteral("2"));
 }
 
-void tst_BellEngine::anEngineErrorInTheTickStopsItAndIsReportedOnce()
+void tst_BellEngine::storedTimesOfEveryFormRingAtTheirSecond_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("time");
+    // Each form is stored after a later bell written "10:00:20", which sorts before it as text.
+    QTest::newRow("hours without a leading zero") << "9:59:50"
+                                                  << "095950";
+    QTest::newRow("no seconds") << "9:59"
+                                << "095900";
+    QTest::newRow("a leading blank") << " 09:59:55"
+                                     << "095955";
+    QTest::newRow("a date before the time") << "1899-12-30 09:59:45"
+                                            << "095945";
+    QTest::newRow("the usual form") << "09:59:58"
+                                    << "095958";
+}
+
+void tst_BellEngine::storedTimesOfEveryFormRingAtTheirSecond()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, time);
+    EngineFixture fixture(QDateTime(Saturday, QTime(9, 58, 58)));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("10:00:20"), QStringLiteral("later"));
+    fixture.addBell(QStringLiteral("sabt"), stored, QStringLiteral("this one"));
+    fixture.ringMilliseconds = 500;
+    fixture.start();
+    fixture.runUntil(QDateTime(Saturday, QTime(10, 0, 21)));
+    QCOMPARE(fixture.rungTimes(), (QStringList { time, QStringLiteral("100020") }));
+    QCOMPARE(fixture.ringStartedAt.first().time(), QTime::fromString(time, QStringLiteral("HHmmss")));
+    QCOMPARE(fixture.rung.first().message, QStringLiteral("this one"));
+    QVERIFY(fixture.passed.isEmpty());
+}
+
+void tst_BellEngine::aBellHandedBackWithoutAReloadIsNotFoundAgain()
 {
     EngineFixture fixture(QDateTime(Saturday, QTime(7, 29, 57)));
-    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("x"));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("once"));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:05"), QStringLiteral("next"));
+    // Back within the bell's own second, and the list not reloaded.
+    fixture.ringMilliseconds = 100;
+    fixture.reloadOnReturn = false;
+    fixture.start();
+    fixture.runUntil(QDateTime(Saturday, QTime(7, 30, 6)));
+    QCOMPARE(fixture.rungTimes(), (QStringList { QStringLiteral("073000"), QStringLiteral("073005") }));
+    QVERIFY(fixture.passed.isEmpty());
+}
+
+using Jump = QPair<QDateTime, QDateTime>;
+
+void tst_BellEngine::clockStepsRingEachBellOnceOrReportIt_data()
+{
+    QTest::addColumn<QDateTime>("start");
+    QTest::addColumn<QStringList>("bells"); // "table hh:mm:ss"
+    QTest::addColumn<QList<Jump>>("jumps"); // run until the first moment, then set the clock to the second
+    QTest::addColumn<QDateTime>("end");
+    QTest::addColumn<QStringList>("rung"); // "yyyy-MM-dd hhmmss"
+    QTest::addColumn<QStringList>("passed");
+
+    const auto at = [](const QDate& date, int h, int m, int s) { return QDateTime(date, QTime(h, m, s)); };
+    const QDate sunday = Saturday.addDays(1);
+    QTest::newRow("forward over a bell: reported passed, the next one rings")
+        << at(Saturday, 7, 29, 57) << QStringList { "sabt 07:30:00", "sabt 07:31:00" }
+        << QList<Jump> { { at(Saturday, 7, 29, 59), at(Saturday, 7, 30, 20) } } << at(Saturday, 7, 31, 1)
+        << QStringList { "2026-12-19 073100" } << QStringList { "073000 ClockStep" };
+    QTest::newRow("back within a day: nothing rings twice")
+        << at(Saturday, 7, 29, 57) << QStringList { "sabt 07:30:00", "sabt 07:30:30" }
+        << QList<Jump> { { at(Saturday, 7, 30, 10), at(Saturday, 7, 29, 0) } } << at(Saturday, 7, 30, 31)
+        << QStringList { "2026-12-19 073000", "2026-12-19 073030" } << QStringList {};
+    QTest::newRow("back across midnight: nothing rings twice")
+        << at(Saturday, 23, 59, 50) << QStringList { "sabt 23:59:55", "ahad 00:00:05" }
+        << QList<Jump> { { at(sunday, 0, 0, 15), at(Saturday, 23, 50, 15) } } << at(sunday, 0, 0, 20)
+        << QStringList { "2026-12-19 235955", "2026-12-20 000005" } << QStringList {};
+    QTest::newRow("forward over midnight: the evening bell is reported, the morning one rings")
+        << at(Saturday, 23, 59, 50) << QStringList { "sabt 23:59:55", "ahad 00:00:05" }
+        << QList<Jump> { { at(Saturday, 23, 59, 52), at(sunday, 0, 0, 1) } } << at(sunday, 0, 0, 6)
+        << QStringList { "2026-12-20 000005" } << QStringList { "235955 ClockStep" };
+}
+
+void tst_BellEngine::clockStepsRingEachBellOnceOrReportIt()
+{
+    QFETCH(QDateTime, start);
+    QFETCH(QStringList, bells);
+    QFETCH(QList<Jump>, jumps);
+    QFETCH(QDateTime, end);
+    QFETCH(QStringList, rung);
+    QFETCH(QStringList, passed);
+
+    EngineFixture fixture(start);
+    for (const QString& bell : bells)
+        fixture.addBell(bell.section(QLatin1Char(' '), 0, 0), bell.section(QLatin1Char(' '), 1, 1), bell);
+    fixture.ringMilliseconds = 2000;
+    fixture.start();
+    for (const Jump& jump : jumps) {
+        fixture.runUntil(jump.first);
+        fixture.clock.set(jump.second);
+    }
+    fixture.runUntil(end);
+    QStringList rungOn;
+    for (const Bell& bell : std::as_const(fixture.rung))
+        rungOn.append(bell.date.toString(Qt::ISODate) + QLatin1Char(' ') + bell.time);
+    QCOMPARE(rungOn, rung);
+    QCOMPARE(fixture.passed, passed);
+}
+
+void tst_BellEngine::aDaylightSavingGapReportsTheBellItRemoved()
+{
+    // Central Europe moves its clocks from 02:00 to 03:00 on the last Sunday of March.
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    const QDate sunday(2027, 3, 28);
+    {
+        EngineFixture fixture(QDateTime(sunday, QTime(1, 59, 55)));
+        fixture.addBell(QStringLiteral("ahad"), QStringLiteral("02:30:00"), QStringLiteral("gone"));
+        fixture.addBell(QStringLiteral("ahad"), QStringLiteral("03:00:02"), QStringLiteral("after"));
+        fixture.ringMilliseconds = 500;
+        fixture.start();
+        fixture.runUntil(QDateTime(sunday, QTime(3, 0, 3)));
+        QCOMPARE(fixture.passed, QStringList { QStringLiteral("023000 DaylightSaving") });
+        QCOMPARE(fixture.rungTimes(), QStringList { QStringLiteral("030002") });
+    }
+    qputenv("TZ", zone);
+    tzset();
+}
+
+void tst_BellEngine::bellsPassedWhileTheTickIsStoppedSayWhy_data()
+{
+    QTest::addColumn<QString>("stoppedBy");
+    QTest::addColumn<QString>("passed");
+    QTest::newRow("the link test had not finished yet") << "pending"
+                                                        << "073000 LinkTestPending";
+    QTest::newRow("the link test had failed") << "failed"
+                                              << "073000 LinkTestFailed";
+    QTest::newRow("another bell was still ringing") << "ringing"
+                                                    << "073000 BellInProgress";
+}
+
+void tst_BellEngine::bellsPassedWhileTheTickIsStoppedSayWhy()
+{
+    QFETCH(QString, stoppedBy);
+    QFETCH(QString, passed);
+    EngineFixture fixture(QDateTime(Saturday, QTime(7, 29, 50)));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("missed"));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:20"), QStringLiteral("next"));
+    if (stoppedBy == QLatin1String("ringing")) {
+        fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:29:55"), QStringLiteral("long ring"));
+        fixture.ringMilliseconds = 8300;
+        fixture.start();
+    } else {
+        // Loaded, but the tick waits for the link test (or stops at its failure).
+        EngineFixture::openStore();
+        ScheduleStore::SelectToday();
+        fixture.engine.load();
+        if (stoppedBy == QLatin1String("failed")) {
+            fixture.engine.setTicking(true);
+            fixture.runUntil(QDateTime(Saturday, QTime(7, 29, 52)));
+            fixture.engine.stopFor(BellEngine::PassReason::LinkTestFailed);
+        }
+        fixture.runUntil(QDateTime(Saturday, QTime(7, 30, 5)));
+        fixture.engine.setTicking(true);
+    }
+    fixture.runUntil(QDateTime(Saturday, QTime(7, 30, 21)));
+    QCOMPARE(fixture.passed, QStringList { passed });
+    QVERIFY(fixture.rungTimes().endsWith(QStringLiteral("073020")));
+}
+
+void tst_BellEngine::settingsThatCannotBeReadKeepTheLastGoodValues_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("deleted") << "deleted" << true;
+    QTest::newRow("damaged") << "damaged" << true;
+    QTest::newRow("replaced by a file without the ring values") << "replaced" << true;
+    QTest::newRow("made read-only") << "read-only" << false;
+}
+
+void tst_BellEngine::settingsThatCannotBeReadKeepTheLastGoodValues()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, reported);
+    EngineFixture fixture(QDateTime(Saturday, QTime(7, 0)));
+    const QByteArray good = QByteArrayLiteral("[Software\\Zorvat]\n\"Test\"=\"ddd\"\n\"comm\"=\"1\"\n"
+                                              "\"adad\"=\"2\"\n\"modh\"=\"4\"\n\"ftrh\"=\"6\"\n\n"
+                                              "[Software\\Zorvat\\Ports]\n\"COM1\"=\"virtual:answer=K\"\n");
+    fixture.machine.writeSettingsFile(good);
+    fixture.start();
+    QVERIFY(fixture.settingsProblems.isEmpty());
+
+    QFile file(fixture.machine.settingsFile());
+    if (damage == QLatin1String("deleted"))
+        QVERIFY(file.remove());
+    else if (damage == QLatin1String("damaged"))
+        fixture.machine.writeSettingsFile("[Software\\Zorvat]\n\"adad\"=dword:zz\n");
+    else if (damage == QLatin1String("replaced"))
+        fixture.machine.writeSettingsFile("[Software\\Zorvat]\n\"Test\"=\"ddd\"\n");
+    else
+        QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    fixture.engine.load();
+
+    QCOMPARE(Settings::RingCount, QStringLiteral("2"));
+    QCOMPARE(Settings::RingLength, QStringLiteral("4"));
+    QCOMPARE(Settings::RingGap, QStringLiteral("6"));
+    QCOMPARE(Settings::PortNumber, QStringLiteral("1"));
+    QCOMPARE(Settings::portDevice(QStringLiteral("COM1")), QStringLiteral("virtual:answer=K"));
+    if (reported) {
+        QCOMPARE(fixture.settingsProblems.size(), 1);
+        QVERIFY2(fixture.settingsProblems.first().contains(fixture.machine.settingsFile()),
+                 qPrintable(fixture.settingsProblems.first()));
+    }
+
+    // Mended: the stored values count again, and the problem is over.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    fixture.machine.writeSettingsFile(QByteArray(good).replace("\"adad\"=\"2\"", "\"adad\"=\"5\""));
+    fixture.engine.load();
+    QCOMPARE(Settings::RingCount, QStringLiteral("5"));
+    if (reported)
+        QCOMPARE(fixture.settingsProblems.last(), QString());
+}
+
+void tst_BellEngine::aTimetableThatCannotBeReadKeepsTheDaysBells_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("a day table missing") << "table";
+    QTest::newRow("the file deleted") << "deleted";
+    QTest::newRow("another program holding the write lock") << "locked";
+}
+
+void tst_BellEngine::aTimetableThatCannotBeReadKeepsTheDaysBells()
+{
+    QFETCH(QString, damage);
+    EngineFixture fixture(QDateTime(Saturday, QTime(7, 29, 57)));
+    for (const char* time : { "07:30:00", "07:30:20", "07:30:40" })
+        fixture.addBell(QStringLiteral("sabt"), QLatin1String(time), QLatin1String(time));
+    fixture.ringMilliseconds = 2000;
     fixture.start();
     QStringList failures;
     connect(&fixture.engine, &BellEngine::failed, this,
             [&](const AppError& error) { failures.append(error.description()); });
-    fixture.machine.execSql(QStringLiteral("DROP TABLE sabt"));
-    // The bell is slept through, and the reload that passes over it meets the broken file.
-    fixture.clock.set(QDateTime(Saturday, QTime(7, 31, 0)));
-    fixture.timeline.advance(10);
-    QCOMPARE(failures.size(), 1);
-    QVERIFY2(failures.first().contains(QStringLiteral("sabt")), qPrintable(failures.first()));
-    QVERIFY(!fixture.engine.isTicking());
-    QVERIFY(fixture.rung.isEmpty());
+
+    const QString path = fixture.machine.databaseFile();
+    QFile::remove(path + QStringLiteral(".saved"));
+    QVERIFY(QFile::copy(path, path + QStringLiteral(".saved")));
+    const QString locker = QStringLiteral("another-program");
+    if (damage == QLatin1String("table")) {
+        fixture.machine.execSql(QStringLiteral("ALTER TABLE sabt RENAME TO sabt_away"));
+    } else if (damage == QLatin1String("deleted")) {
+        QVERIFY(QFile::remove(path));
+    } else {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), locker);
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    }
+
+    // The first bell rings; the reload after it cannot read the file and keeps the rest.
+    fixture.runUntil(QDateTime(Saturday, QTime(7, 30, 3)));
+    QCOMPARE(fixture.timetableProblems.size(), 1);
+    QVERIFY2(fixture.timetableProblems.first().contains(path), qPrintable(fixture.timetableProblems.first()));
+    QCOMPARE(fixture.engine.runList().RunTimes(1), QStringLiteral("073020"));
+    fixture.runUntil(QDateTime(Saturday, QTime(7, 30, 25)));
+
+    // Mended: the next reload reads the file again.
+    if (damage == QLatin1String("table")) {
+        fixture.machine.execSql(QStringLiteral("ALTER TABLE sabt_away RENAME TO sabt"));
+    } else if (damage == QLatin1String("deleted")) {
+        QVERIFY(QFile::copy(path + QStringLiteral(".saved"), path));
+    } else {
+        {
+            QSqlDatabase db = QSqlDatabase::database(locker);
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(locker);
+    }
+    fixture.runUntil(QDateTime(Saturday, QTime(7, 30, 43)));
+    QCOMPARE(fixture.rungTimes(),
+             (QStringList { QStringLiteral("073000"), QStringLiteral("073020"), QStringLiteral("073040") }));
+    QCOMPARE(fixture.timetableProblems.last(), QString());
+    QVERIFY(fixture.passed.isEmpty());
+    QVERIFY(failures.isEmpty());
 }
 
 void tst_BellEngine::theMidnightChangeIntoADayOffAndOutOfOne()
@@ -396,10 +696,17 @@ void tst_BellEngine::aScheduledBellDueDuringAManualRingIsPassedOver()
     fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:31:00"), QStringLiteral("next"));
     fixture.start();
     QCOMPARE(fixture.engine.ringNow(QString()), QString());
-    // The manual ring lasts past 07:30:00; that bell is not rung late.
+    // The manual ring lasts past 07:30:00; that bell is not rung late but reported, as one due
+    // during any other bell is.
     fixture.runUntil(QDateTime(Saturday, QTime(7, 31, 1)));
     QCOMPARE(fixture.rungTimes(), (QStringList { QStringLiteral("072958"), QStringLiteral("073100") }));
     QCOMPARE(fixture.rung.last().message, QStringLiteral("next"));
+    QCOMPARE(fixture.passed, QStringList { QStringLiteral("073000 BellInProgress") });
+    // The journal tells the bell rung by hand from the scheduled ones.
+    const QString journal = QString::fromUtf8(fixture.machine.readFile(BellJournal::filePath()));
+    QVERIFY2(journal.contains(QStringLiteral("\tmanual\t07:29:58\t") + BellEngine::ManualBellMessage),
+             qPrintable(journal));
+    QVERIFY2(journal.contains(QStringLiteral("\tbell\t07:31:00\tnext")), qPrintable(journal));
 }
 
 QTEST_GUILESS_MAIN(tst_BellEngine)

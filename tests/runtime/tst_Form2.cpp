@@ -5,6 +5,7 @@
 #include "startup/Settings.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -70,7 +71,9 @@ private Q_SLOTS:
     void linkTestOutcomes();
     void carrierDetectChangesRerunTheLinkTest();
     void theNoTimesBoxOfAReloadDoesNotHoldUpTheTick();
-    void anEngineErrorInTheTickEndsTheProgramWithItsMessage();
+    void troubleWhileRunningIsReportedAndTheBellsGoOn();
+    void aPassedBellIsNamedInTheNotesUntilABellRingsConfirmed();
+    void theNoTimesBoxOpensAboveTheWindowAndOnlyOnce();
 };
 
 void tst_Form2::controlsAtCreation_data()
@@ -590,23 +593,97 @@ void tst_Form2::theNoTimesBoxOfAReloadDoesNotHoldUpTheTick()
     QVERIFY(box->isVisible());
 }
 
-void tst_Form2::anEngineErrorInTheTickEndsTheProgramWithItsMessage()
+void tst_Form2::troubleWhileRunningIsReportedAndTheBellsGoOn()
 {
     TimerWindowFixture fixture;
-    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("x"));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("first"));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:31:00"), QStringLiteral("second"));
     Form2* window = fixture.open();
     fixture.finishLinkTest();
-    fixture.machine.execSql(QStringLiteral("DROP TABLE sabt"));
-    // The bell is slept through, and the reload that passes over it meets the broken file.
-    fixture.clock.set(QDateTime(QDate(2026, 12, 19), QTime(7, 31, 0)));
+    auto* labww = fixture.child<QLabel>("Labww");
+    const QString normal = labww->text();
+    // A day table goes and the settings file goes, while the first bell waits.
+    fixture.machine.execSql(QStringLiteral("ALTER TABLE sabt RENAME TO sabt_away"));
+    QVERIFY(QFile::remove(fixture.machine.settingsFile()));
     MessageBox::clearShown();
-    fixture.timeline.advance(10);
-    // One message: the tick stops at the error instead of meeting it again on every tick.
-    QCOMPARE(MessageBox::shown().size(), 1);
-    QVERIFY(!window->Timer1()->isActive());
-    QCOMPARE(MessageBox::shown().first().icon, MessageBox::Icon::Critical);
-    QVERIFY(MessageBox::shown().first().text.contains(QStringLiteral("sabt")));
-    QVERIFY(!window->isVisible());
+    fixture.runUntil(QTime(7, 30, 15));
+
+    // Nothing ends the program: the window is back, its tick runs, and the notes say what is
+    // wrong, on the failure colour, under the report of the last ring.
+    QVERIFY(window->isVisible());
+    QVERIFY(window->Timer1()->isActive());
+    QVERIFY(MessageBox::shown().isEmpty());
+    QVERIFY(labww->text().startsWith(normal));
+    QVERIFY2(labww->text().contains(fixture.machine.settingsFile()), qPrintable(labww->text()));
+    QVERIFY2(labww->text().contains(fixture.machine.databaseFile()), qPrintable(labww->text()));
+    QCOMPARE(labww->palette().color(QPalette::Window), QColor(241, 192, 192));
+    QCOMPARE(Settings::RingCount, QStringLiteral("3"));
+    QCOMPARE(fixture.child<QListWidget>("List1")->count(), 1);
+
+    // The second bell rings from the list kept, and once both files are back the notes are
+    // clear again.
+    fixture.machine.execSql(QStringLiteral("ALTER TABLE sabt_away RENAME TO sabt"));
+    fixture.writeSettings(QStringLiteral("virtual"));
+    QSignalSpy handOvers(window, &Form2::bellHandedOver);
+    fixture.runUntil(QTime(7, 31, 15));
+    QCOMPARE(handOvers.size(), 1);
+    QCOMPARE(labww->text(), normal);
+    QCOMPARE(labww->palette().color(QPalette::Window), QColor(224, 239, 255));
+}
+
+void tst_Form2::aPassedBellIsNamedInTheNotesUntilABellRingsConfirmed()
+{
+    TimerWindowFixture fixture;
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("missed"));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:31:00"), QStringLiteral("next"));
+    fixture.open();
+    fixture.finishLinkTest();
+    auto* labww = fixture.child<QLabel>("Labww");
+    const QString normal = labww->text();
+    fixture.runUntil(QTime(7, 29, 59));
+    // The machine sleeps through the bell's second.
+    fixture.clock.set(QDateTime(QDate(2026, 12, 19), QTime(7, 30, 20)));
+    fixture.timeline.advance(1);
+    QCOMPARE(labww->text(),
+             QStringLiteral("لم يقرع جرس الساعة \u206807:30:00\u2069: تجاوزت ساعة الجهاز وقته (تغيير الساعة أو "
+                            "سبات الجهاز)."));
+    QCOMPARE(labww->palette().color(QPalette::Window), QColor(241, 192, 192));
+    fixture.runUntil(QTime(7, 31, 15));
+    QCOMPARE(labww->text(), normal);
+    QCOMPARE(labww->palette().color(QPalette::Window), QColor(224, 239, 255));
+}
+
+void tst_Form2::theNoTimesBoxOpensAboveTheWindowAndOnlyOnce()
+{
+    TimerWindowFixture fixture;
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("last"));
+    Form2* window = fixture.open();
+    fixture.finishLinkTest();
+    QVERIFY(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    MessageBox::setAnswerInAdvance(false);
+    // The last bell rings; the reload after it finds nothing left, and so do two more reloads.
+    fixture.runUntil(QTime(7, 30, 10));
+    window->ladd2();
+    window->ladd2();
+    QCoreApplication::processEvents();
+    QList<QMessageBox*> boxes;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            boxes.append(box);
+    }
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first()->text(), QStringLiteral("لا يوجد اوقات  ليوم السبت"));
+    QCOMPARE(boxes.first()->parentWidget(), window);
+    QVERIFY(boxes.first()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // Answered, the next day without bells may say so again.
+    boxes.first()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window->ladd2();
+    QCoreApplication::processEvents();
+    int open = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        open += qobject_cast<QMessageBox*>(widget) && widget->isVisible() ? 1 : 0;
+    QCOMPARE(open, 1);
 }
 
 QTEST_MAIN(tst_Form2)

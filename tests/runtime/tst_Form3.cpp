@@ -1,15 +1,20 @@
 #include "tst_Form2Fixture.h"
 
+#include "runtime/BellJournal.h"
 #include "runtime/BulbPicture.h"
 #include "runtime/Form3.h"
 #include "runtime/RingSequencer.h"
 #include "schedule/Clock.h"
 #include "startup/Settings.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -81,6 +86,9 @@ private Q_SLOTS:
     void aRingTheDeviceDoesNotConfirmEndsTheBellAndLaterBellsRing();
     void theOutcomeSaysHowTheBellEnded_data();
     void theOutcomeSaysHowTheBellEnded();
+    void aCloseRequestEndsTheBellOnceWithDtrRaised_data();
+    void aCloseRequestEndsTheBellOnceWithDtrRaised();
+    void theJournalTellsTheMorningsBells();
 };
 
 void tst_Form3::atLoadTheWindowShowsTheBellAndStartsTheFirstRing()
@@ -314,7 +322,8 @@ void tst_Form3::aRingTheDeviceDoesNotConfirmEndsTheBellAndLaterBellsRing()
     QCOMPARE(items(morning.fixture.child<QListWidget>("List1")),
              QStringList { QStringLiteral("07:31:00 <  >  ") + SecondBell });
 
-    // The device is seen to again; the next bell rings as usual.
+    // The device is seen to again; the next bell rings as usual, and its confirmed rings put
+    // the failure note behind.
     morning.fixture.writeSettings(QStringLiteral("virtual"));
     ring = morning.ringAt(QTime(7, 31, 0));
     QVERIFY(ring);
@@ -324,6 +333,8 @@ void tst_Form3::aRingTheDeviceDoesNotConfirmEndsTheBellAndLaterBellsRing()
     QCOMPARE(starts.size(), 3);
     QVERIFY(timerWindow->isVisible());
     QVERIFY(timerWindow->Timer1()->isActive());
+    QCOMPARE(labww->text(), QStringLiteral("تم ارسال البيانات واستقبلت بشكل سليم ,  وعلية فأن المؤقت يعمل بشكل سليم"));
+    QCOMPARE(labww->palette().color(QPalette::Window), QColor(224, 239, 255));
 }
 
 void tst_Form3::theOutcomeSaysHowTheBellEnded_data()
@@ -370,6 +381,85 @@ void tst_Form3::theOutcomeSaysHowTheBellEnded()
     QVERIFY(timerWindow->isVisible());
     QVERIFY(timerWindow->Timer1()->isActive());
     QVERIFY(timerWindow->MSCom1()->PortOpen());
+}
+
+void tst_Form3::aCloseRequestEndsTheBellOnceWithDtrRaised_data()
+{
+    QTest::addColumn<QString>("device");
+    // Milliseconds after the bell's second at which the window manager asks the window to close.
+    QTest::addColumn<int>("closeAfter");
+    QTest::newRow("while it waits for the device to confirm") << "virtual:cts=never" << 300;
+    QTest::newRow("during the first ring, within the bell's own second") << "virtual" << 300;
+    QTest::newRow("in the gap after the first ring") << "virtual" << 2000;
+    QTest::newRow("during the last ring") << "virtual" << 7700;
+}
+
+void tst_Form3::aCloseRequestEndsTheBellOnceWithDtrRaised()
+{
+    QFETCH(QString, device);
+    QFETCH(int, closeAfter);
+    const QString trace = QDir::temp().filePath(QStringLiteral("zorvat-close-%1.trace").arg(closeAfter));
+    QFile::remove(trace);
+    SchoolMorning morning(device + (device.contains(QLatin1Char(':')) ? "," : ":") + "trace=" + trace);
+    Form2* timerWindow = morning.open();
+    QSignalSpy handOvers(timerWindow, &Form2::bellHandedOver);
+    QPointer<Form3> ring = morning.ringAt(QTime(7, 30, 0));
+    QVERIFY(ring);
+    morning.fixture.timeline.advance(closeAfter);
+    QVERIFY(ring);
+    // As the window manager asks it (Alt+F4, the panel's close).
+    QVERIFY(ring->windowHandle()->close());
+    morning.runUntilHandedBack();
+    QVERIFY(ring.isNull());
+
+    // The ring line back up before the port closes, and the bell not found due again.
+    const QStringList events = TestMachine::traceEvents(trace);
+    const int closed = events.lastIndexOf(QStringLiteral("close"));
+    QVERIFY(closed > 0);
+    const int dtr = std::max(events.lastIndexOf(QStringLiteral("DTR 1"), closed),
+                             events.lastIndexOf(QStringLiteral("DTR 0"), closed));
+    QCOMPARE(events.at(dtr), QStringLiteral("DTR 1"));
+    morning.fixture.runUntil(QTime(7, 30, 59));
+    QCOMPARE(handOvers.size(), 1);
+    QCOMPARE(timerWindow->engine()->runList().RunTimes(1), QStringLiteral("073100"));
+    QVERIFY(timerWindow->isVisible());
+    QFile::remove(trace);
+}
+
+void tst_Form3::theJournalTellsTheMorningsBells()
+{
+    SchoolMorning morning;
+    morning.fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:32:00"), QStringLiteral("الثالثة"));
+    Form2* timerWindow = morning.open();
+    morning.ringAt(QTime(7, 30, 0));
+    morning.runUntilHandedBack();
+    // Asleep through the second bell; the third rings.
+    morning.fixture.runUntil(QTime(7, 30, 59));
+    morning.fixture.clock.set(QDateTime(QDate(2026, 12, 19), QTime(7, 31, 30)));
+    morning.ringAt(QTime(7, 32, 0));
+    morning.runUntilHandedBack();
+    MessageBox::queueAnswer(QMessageBox::Yes);
+    timerWindow->close();
+
+    QFile journal(BellJournal::filePath());
+    QVERIFY(journal.open(QIODevice::ReadOnly));
+    QStringList lines;
+    for (const QByteArray& line : journal.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QStringList fields = QString::fromUtf8(line).split(QLatin1Char('\t'));
+        QCOMPARE(fields.size(), 4);
+        QVERIFY2(QDateTime::fromString(fields.at(0), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).isValid(),
+                 qPrintable(fields.at(0)));
+        lines.append(fields.mid(1).join(QLatin1Char('|')));
+    }
+    QCOMPARE(lines,
+             (QStringList {
+                 "start|-|فتحت نافذة المؤقت", "link-test|-|نجح اختبار الجهاز على COM1", "bell|07:30:00|" + FirstBell,
+                 "ring|07:30:00|الرنة 1 من 3", "ring|07:30:00|الرنة 2 من 3", "ring|07:30:00|الرنة 3 من 3",
+                 "finish|07:30:00|قرعت 3 من 3", "passed|07:31:00|تجاوزت ساعة الجهاز وقته (تغيير الساعة أو سبات الجهاز)",
+                 "bell|07:32:00|الثالثة", "ring|07:32:00|الرنة 1 من 3", "ring|07:32:00|الرنة 2 من 3",
+                 "ring|07:32:00|الرنة 3 من 3", "finish|07:32:00|قرعت 3 من 3", "stop|-|أغلقت نافذة المؤقت" }));
 }
 
 QTEST_MAIN(tst_Form3)

@@ -3,6 +3,7 @@
 #include "schedule/DayQueries.h"
 #include "schedule/DaySlots.h"
 #include "schedule/ScheduleStore.h"
+#include "schedule/StoredTime.h"
 #include "tests/support/TestMachine.h"
 
 #include <QtTest>
@@ -67,6 +68,16 @@ private Q_SLOTS:
             << QList<Row> { { "'12:00:00'", "'noon'" }, { "'09:00:00'", "'nine'" } } << "070000"
             << QStringList { QStringLiteral("09:00:00 <  >  nine"), QStringLiteral("12:00:00 <  >  noon") } << "090000"
             << "nine";
+        QTest::newRow("times stored in other forms keep the order of the times of day")
+            << QList<Row> { { "'13:00:00'", "'one'" },
+                            { "'8:00:00'", "'eight'" },
+                            { "'7:30'", "'half past seven'" },
+                            { "' 09:00:00'", "'nine'" } }
+            << "070000"
+            << QStringList { QStringLiteral("7:30 <  >  half past seven"), QStringLiteral("8:00:00 <  >  eight"),
+                             QStringLiteral(" 09:00:00 <  >  nine"), QStringLiteral("13:00:00 <  >  one") }
+            << "073000"
+            << "half past seven";
         QTest::newRow("marker rows never appear")
             << QList<Row> { { "1", "'marker with a message'" }, { "'10:00:00'", "'ten'" } } << "070000"
             << QStringList { QStringLiteral("10:00:00 <  >  ten") } << "100000"
@@ -106,7 +117,7 @@ private Q_SLOTS:
         QCOMPARE(list.RunTimes(1), firstTime);
         QCOMPARE(list.RunMessages(1), firstMessage);
         if (!firstTime.isEmpty())
-            QCOMPARE(RunList::timeText(RunList::timeOfDay(list.RunRawTimes(1))), firstTime);
+            QCOMPARE(RunList::timeText(StoredTime::timeOfDay(list.RunRawTimes(1))), firstTime);
         else
             QVERIFY(list.RunRawTimes(1).isEmpty());
         // Every listed row has the position of its item, up to position 20.
@@ -143,6 +154,24 @@ private Q_SLOTS:
         const QStringList items = list.fill(recordset, QStringLiteral("073000"), QStringLiteral("073000"));
         QCOMPARE(items, QStringList { QStringLiteral("07:31:00 <  >  next") });
         QCOMPARE(list.RunTimes(1), QStringLiteral("073100"));
+    }
+
+    void droppingTheBellsBehindMovesTheNextOneToPositionOne()
+    {
+        TestMachine machine;
+        Recordset& recordset
+            = openSaturday(machine, { { "'07:30:00'", "'a'" }, { "'07:40:00'", "'b'" }, { "'07:50:00'", "'c'" } });
+        RunList list;
+        list.fill(recordset, QStringLiteral("070000"));
+        const QVector<RunList::Entry> dropped = list.dropThrough(QStringLiteral("074000"), QStringLiteral("073000"));
+        QCOMPARE(dropped.size(), 1);
+        QCOMPARE(dropped.first().message, QStringLiteral("a"));
+        QCOMPARE(list.RunTimes(1), QStringLiteral("074000"));
+        QCOMPARE(list.items(),
+                 (QStringList { QStringLiteral("07:40:00 <  >  b"), QStringLiteral("07:50:00 <  >  c") }));
+        // A bell already rung at its own second is dropped even while its second lasts.
+        QCOMPARE(list.dropThrough(QStringLiteral("074000"), QStringLiteral("074000")).size(), 1);
+        QCOMPARE(list.RunTimes(1), QStringLiteral("075000"));
     }
 
     void aNewFillEmptiesEveryPosition()
@@ -233,7 +262,7 @@ private Q_SLOTS:
     {
         QFETCH(QVariant, stored);
         QFETCH(QString, text);
-        const QTime time = RunList::timeOfDay(stored);
+        const QTime time = StoredTime::timeOfDay(stored);
         QCOMPARE(time.isValid() ? RunList::timeText(time) : QString(), text);
     }
 };

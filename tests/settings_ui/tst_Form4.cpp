@@ -106,6 +106,8 @@ void tst_Form4::previewIsSortedByTimeWithoutMarkerRows()
     m_fixture->setRow(QStringLiteral("ahad"), 1, QStringLiteral("12:10:00"), QStringLiteral("السادسة"));
     m_fixture->setRow(QStringLiteral("ahad"), 2, QStringLiteral("07:00:00"), QStringLiteral("الطابور"));
     m_fixture->setRow(QStringLiteral("ahad"), 5, QStringLiteral("09:30:00"), QStringLiteral("الفسحة"));
+    // Stored by another tool: the engine's order of texts would put it after 12:10:00.
+    m_fixture->setRow(QStringLiteral("ahad"), 7, QStringLiteral("8:05:00"), QStringLiteral("الأولى"));
     Form1* form = m_fixture->start();
     auto* chooser = form->findChild<QComboBox*>(QStringLiteral("Combo2"));
     QCOMPARE(chooser->count(), 7);
@@ -118,7 +120,8 @@ void tst_Form4::previewIsSortedByTimeWithoutMarkerRows()
     QVERIFY(seen.modal);
     QCOMPARE(seen.caption, QStringLiteral("عرض تسلسل الأوقات "));
     QCOMPARE(seen.gridCaption, QStringLiteral("الأحـد"));
-    QCOMPARE(seen.rows, (QStringList { "07:00:00 الطابور", "09:30:00 الفسحة", "12:10:00 السادسة" }));
+    QCOMPARE(seen.rows,
+             (QStringList { "07:00:00 الطابور", "8:05:00 الأولى", "09:30:00 الفسحة", "12:10:00 السادسة" }));
     QCOMPARE(seen.columnCaptions, Captions);
     QCOMPARE(seen.widths, Widths);
     QVERIFY(!seen.gridEnabled);

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// The bell journal: one line per bell event, so that a school can answer "did the 10:30 bell
+// ring yesterday, and if not, why?". Lines are appended to bells.log in the machine-wide
+// settings folder (flushed per line, readable by the staff group, moved to bells.log.1 at
+// RotateBytes) and sent to the system log under the identifier "zorvat".
+//
+//   2026-12-19 07:30:00.004<TAB>bell<TAB>07:30:00<TAB>الحصة الأولى
+//
+// Fields: the wall-clock time with milliseconds, the event, the bell's scheduled time ("-"
+// where there is none) and the detail. Writing the journal never stops a bell: a line that
+// cannot be written is dropped and writeFailed() says so once.
+class BellJournal : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Event
+    {
+        TimerStarted,
+        TimerStopped,
+        LinkTest,
+        BellHandedOver,
+        RingConfirmed,
+        BellFinished,
+        RingNotConfirmed,
+        BellClosed,
+        BellPassed,
+        ManualRing,
+        SettingsProblem,
+        TimetableProblem
+    };
+    Q_ENUM(Event)
+
+    static constexpr qint64 RotateBytes = 4 * 1024 * 1024;
+    static const QString FileName;
+
+    static BellJournal& instance();
+    // Writes one line; `bellTime` is the bell's "hhmmss", or empty.
+    static void record(Event event, const QString& bellTime, const QString& detail);
+
+    // bells.log in the machine-wide settings folder.
+    static QString filePath();
+    // The word of an event in the journal.
+    static QString eventName(Event event);
+
+Q_SIGNALS:
+    // A line could not be written (`problem` in Arabic); said again only after a good write.
+    void writeFailed(const QString& problem);
+
+private:
+    BellJournal() = default;
+    bool append(const QByteArray& line, QString* problem);
+
+    bool m_failing = false;
+};
