@@ -40,6 +40,22 @@ QString DayPlan::notice() const
     return {};
 }
 
+QString DayPlan::description() const
+{
+    switch (kind) {
+    case Kind::DayOff:
+        return QStringLiteral("عطلة%1: لا يقرع الجرس").arg(withNote(note));
+    case Kind::Special:
+        return QStringLiteral("الجدول الخاص «%1»%2").arg(timetableName, withNote(note));
+    case Kind::SpecialMissing:
+        return QStringLiteral("جدول يوم %1، لأن الجدول الخاص المحدد لهذا اليوم%2 لم يعد موجودا")
+            .arg(DaySlots::plainName(slot), withNote(note));
+    case Kind::Weekday:
+        break;
+    }
+    return QStringLiteral("جدول يوم %1").arg(DaySlots::plainName(slot));
+}
+
 QString DayPlan::noTimesMessage(const QString& weekdayMessage) const
 {
     return kind == Kind::Special ? QStringLiteral("لا يوجد اوقات في الجدول الخاص «%1»").arg(timetableName)

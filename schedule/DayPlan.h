@@ -36,6 +36,8 @@ struct DayPlan
     QString headerText() const;
     // The line the timer window's notes show for the day; empty on a plain weekday.
     QString notice() const;
+    // What the day rings, in words: "جدول يوم السبت", "عطلة (عيد الفطر): لا يقرع الجرس", ...
+    QString description() const;
     // What the day says when none of its times is left.
     QString noTimesMessage(const QString& weekdayMessage) const;
 };
