@@ -212,13 +212,14 @@ void Form2::buildControls()
     buttons->addStretch();
     buttons->addWidget(m_command5);
     buttons->addStretch();
-    buttons->addWidget(m_commandRingNow);
     buttons->addWidget(m_command1);
 
     auto* layout = new QVBoxLayout(m_frame2);
     layout->addLayout(header);
     layout->addWidget(m_list1, 1);
     layout->addLayout(buttons);
+    // A row of its own: a bell out of the timetable is a different kind of act.
+    layout->addWidget(m_commandRingNow);
     layout->addWidget(m_labww);
     layout->addWidget(m_label7);
 }
