@@ -5,9 +5,9 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 
 #include <grp.h>
-#include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -39,11 +39,17 @@ std::optional<RingNowChannel::Peer> kernelPeer(qintptr descriptor)
     // The peer's own supplementary groups, as they were when it connected.
     std::vector<gid_t> groups(64);
     socklen_t bytes = static_cast<socklen_t>(groups.size() * sizeof(gid_t));
-    if (getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERGROUPS, groups.data(), &bytes) != 0
-        && errno == ERANGE) {
+    const auto readGroups = [&] {
+        return getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERGROUPS, groups.data(), &bytes) == 0;
+    };
+    bool read = readGroups();
+    if (!read && errno == ERANGE) {
         groups.resize(bytes / sizeof(gid_t));
-        getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERGROUPS, groups.data(), &bytes);
+        read = readGroups();
     }
+    // Without them only the peer's own group counts.
+    if (!read)
+        bytes = 0;
     for (size_t i = 0; i < bytes / sizeof(gid_t) && i < groups.size(); ++i)
         peer.groups.append(groups[i]);
     return peer;
