@@ -64,9 +64,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "School bell that rings at the times of a 
 set(CPACK_PACKAGE_DESCRIPTION
     "Zorvat watches the clock and, at each bell time of the day's timetable, shows the\n\
 bell's message full screen and rings the school bell through a small device on a\n\
-serial port. It has an Arabic, right-to-left interface, a timetable editor for the\n\
-seven days, a device link test, and a built-in virtual bell device for trying it\n\
-without the hardware.")
+serial port, or through the PC's speakers. It has an Arabic, right-to-left\n\
+interface, a timetable editor for the seven days, a device link test, and a\n\
+built-in virtual bell device for trying it without the hardware.")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -77,8 +77,12 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # Loaded at run time, so no library scan finds them: the SQLite driver of Qt SQL, an Arabic
-# font, and groupadd for zorvat-setup.
-set(zorvat_runtime_depends "libqt6sql6-sqlite, fonts-noto-core, passwd")
+# font, groupadd for zorvat-setup, and GStreamer's plugins that decode the sound bell's files
+# (WAV in the good ones, OGG Vorbis in the base ones).
+set(zorvat_runtime_depends
+    "libqt6sql6-sqlite, fonts-noto-core, passwd, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good")
+# The sound bell plays through a PulseAudio server: PulseAudio itself or PipeWire's.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse")
 find_program(ZORVAT_DPKG_SHLIBDEPS dpkg-shlibdeps)
 find_program(ZORVAT_FILE_PROGRAM file)
 if(ZORVAT_DPKG_SHLIBDEPS AND ZORVAT_FILE_PROGRAM)
@@ -88,7 +92,7 @@ else()
     # Without dpkg-dev the linked libraries are named by hand.
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
         "libc6, libstdc++6, libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), \
-libqt6sql6 (>= 6.4), libqt6serialport6 (>= 6.4), ${zorvat_runtime_depends}")
+libqt6sql6 (>= 6.4), libqt6serialport6 (>= 6.4), libqt6multimedia6 (>= 6.4), ${zorvat_runtime_depends}")
 endif()
 
 include(CPack)

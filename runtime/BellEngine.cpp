@@ -7,6 +7,7 @@
 #include "schedule/DayQueries.h"
 #include "schedule/DaySlots.h"
 #include "schedule/ScheduleStore.h"
+#include "schedule/StoredTime.h"
 #include "startup/IntervalTimer.h"
 #include "startup/Settings.h"
 
@@ -95,14 +96,17 @@ void BellEngine::load()
             // Keep ringing what is known of today; try again at the next bell or a minute later.
             m_timetableRetryAt = now.addSecs(TimetableRetrySeconds);
             Q_EMIT listFilled(m_runList.items());
-            setTimetableProblem(
-                QStringLiteral("تعذرت قراءة جدول الأجراس %1: %2 (%3). يستمر البرنامج في قرع أجراس اليوم المعروضة "
-                               "وسيحاول قراءة الجدول مرة أخرى. أغلق البرنامج الآخر الذي يستخدم الملف، أو استرجع "
-                               "الجدول من نسخة احتياطية.")
-                    .arg(isolated(
-                             Connection::filePathOf(ScheduleStore::ConnectionString, ScheduleStore::ConnectionSuffix)),
-                         isolated(error.description()))
-                    .arg(error.number()));
+            // The explanation of the file where one came; the engine's own words beside it.
+            const QString what = error.detail().isEmpty()
+                ? QStringLiteral("تعذرت قراءة جدول الأجراس %1. أغلق البرنامج الآخر الذي يستخدم الملف، أو استرجع "
+                                 "الجدول من نسخة احتياطية.")
+                      .arg(isolated(
+                          Connection::filePathOf(ScheduleStore::ConnectionString, ScheduleStore::ConnectionSuffix)))
+                : error.detail();
+            setTimetableProblem(QStringLiteral("%1 (%2، %3) يستمر البرنامج في قرع أجراس اليوم المعروضة وسيحاول "
+                                               "قراءة الجدول مرة أخرى.")
+                                    .arg(what, isolated(error.description()))
+                                    .arg(error.number()));
         }
     }
     refreshSettings();
@@ -128,13 +132,31 @@ void BellEngine::loadTimetable()
             connection.Close();
             Q_EMIT listFilled({});
         } else {
-            if (m_plan.ringsSpecialTimetable())
+            if (m_plan.ringsSpecialTimetable()) {
                 rows.Open(CalendarStore::TimetableRunListQuery(), { m_plan.timetable }, connection);
-            else
+            } else {
+                journalRowsNotTimes();
                 rows.Open(DayQueries::RunListQuery(ScheduleStore::DaySlot), connection, Recordset::adOpenStatic,
                           Recordset::adLockOptimistic, -1);
+            }
             fill();
         }
+    }
+}
+
+void BellEngine::journalRowsNotTimes()
+{
+    // Once a day is enough: the staff mend them in the settings window, where they stand out.
+    if (m_rowsCheckedFor == m_listDate)
+        return;
+    m_rowsCheckedFor = m_listDate;
+    const qint16 slot = ScheduleStore::DaySlot;
+    for (const StoredTime::Row& row : StoredTime::rowsNotTimes(*ScheduleStore::ScheduleConnection, slot)) {
+        BellJournal::record(
+            BellJournal::Event::NotATime, {},
+            QStringLiteral("جدول يوم %1 (%2)، التسلسل %3: «%4» ليس وقتًا فلا يقرع له جرس. صحّحه في نافذة الإعدادات.")
+                .arg(DaySlots::plainName(slot), DaySlots::tableName(slot), row.sequence.toString(),
+                     StoredTime::text(row.stored)));
     }
 }
 
@@ -241,7 +263,7 @@ QString BellEngine::ringNow(const QString& message)
     if (m_inProgress.isValid())
         return QStringLiteral("الجرس يقرع الآن (%1)، فلم يقرع مرة أخرى. انتظر حتى ينتهي ثم اطلبه من جديد.")
             .arg(m_inProgress.manual ? QStringLiteral("جرس يدوي")
-                                     : QStringLiteral("جرس الساعة %1").arg(shownTime(m_inProgress.time)));
+                                     : QStringLiteral("جرس الساعة %1").arg(RunList::shownTime(m_inProgress.time)));
     if (!isTicking())
         return QStringLiteral("لم يتأكد الاتصال بجهاز الجرس (اختبار المنفذ)، فلا يقرع الجرس الآن. انظر الملاحظات في "
                               "نافذة المؤقت.");
@@ -286,13 +308,6 @@ void BellEngine::setSettingsProblem(const QString& problem)
     Q_EMIT settingsProblemChanged(problem);
 }
 
-QString BellEngine::shownTime(const QString& time)
-{
-    if (time.size() != 6)
-        return time;
-    return QStringLiteral("%1:%2:%3").arg(time.left(2), time.mid(2, 2), time.right(2));
-}
-
 QString BellEngine::reasonText(PassReason reason)
 {
     switch (reason) {
@@ -312,5 +327,6 @@ QString BellEngine::reasonText(PassReason reason)
 
 QString BellEngine::passedText(const Bell& bell, PassReason reason)
 {
-    return QStringLiteral("لم يقرع جرس الساعة %1: %2.").arg(isolated(shownTime(bell.time)), reasonText(reason));
+    return QStringLiteral("لم يقرع جرس الساعة %1: %2.")
+        .arg(isolated(RunList::shownTime(bell.time)), reasonText(reason));
 }

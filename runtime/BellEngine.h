@@ -98,8 +98,6 @@ public:
     // The timer window's note for a bell passed over.
     static QString passedText(const Bell& bell, PassReason reason);
     static QString reasonText(PassReason reason);
-    // A bell's "hhmmss" as people read it, hh:mm:ss.
-    static QString shownTime(const QString& time);
 
 Q_SIGNALS:
     // A load found what the day rings (before the list is filled).
@@ -128,6 +126,8 @@ Q_SIGNALS:
 private:
     void tick();
     void loadTimetable();
+    // Names in the journal the rows of today's table whose stored time is no time.
+    void journalRowsNotTimes();
     void fill();
     void passOver(const QDateTime& now);
     PassReason reasonFor(const Bell& bell) const;
@@ -148,6 +148,7 @@ private:
     QDateTime m_stoppedAt;
     PassReason m_stopReason = PassReason::LinkTestPending;
     QDateTime m_lastTick;
+    QDate m_rowsCheckedFor;
     QString m_timetableProblem;
     QDateTime m_timetableRetryAt;
     QString m_settingsProblem;

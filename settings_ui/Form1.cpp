@@ -151,6 +151,10 @@ void Form1::load()
     m_calendar->load();
     Module1::SettingsLoaded = true;
     capp();
+    // The grids still show the times; only edit mode is refused.
+    const QString readOnly = ScheduleStore::readOnlyReason();
+    if (!readOnly.isEmpty())
+        MessageBox::showModeless(this, { readOnly, Module1::AppTitle, MessageBox::Icon::Warning });
 }
 
 void Form1::ShowTodayHeader()
@@ -217,6 +221,14 @@ void Form1::Com44Click()
         return;
     }
     const qint16 slot = static_cast<qint16>(tab);
+    if (!Module1::EditMode) {
+        const QString readOnly = ScheduleStore::readOnlyReason();
+        if (!readOnly.isEmpty()) {
+            MessageBox::show(this, QStringLiteral("لا يمكن تعديل الأوقات.\n") + readOnly, Module1::AppTitle,
+                             MessageBox::Icon::Warning);
+            return;
+        }
+    }
     DataGrid* grid = Datd(slot);
     // A cell still open in the editor is written like any other change; a refused value keeps
     // the day in edit mode so that the user can correct it.

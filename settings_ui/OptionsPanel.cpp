@@ -7,7 +7,9 @@
 #include "startup/Module1.h"
 #include "startup/Settings.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -171,7 +173,61 @@ void OptionsPanel::buildControls()
     layout->addWidget(m_frame3);
     layout->addLayout(portRow);
     layout->addWidget(m_frame1);
+    layout->addWidget(buildSoundControls());
     layout->addStretch();
+}
+
+QGroupBox* OptionsPanel::buildSoundControls()
+{
+    auto* frame = new QGroupBox(QStringLiteral("الجرس عبر سماعات الكمبيوتر"), this);
+    frame->setObjectName(QStringLiteral("FrameSound"));
+    frame->setToolTip(QStringLiteral("لتشغيل الجرس عبر السماعات وحدها اختر للمنفذ الجهاز sound في الاعدادات"));
+    m_speakersToo = new QCheckBox(QStringLiteral("الرنين عبر السماعات ايضا"), frame);
+    m_speakersToo->setObjectName(QStringLiteral("SpeakersToo"));
+    connect(m_speakersToo, &QCheckBox::clicked, this, [](bool on) {
+        Module1::Guarded([on] {
+            if (Module1::SettingsLoaded)
+                Settings::write(Settings::SpeakersToo, on ? Settings::True : Settings::False);
+        });
+    });
+    m_soundFile = new QLineEdit(frame);
+    m_soundFile->setObjectName(QStringLiteral("SoundFileEdit"));
+    m_soundFile->setPlaceholderText(QStringLiteral("صوت الجرس المدمج في البرنامج"));
+    m_soundFile->setToolTip(QStringLiteral("ملف صوت (WAV او OGG) يرن به الجرس عبر السماعات"));
+    m_soundFile->setLayoutDirection(Qt::LeftToRight);
+    connect(m_soundFile, &QLineEdit::editingFinished, this, [this] { storeSoundFile(m_soundFile->text()); });
+    auto* choose = new QPushButton(QStringLiteral("اختيار ملف صوت..."), frame);
+    choose->setObjectName(QStringLiteral("SoundFileButton"));
+    connect(choose, &QPushButton::clicked, this, &OptionsPanel::chooseSoundFile);
+    auto* builtIn = new QPushButton(QStringLiteral("الصوت المدمج"), frame);
+    builtIn->setObjectName(QStringLiteral("BuiltInSoundButton"));
+    connect(builtIn, &QPushButton::clicked, this, [this] { storeSoundFile(QString()); });
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(m_soundFile, 1);
+    fileRow->addWidget(choose);
+    fileRow->addWidget(builtIn);
+    auto* frameLayout = new QVBoxLayout(frame);
+    frameLayout->addWidget(m_speakersToo);
+    frameLayout->addLayout(fileRow);
+    return frame;
+}
+
+void OptionsPanel::chooseSoundFile()
+{
+    const QString path
+        = QFileDialog::getOpenFileName(window(), QStringLiteral("اختيار ملف صوت الجرس"), m_soundFile->text(),
+                                       QStringLiteral("ملفات الصوت (*.wav *.ogg *.oga *.mp3 *.flac)"));
+    if (!path.isEmpty())
+        storeSoundFile(path);
+}
+
+void OptionsPanel::storeSoundFile(const QString& path)
+{
+    m_soundFile->setText(path.trimmed());
+    Module1::Guarded([this] {
+        if (Module1::SettingsLoaded && Settings::read(Settings::SoundFile) != m_soundFile->text())
+            Settings::write(Settings::SoundFile, m_soundFile->text());
+    });
 }
 
 QString OptionsPanel::autostartEntry() const
@@ -189,6 +245,8 @@ void OptionsPanel::strrr()
     m_tim2edit->setText(Settings::read(Settings::modh));
     m_tim3edit->setText(Settings::read(Settings::ftrh));
     Settings::setRingCopies(m_tim1edit->text(), m_tim2edit->text(), m_tim3edit->text());
+    m_speakersToo->setChecked(Settings::read(Settings::SpeakersToo) == Settings::True);
+    m_soundFile->setText(Settings::read(Settings::SoundFile));
 }
 
 void OptionsPanel::Option1Click(int index)

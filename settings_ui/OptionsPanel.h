@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -34,6 +35,10 @@ protected:
 
 private:
     void buildControls();
+    // Beyond the panel's own frames: the bell through the PC's speakers.
+    QGroupBox* buildSoundControls();
+    void chooseSoundFile();
+    void storeSoundFile(const QString& path);
     void Option1Click(int index);
     void Option2Click(int index);
     void Combo1Click(int index);
@@ -57,4 +62,6 @@ private:
     QLineEdit* m_tim3edit = nullptr;
     QPushButton* m_comw33 = nullptr;
     QLabel* m_label3 = nullptr;
+    QCheckBox* m_speakersToo = nullptr;
+    QLineEdit* m_soundFile = nullptr;
 };

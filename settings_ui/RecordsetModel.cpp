@@ -2,10 +2,18 @@
 
 #include "schedule/AppError.h"
 #include "schedule/Recordset.h"
+#include "schedule/StoredTime.h"
 #include "settings_ui/TimeEntry.h"
+
+#include <QColor>
 
 const QString RecordsetModel::TimeField = QStringLiteral("ta3");
 const QString RecordsetModel::MessageField = QStringLiteral("sw2");
+
+namespace {
+// The light red of the program's failure reports.
+const QColor NotATimeBackground(241, 192, 192);
+} // namespace
 
 RecordsetModel::RecordsetModel(QObject* parent)
     : QAbstractTableModel(parent)
@@ -83,13 +91,26 @@ QVariant RecordsetModel::data(const QModelIndex& index, int role) const
     if (!m_recordset || !index.isValid())
         return {};
     const QVariant stored = m_recordset->value(index.row(), index.column());
-    const bool isTime = index.column() == timeColumn();
+    const int time = timeColumn();
+    const bool isTime = index.column() == time;
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
         return isTime ? TimeEntry::display(stored) : (stored.isNull() ? QString() : stored.toString());
     case Qt::TextAlignmentRole:
         return isTime ? QVariant(Qt::AlignCenter) : QVariant();
+    case Qt::BackgroundRole:
+    case Qt::ToolTipRole: {
+        // A row whose stored time the bell cannot read stands out, so that it gets corrected.
+        const QVariant storedTime = time < 0 ? QVariant() : m_recordset->value(index.row(), time);
+        if (time < 0 || !StoredTime::isNotATime(storedTime))
+            return {};
+        if (role == Qt::BackgroundRole)
+            return NotATimeBackground;
+        return QStringLiteral("الوقت \"%1\" ليس وقتًا، فلا يرن الجرس في هذا السطر. صحّحه في وضع التعديل: اكتب "
+                              "الوقت مثل 7:30 أو 13:45، أو 1 ليبقى السطر بدون جرس.")
+            .arg(TimeEntry::display(storedTime));
+    }
     default:
         return {};
     }

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLockFile>
+#include <QTextStream>
 #include <QWidget>
 
 const QString Module1::AppTitle = QString::fromUtf8(ZORVAT_APP_TITLE);
@@ -49,6 +50,23 @@ void prepareScheduleStore()
     ScheduleStore::ConnectionSuffix = QStringLiteral(";");
     ScheduleStore::FillNoTimesMessages();
     ScheduleStore::OpenScheduleConnection();
+}
+
+// Said once, as the values are stored from now on, and without waiting for an answer, so that a
+// timer window opened at logon watches for the bells meanwhile.
+void reportFilledValues(const QList<const Settings::Value*>& filled)
+{
+    if (filled.isEmpty())
+        return;
+    QStringList lines;
+    for (const Settings::Value* value : filled)
+        lines.append(QStringLiteral("%1 (%2) = %3").arg(value->label, value->name, value->firstRunDefault));
+    MessageBox::showModeless(
+        nullptr,
+        { QStringLiteral("لم تكن هذه الإعدادات محفوظة في ملف الإعدادات %1، فحفظ البرنامج لها قيمها "
+                         "الأولى:\n%2\nيمكنك تغييرها من صفحة الخيارات في نافذة الأعدادات.")
+              .arg(RegistryStore::filePath(), lines.join(QLatin1Char('\n'))),
+          Module1::AppTitle, MessageBox::Icon::Information });
 }
 
 void showWindow(void (StartWindows::*show)())
@@ -93,14 +111,10 @@ int Module1::Main(StartWindows& startWindows)
         const RegistryValue marker
             = Settings::Registry->GetValue(clsRegistry::HKEY_LOCAL_MACHINE, Settings::Key, Settings::Test.name);
         if (marker.equalsZero()) {
-            Settings::Registry->CreateKey(clsRegistry::HKEY_LOCAL_MACHINE, Settings::Key);
-            for (const Settings::Value* value : { &Settings::Test, &Settings::star1, &Settings::comm })
-                Settings::write(*value, value->firstRunDefault);
-            Settings::writeAutostart(ExePath);
-            for (const Settings::Value* value : { &Settings::adad, &Settings::modh, &Settings::ftrh })
-                Settings::write(*value, value->firstRunDefault);
+            Settings::writeFirstRun(ExePath);
             ShowSettingsFirstRun();
         } else {
+            reportFilledValues(Settings::fillMissingValues());
             const QString startWithTimer = Settings::read(Settings::star1);
             Settings::refreshCopies();
             if (startWithTimer == Settings::True)
@@ -156,6 +170,8 @@ void Module1::ShowError(const AppError& error)
     QString text = QStringLiteral("خطأ رقم %1\n%2").arg(error.number()).arg(error.description());
     if (!error.detail().isEmpty())
         text += QStringLiteral("\n\n") + error.detail();
+    // Also where a terminal, or the session's log of a start at logon, keeps it.
+    QTextStream(stderr) << "zorvat: " << text << Qt::endl;
     MessageBox::show(nullptr, text, AppTitle, MessageBox::Icon::Critical);
 }
 

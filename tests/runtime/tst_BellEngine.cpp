@@ -156,6 +156,7 @@ private Q_SLOTS:
     void settingsThatCannotBeReadKeepTheLastGoodValues();
     void aTimetableThatCannotBeReadKeepsTheDaysBells_data();
     void aTimetableThatCannotBeReadKeepsTheDaysBells();
+    void rowsThatAreNoTimesAreNamedInTheJournalOnceADay();
 };
 
 void tst_BellEngine::theBellIsDueInItsSecondAndTheTickStopsAtTheHandOver()
@@ -707,6 +708,22 @@ void tst_BellEngine::aScheduledBellDueDuringAManualRingIsPassedOver()
     QVERIFY2(journal.contains(QStringLiteral("\tmanual\t07:29:58\t") + BellEngine::ManualBellMessage),
              qPrintable(journal));
     QVERIFY2(journal.contains(QStringLiteral("\tbell\t07:31:00\tnext")), qPrintable(journal));
+}
+
+void tst_BellEngine::rowsThatAreNoTimesAreNamedInTheJournalOnceADay()
+{
+    EngineFixture fixture(QDateTime(Saturday, QTime(7, 0)));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("25:61:00"), QStringLiteral("x"));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("y"));
+    fixture.start();
+    fixture.engine.load();
+    const QStringList lines = QString::fromUtf8(fixture.machine.readFile(BellJournal::filePath()))
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                  .filter(QStringLiteral("\tnot-a-time\t"));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().endsWith(QStringLiteral("جدول يوم السبت (sabt)، التسلسل 30: «25:61:00» ليس وقتًا فلا يقرع له "
+                                                   "جرس. صحّحه في نافذة الإعدادات.")),
+             qPrintable(lines.first()));
 }
 
 QTEST_GUILESS_MAIN(tst_BellEngine)

@@ -7,6 +7,7 @@
 #include "settings_ui/TimeColumnDelegate.h"
 #include "startup/MessageBox.h"
 #include "startup/Module1.h"
+#include "tests/support/ReadOnlyFile.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -85,6 +86,8 @@ private Q_SLOTS:
     void runWithARefusedCellStaysInTheWindow();
     void exitSavesTheCellStillBeingEdited();
     void timesReadLeftToRight();
+    void rowsWhoseTimeIsNoTimeStandOut();
+    void readOnlyTimetableIsShownAndEditModeRefused();
 
 private:
     SettingsWindowFixture* m_fixture = nullptr;
@@ -417,6 +420,75 @@ void tst_Form1::timesReadLeftToRight()
     QCOMPARE(editor->layoutDirection(), Qt::LeftToRight);
     QWidget* messageEditor = SettingsWindowFixture::typeIntoCell(saturday, 0, 2, "x");
     QCOMPARE(messageEditor->layoutDirection(), Qt::RightToLeft);
+}
+
+void tst_Form1::rowsWhoseTimeIsNoTimeStandOut()
+{
+    m_fixture->setRow(QStringLiteral("sabt"), 1, QStringLiteral("07:30:00"), QStringLiteral("أولى"));
+    m_fixture->setRow(QStringLiteral("sabt"), 2, QStringLiteral("25:61:00"), QStringLiteral("ثانية"));
+    m_fixture->setRow(QStringLiteral("sabt"), 3, QStringLiteral("abc"), QStringLiteral("ثالثة"));
+    m_fixture->machine.execSql(QStringLiteral("UPDATE sabt SET ta3 = 730 WHERE sw1 = 4"));
+    Form1* form = m_fixture->start();
+    DataGrid* saturday = grid(form, SettingsWindowFixture::SaturdaySlot);
+    auto marked = [&] {
+        QStringList rows;
+        const QAbstractItemModel* model = saturday->view()->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex time = model->index(row, 1);
+            const QModelIndex message = model->index(row, 2);
+            if (time.data(Qt::BackgroundRole).isValid() && message.data(Qt::BackgroundRole).isValid()
+                && message.data(Qt::ToolTipRole).toString().contains(time.data().toString()))
+                rows.append(model->index(row, 0).data().toString());
+        }
+        return rows;
+    };
+    // The normal grid shows them, and so does the edit mode's grid, among the marker rows.
+    QCOMPARE(marked(), (QStringList { "2", "3", "4" }));
+    QVERIFY2(saturday->view()
+                 ->model()
+                 ->index(1, 1)
+                 .data(Qt::ToolTipRole)
+                 .toString()
+                 .contains(QStringLiteral("\"25:61:00\" ليس وقتًا")),
+             qPrintable(saturday->view()->model()->index(1, 1).data(Qt::ToolTipRole).toString()));
+    button(form, "Com44")->click();
+    QCOMPARE(marked(), (QStringList { "2", "3", "4" }));
+
+    // Corrected, the row is a bell like the others.
+    QWidget* editor = SettingsWindowFixture::typeIntoCell(saturday, 2, 1, "8:15");
+    SettingsWindowFixture::pressEnter(editor);
+    QCOMPARE(marked(), (QStringList { "2", "4" }));
+    QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void tst_Form1::readOnlyTimetableIsShownAndEditModeRefused()
+{
+    m_fixture->setRow(QStringLiteral("sabt"), 1, QStringLiteral("07:30:00"), QStringLiteral("أولى"));
+    const QByteArray before = m_fixture->machine.readFile(m_fixture->machine.databaseFile());
+    const ReadOnlyFile readOnly(m_fixture->machine.databaseFile());
+    if (!readOnly.ok())
+        QSKIP("the file system cannot make the file read-only for this account");
+
+    Form1* form = m_fixture->start();
+    QVERIFY(form);
+    DataGrid* saturday = grid(form, SettingsWindowFixture::SaturdaySlot);
+    QCOMPARE(column(saturday, 1), QStringList { "07:30:00" });
+    QCOMPARE(MessageBox::shown().size(), 1);
+    const MessageBox::Request said = MessageBox::shown().first();
+    QCOMPARE(said.icon, MessageBox::Icon::Warning);
+    QVERIFY2(said.text.contains(m_fixture->machine.databaseFile()) && said.text.contains(QStringLiteral("للقراءة فقط")),
+             qPrintable(said.text));
+
+    MessageBox::clearShown();
+    button(form, "Com44")->click();
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QVERIFY2(MessageBox::shown().first().text.startsWith(QStringLiteral("لا يمكن تعديل الأوقات.")),
+             qPrintable(MessageBox::shown().first().text));
+    QVERIFY(!Module1::EditMode);
+    QCOMPARE(button(form, "Com44")->text(), QStringLiteral("تعديل"));
+    QVERIFY(!saturday->allowUpdate());
+    QCOMPARE(saturday->model()->rowCount(), 1);
+    QCOMPARE(m_fixture->machine.readFile(m_fixture->machine.databaseFile()), before);
 }
 
 QTEST_MAIN(tst_Form1)

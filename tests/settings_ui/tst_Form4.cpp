@@ -120,8 +120,7 @@ void tst_Form4::previewIsSortedByTimeWithoutMarkerRows()
     QVERIFY(seen.modal);
     QCOMPARE(seen.caption, QStringLiteral("عرض تسلسل الأوقات "));
     QCOMPARE(seen.gridCaption, QStringLiteral("الأحـد"));
-    QCOMPARE(seen.rows,
-             (QStringList { "07:00:00 الطابور", "8:05:00 الأولى", "09:30:00 الفسحة", "12:10:00 السادسة" }));
+    QCOMPARE(seen.rows, (QStringList { "07:00:00 الطابور", "8:05:00 الأولى", "09:30:00 الفسحة", "12:10:00 السادسة" }));
     QCOMPARE(seen.columnCaptions, Captions);
     QCOMPARE(seen.widths, Widths);
     QVERIFY(!seen.gridEnabled);

@@ -7,6 +7,7 @@
 #include "startup/Settings.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void applyStoresTheTextsEmptyIncluded();
     void pastedTextIsStoredAsTheBoxHoldsIt();
     void portTestButtonReportsTheLink();
+    void speakerChoicesAreStoredAtOnce();
 
 private:
     SettingsWindowFixture* m_fixture = nullptr;
@@ -341,6 +343,34 @@ void tst_OptionsPanel::portTestButtonReportsTheLink()
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown().first().text, SettingsLinkTest::SuccessText);
     QCOMPARE(MessageBox::shown().first().title, SettingsLinkTest::SuccessTitle);
+}
+
+void tst_OptionsPanel::speakerChoicesAreStoredAtOnce()
+{
+    m_fixture->writeSettings();
+    Form1* form = m_fixture->start();
+    auto* speakersToo = child<QCheckBox>(form, "SpeakersToo");
+    auto* file = child<QLineEdit>(form, "SoundFileEdit");
+    // An older store has neither value: off, and the built-in bell.
+    QVERIFY(!speakersToo->isChecked());
+    QVERIFY(file->text().isEmpty());
+    QCOMPARE(setting(m_fixture->settingsText(), "SpeakersToo"), QStringLiteral("absent"));
+
+    speakersToo->click();
+    QCOMPARE(setting(m_fixture->settingsText(), "SpeakersToo"), QStringLiteral("\"True\""));
+    file->setFocus();
+    SettingsWindowFixture::typeText(file, QStringLiteral("/srv/bell.ogg"));
+    QTest::keyClick(file, Qt::Key_Return);
+    QCOMPARE(setting(m_fixture->settingsText(), "SoundFile"), QStringLiteral("\"/srv/bell.ogg\""));
+
+    form = m_fixture->reopen();
+    QVERIFY(child<QCheckBox>(form, "SpeakersToo")->isChecked());
+    QCOMPARE(child<QLineEdit>(form, "SoundFileEdit")->text(), QStringLiteral("/srv/bell.ogg"));
+    child<QPushButton>(form, "BuiltInSoundButton")->click();
+    QCOMPARE(setting(m_fixture->settingsText(), "SoundFile"), QStringLiteral("\"\""));
+    child<QCheckBox>(form, "SpeakersToo")->click();
+    QCOMPARE(setting(m_fixture->settingsText(), "SpeakersToo"), QStringLiteral("\"False\""));
+    QVERIFY(MessageBox::shown().isEmpty());
 }
 
 QTEST_MAIN(tst_OptionsPanel)

@@ -12,6 +12,7 @@ private Q_SLOTS:
     void acceptedTextsAreNormalised();
     void otherTextsAreRefused_data();
     void otherTextsAreRefused();
+    void refusalSaysWhatToType();
     void storedValuesDisplayAsTimeTexts();
 };
 
@@ -66,6 +67,15 @@ void tst_TimeEntry::otherTextsAreRefused()
     QVERIFY(result.value.isNull());
     QCOMPARE(result.error, TimeEntry::refusalText(typed));
     QVERIFY(result.error.contains(QLatin1Char('"') + typed + QLatin1Char('"')));
+}
+
+void tst_TimeEntry::refusalSaysWhatToType()
+{
+    QCOMPARE(TimeEntry::parse(QStringLiteral("7:60")).error,
+             QStringLiteral("الوقت \"7:60\" غير صحيح.\n"
+                            "اكتب الوقت بالساعة والدقيقة مثل 7:30 أو 13:45 (ويمكن اضافة الثواني مثل 07:30:15)، "
+                            "أو اكتب 1 ليبقى السطر بدون جرس.\n"
+                            "لم يتغير الوقت المحفوظ."));
 }
 
 void tst_TimeEntry::storedValuesDisplayAsTimeTexts()
