@@ -410,9 +410,17 @@ void Form2::reportLinkTest(LinkTest::Outcome outcome)
         BellJournal::record(BellJournal::Event::LinkTest, {}, QStringLiteral("رد خاطئ من الجهاز على %1").arg(port));
         break;
     case LinkTest::Outcome::NoSupply:
+        m_engine->stopFor(BellEngine::PassReason::LinkTestFailed);
+        // The sound bell's supply is an audio output: the speakers, not an adapter, are to see to.
+        if (m_linkTest->deviceKind() == SerialLine::DeviceKind::Sound) {
+            setNotes(LinkTest::NoAudioOutputText + QStringLiteral(", علما بأن المؤقت لايعمل"), NotesFailure);
+            setWindowTitle(QStringLiteral("لا يوجد مخرج صوت"));
+            BellJournal::record(BellJournal::Event::LinkTest, {},
+                                QStringLiteral("لا يوجد مخرج صوت للجرس عبر السماعات على %1").arg(port));
+            break;
+        }
         setNotes(NoSupplyNotes, NotesFailure);
         setWindowTitle(QStringLiteral("يوجد مشكلةفي المحول"));
-        m_engine->stopFor(BellEngine::PassReason::LinkTestFailed);
         BellJournal::record(BellJournal::Event::LinkTest, {},
                             QStringLiteral("لا يصل الجهد 12 فولت إلى الجهاز على %1").arg(port));
         break;
@@ -424,6 +432,14 @@ void Form2::reportLinkTest(LinkTest::Outcome outcome)
     }
     // Why the port could not be opened, where the user points at the notes.
     m_labww->setToolTip(m_linkTest->portProblem());
+    // What the speakers' sound has to say (a sound file that cannot be played, no audio output
+    // for "speakers too") stays in view; the bell rings with the built-in sound meanwhile.
+    if (m_linkTest->soundNote() != m_soundProblem) {
+        m_soundProblem = m_linkTest->soundNote();
+        if (!m_soundProblem.isEmpty())
+            BellJournal::record(BellJournal::Event::LinkTest, {}, m_soundProblem);
+        showNotes();
+    }
 }
 
 void Form2::carrierChanged()
@@ -457,7 +473,7 @@ void Form2::showNotes()
     if (!m_dayNotice.isEmpty())
         lines.append(m_dayNotice);
     bool trouble = false;
-    for (const QString& problem : { m_settingsProblem, m_timetableProblem }) {
+    for (const QString& problem : { m_soundProblem, m_settingsProblem, m_timetableProblem }) {
         if (!problem.isEmpty()) {
             lines.append(problem);
             trouble = true;

@@ -137,6 +137,7 @@ private:
     // What today is by the school's calendar, shown under the note.
     QString m_dayNotice;
     QColor m_noteBackground;
+    QString m_soundProblem;
     QString m_settingsProblem;
     QString m_timetableProblem;
     QPointer<QMessageBox> m_noTimesBox;
