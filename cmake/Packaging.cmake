@@ -1,10 +1,12 @@
 # Installed layout and the Debian package (cpack -G DEB), both from the same build.
 #
-#   /opt/zorvat/zorvat, zorvat-reg, zorvat-newdb, zorvat-setup    the programs
+#   /opt/zorvat/zorvat, zorvat-reg, zorvat-newdb, zorvat-ring,    the programs
+#               zorvat-setup
 #   /opt/zorvat/zvt20.mdb -> /var/lib/zorvat/zvt20.mdb            the program opens it beside itself
-#   /usr/bin/zorvat, zorvat-reg, zorvat-newdb, zorvat-setup       links into /opt/zorvat
+#   /usr/bin/zorvat, zorvat-reg, zorvat-newdb, zorvat-ring, zorvat-setup  links into /opt/zorvat
 #   /usr/share/applications/zorvat.desktop, hicolor icon          the menu entry
-#   /var/lib/zorvat (made by zorvat-setup, not shipped)           timetable, settings, locks
+#   /var/lib/zorvat (made by zorvat-setup, not shipped)           timetable, settings, locks,
+#                                                                 the ring-now socket
 #
 # The timetable and the settings are never files of the package, so no install, upgrade or
 # removal replaces or deletes them; zorvat-setup creates what is missing.
@@ -22,14 +24,14 @@ set(ZORVAT_PROGRAM_DIR opt/zorvat)
 set(zorvat_packaging_dir ${CMAKE_CURRENT_LIST_DIR}/../packaging)
 set(zorvat_links_dir ${CMAKE_CURRENT_BINARY_DIR}/packaging/links)
 
-install(TARGETS zorvat zorvat-reg zorvat-newdb RUNTIME DESTINATION ${ZORVAT_PROGRAM_DIR})
+install(TARGETS zorvat zorvat-reg zorvat-newdb zorvat-ring RUNTIME DESTINATION ${ZORVAT_PROGRAM_DIR})
 install(PROGRAMS ${zorvat_packaging_dir}/zorvat-setup DESTINATION ${ZORVAT_PROGRAM_DIR})
 
 # Relative links, so that a tree unpacked under another root stays whole.
 file(MAKE_DIRECTORY ${zorvat_links_dir}/program ${zorvat_links_dir}/bin)
 file(CREATE_LINK ../../var/lib/zorvat/zvt20.mdb ${zorvat_links_dir}/program/zvt20.mdb SYMBOLIC)
 install(FILES ${zorvat_links_dir}/program/zvt20.mdb DESTINATION ${ZORVAT_PROGRAM_DIR})
-foreach(program zorvat zorvat-reg zorvat-newdb zorvat-setup)
+foreach(program zorvat zorvat-reg zorvat-newdb zorvat-ring zorvat-setup)
     file(CREATE_LINK ../../${ZORVAT_PROGRAM_DIR}/${program} ${zorvat_links_dir}/bin/${program} SYMBOLIC)
     install(FILES ${zorvat_links_dir}/bin/${program} DESTINATION usr/bin)
 endforeach()

@@ -2,6 +2,7 @@
 
 #include "runtime/BellJournal.h"
 #include "schedule/AppError.h"
+#include "schedule/CalendarStore.h"
 #include "schedule/Clock.h"
 #include "schedule/DayQueries.h"
 #include "schedule/DaySlots.h"
@@ -9,6 +10,8 @@
 #include "schedule/StoredTime.h"
 #include "startup/IntervalTimer.h"
 #include "startup/Settings.h"
+
+const QString BellEngine::ManualBellMessage = QStringLiteral("قرع الجرس يدويا");
 
 namespace {
 // A path or another left-to-right run inside an Arabic sentence, kept whole and in its order.
@@ -120,10 +123,24 @@ void BellEngine::loadTimetable()
     if (rows.State() == Recordset::adStateOpen)
         rows.Close();
     if (DaySlots::isDay(ScheduleStore::DaySlot)) {
-        journalRowsNotTimes();
-        rows.Open(DayQueries::RunListQuery(ScheduleStore::DaySlot), connection, Recordset::adOpenStatic,
-                  Recordset::adLockOptimistic, -1);
-        fill();
+        // The school's calendar decides first: a day off rings nothing, a special day its own
+        // timetable; every other day its weekday's table.
+        m_plan = CalendarStore(connection).planFor(m_listDate, ScheduleStore::DaySlot);
+        Q_EMIT dayPlanned(m_plan);
+        if (m_plan.ringsNothing()) {
+            m_runList.clear();
+            connection.Close();
+            Q_EMIT listFilled({});
+        } else {
+            if (m_plan.ringsSpecialTimetable()) {
+                rows.Open(CalendarStore::TimetableRunListQuery(), { m_plan.timetable }, connection);
+            } else {
+                journalRowsNotTimes();
+                rows.Open(DayQueries::RunListQuery(ScheduleStore::DaySlot), connection, Recordset::adOpenStatic,
+                          Recordset::adLockOptimistic, -1);
+            }
+            fill();
+        }
     }
 }
 
@@ -146,7 +163,7 @@ void BellEngine::journalRowsNotTimes()
 void BellEngine::fill()
 {
     Recordset& rows = *ScheduleStore::DayRecordsets[ScheduleStore::RunListSlot];
-    const QString noTimesMessage = ScheduleStore::NoTimesMessages.value(ScheduleStore::DaySlot);
+    const QString noTimesMessage = m_plan.noTimesMessage(ScheduleStore::NoTimesMessages.value(ScheduleStore::DaySlot));
     if (rows.State() == Recordset::adStateOpen && rows.AtEOF()) {
         m_runList.clear();
         Q_EMIT listFilled({});
@@ -222,12 +239,38 @@ void BellEngine::tick()
 void BellEngine::handOver(const Bell& bell)
 {
     stopFor(PassReason::BellInProgress);
-    BellJournal::record(BellJournal::Event::BellHandedOver, bell.time, bell.message);
+    m_inProgress = bell;
+    BellJournal::record(bell.manual ? BellJournal::Event::ManualRing : BellJournal::Event::BellHandedOver, bell.time,
+                        bell.message);
+    // A bell rung by hand is no time of the list: the list's bells due meanwhile are passed over,
+    // and reported, like those due during any other bell.
+    if (bell.manual)
+        return;
     QString& rung = m_rung[bell.date];
     rung = qMax(rung, bell.time);
     // Two days back is enough for a clock step over midnight.
     while (!m_rung.isEmpty() && m_rung.firstKey() < bell.date.addDays(-2))
         m_rung.erase(m_rung.begin());
+}
+
+void BellEngine::handBack()
+{
+    m_inProgress = Bell();
+}
+
+QString BellEngine::ringNow(const QString& message)
+{
+    if (m_inProgress.isValid())
+        return QStringLiteral("الجرس يقرع الآن (%1)، فلم يقرع مرة أخرى. انتظر حتى ينتهي ثم اطلبه من جديد.")
+            .arg(m_inProgress.manual ? QStringLiteral("جرس يدوي")
+                                     : QStringLiteral("جرس الساعة %1").arg(RunList::shownTime(m_inProgress.time)));
+    if (!isTicking())
+        return QStringLiteral("لم يتأكد الاتصال بجهاز الجرس (اختبار المنفذ)، فلا يقرع الجرس الآن. انظر الملاحظات في "
+                              "نافذة المؤقت.");
+    const QDateTime now = Clock::currentDateTime();
+    const QString text = message.trimmed();
+    Q_EMIT bellDue(Bell { now.date(), RunList::timeText(now.time()), text.isEmpty() ? ManualBellMessage : text, true });
+    return {};
 }
 
 void BellEngine::refreshSettings()

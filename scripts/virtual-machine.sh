@@ -1,7 +1,8 @@
 # Sourced by the scripts that run the real program on a virtual screen. Sets `root` and
 # `build_dir`, and offers:
 #   need_tools NAME "tool ..." "package ..."   stops with the packages to install when a tool is missing
-#   prepare_machine                          builds the program and the timetable tool, and makes
+#   prepare_machine [TARGET ...]             builds the program, the timetable tool and any other
+#                                            targets named, and makes
 #                                            `work`: a program folder with a new timetable, and
 #                                            settings and autostart folders of its own (COM1 on
 #                                            the virtual bell device); removed on exit
@@ -22,7 +23,7 @@ need_tools() {
 prepare_machine() {
     # Only the program and the timetable tool are needed, not the tests.
     cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" --log-level=WARNING
-    cmake --build "$build_dir" -j"$(nproc)" --target zorvat zorvat-newdb
+    cmake --build "$build_dir" -j"$(nproc)" --target zorvat zorvat-newdb "$@"
 
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT

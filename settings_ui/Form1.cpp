@@ -7,7 +7,7 @@
 #include "schedule/DayQueries.h"
 #include "schedule/DaySlots.h"
 #include "schedule/ScheduleStore.h"
-#include "schedule/StoredTime.h"
+#include "settings_ui/CalendarPanel.h"
 #include "settings_ui/DataGrid.h"
 #include "settings_ui/DateLine.h"
 #include "settings_ui/Form4.h"
@@ -145,6 +145,8 @@ void Form1::buildControls()
     m_options = new OptionsPanel(optionsPage);
     optionsPage->setWidget(m_options);
     m_tabs->addTab(optionsPage, QStringLiteral("خيارات"));
+    m_calendar = new CalendarPanel(m_tabs);
+    m_tabs->addTab(m_calendar, CalendarPanel::Caption);
     m_previousTab = m_tabs->currentIndex();
     connect(m_tabs, &QTabWidget::currentChanged, this, &Form1::tabChanged);
 
@@ -198,6 +200,7 @@ void Form1::load()
         Datd(slot)->setDataSource(&dayRecordset(slot));
     ShowTodayHeader();
     strrr();
+    m_calendar->load();
     Module1::SettingsLoaded = true;
     capp();
     // The grids still show the times; only edit mode is refused.
@@ -225,9 +228,9 @@ void Form1::capp()
     for (DataGrid* grid : m_datd)
         grid->setBellColumnCaptions();
     for (DataGrid* grid : m_datd)
-        grid->setColumnWidth(2, 3850);
+        grid->setColumnWidth(2, MessageColumnWidth);
     for (DataGrid* grid : m_datd)
-        grid->setColumnWidth(1, 1000);
+        grid->setColumnWidth(1, TimeColumnWidth);
 }
 
 void Form1::strrr()
@@ -261,6 +264,14 @@ void Form1::Com44Click()
     const int tab = m_tabs->currentIndex();
     if (tab == DaySlots::OptionsTab)
         return;
+    if (tab == CalendarTab) {
+        // The calendar follows the same edit mode; the cell still being edited is written first.
+        if (!m_calendar->setEditMode(!Module1::EditMode))
+            return;
+        Module1::EditMode = m_calendar->editMode();
+        m_com44->setText(Module1::EditMode ? UpdateCaption : EditCaption);
+        return;
+    }
     const qint16 slot = static_cast<qint16>(tab);
     if (!Module1::EditMode) {
         const QString readOnly = ScheduleStore::readOnlyReason();
@@ -312,7 +323,7 @@ bool Form1::saveOpenEdit()
         if (!grid->commitEdit())
             return false;
     }
-    return true;
+    return m_calendar->commitEdit();
 }
 
 void Form1::Command10Click()
@@ -361,20 +372,8 @@ void Form1::Combo2Click()
         preview.Close();
     const QString chosen = m_options->Combo2()->currentText();
     const qint16 slot = DaySlots::slotForStretchedName(chosen);
-    if (slot >= 0) {
-        preview.Open(DayQueries::DayOrderedQuery(slot), *ScheduleStore::ScheduleConnection);
-        // The engine's text order is not the order of the times for every stored form.
-        StoredTime::sortByTimeOfDay(preview, 1);
-        Form4* dayView = Form4::instance(this);
-        dayView->Datvv()->setDataSource(&preview);
-        dayView->Datvv()->setCaption(chosen);
-        dayView->centreOn(this);
-        dayView->exec();
-    }
-    if (preview.State() == Recordset::adStateOpen) {
-        preview.Close();
-        Form4::instance(this)->Datvv()->setDataSource(&preview);
-    }
+    if (slot >= 0)
+        Form4::preview(this, chosen, DayQueries::DayOrderedQuery(slot));
 }
 
 void Form1::closeEvent(QCloseEvent* event)

@@ -6,6 +6,7 @@
 
 #include <array>
 
+class CalendarPanel;
 class DataGrid;
 class OptionsPanel;
 class QLabel;
@@ -33,6 +34,11 @@ public:
     static const QString GridErrorCaption;
     // The layout width of a day grid, in which its column widths are given.
     static constexpr int GridLayoutWidth = 5895;
+    static constexpr int TimeColumnWidth = 1000;
+    static constexpr int MessageColumnWidth = 3850;
+    // The school's calendar and the special timetables, after the options tab (the tabs before
+    // it keep their indexes: the day slots and the options tab).
+    static constexpr int CalendarTab = 8;
 
     // The window's size where the screen has room for it, and what its title bar and borders
     // add at most under the usual window managers.
@@ -52,6 +58,7 @@ public:
 
     DataGrid* Datd(int index) const { return m_datd.at(static_cast<size_t>(index)); }
     QTabWidget* SSTab1() const { return m_tabs; }
+    CalendarPanel* calendar() const { return m_calendar; }
     SerialLine* MSCom1() const { return m_comm; }
     SettingsLinkTest* portTest() const { return m_portTest; }
     bool RevertingTab() const { return m_revertingTab; }
@@ -80,6 +87,7 @@ private:
     QTabWidget* m_tabs = nullptr;
     std::array<DataGrid*, 7> m_datd {};
     OptionsPanel* m_options = nullptr;
+    CalendarPanel* m_calendar = nullptr;
     QPushButton* m_command5 = nullptr;
     QPushButton* m_command4 = nullptr;
     QPushButton* m_com44 = nullptr;

@@ -1,5 +1,8 @@
 #include "settings_ui/Form4.h"
 
+#include "schedule/Recordset.h"
+#include "schedule/ScheduleStore.h"
+#include "schedule/StoredTime.h"
 #include "settings_ui/DataGrid.h"
 
 #include <QEvent>
@@ -71,6 +74,27 @@ Form4::Form4(QWidget* parent)
     layout->addWidget(m_datvv, 1);
     layout->addWidget(m_command1);
     setFixedSize(580, 440);
+}
+
+void Form4::preview(QWidget* owner, const QString& caption, const QString& query, const QVariantList& values)
+{
+    Recordset& rows = *ScheduleStore::DayRecordsets.at(ScheduleStore::PreviewSlot);
+    if (rows.State() == Recordset::adStateOpen)
+        rows.Close();
+    if (!query.isEmpty()) {
+        rows.Open(query, values, *ScheduleStore::ScheduleConnection);
+        // The engine's text order is not the order of the times for every stored form.
+        StoredTime::sortByTimeOfDay(rows, 1);
+    }
+    Form4* dayView = instance(owner ? owner->window() : nullptr);
+    dayView->Datvv()->setDataSource(&rows);
+    dayView->Datvv()->setCaption(caption);
+    dayView->centreOn(owner);
+    dayView->exec();
+    if (rows.State() == Recordset::adStateOpen) {
+        rows.Close();
+        dayView->Datvv()->setDataSource(&rows);
+    }
 }
 
 void Form4::centreOn(const QWidget* owner)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QVariantList>
 
 class DataGrid;
 class QPushButton;
@@ -25,6 +26,11 @@ public:
     static void setOwner(QWidget* owner);
     // An owner about to be destroyed lets go of the day view, so that the view outlives it.
     static void release(const QWidget* owner);
+
+    // Shows the bells of `query` (an ordered bell query, `values` bound to it) sorted by time in
+    // the day view over `owner`, with `caption` in its grid's caption bar, and returns when the
+    // view is closed; the preview's record set is closed again. An empty query shows an empty grid.
+    static void preview(QWidget* owner, const QString& caption, const QString& query, const QVariantList& values = {});
 
     DataGrid* Datvv() const { return m_datvv; }
     // Places the window over the centre of `owner`.

@@ -101,6 +101,7 @@ int Module1::Main(StartWindows& startWindows)
         MessageBox::show(nullptr, QStringLiteral("لا يمكن تشغيل اكثر من نسخة للبرنامج, يوجد نسخة اخرى تعمل"), AppTitle);
         return AlreadyRunning;
     }
+    startWindows.startServices();
 
     const QDateTime now = Clock::currentDateTime();
     TodayDate = locale().toString(now.date(), QLocale::ShortFormat);

@@ -168,6 +168,9 @@ void tst_WindowLook::windows_data()
     QTest::newRow("settings window, options tab")
         << "Form1 options"
         << "نافذة الأعدادات" << QStringList { "Label12" } << QList<int> { right };
+    QTest::newRow("settings window, calendar tab")
+        << "Form1 calendar"
+        << "نافذة الأعدادات" << QStringList { "Label12" } << QList<int> { right };
     QTest::newRow("day view") << "Form4"
                               << "عرض تسلسل الأوقات " << QStringList {} << QList<int> {};
     QTest::newRow("about box") << "frmAbout" << QStringLiteral("حول برنامج ") + Module1::AppTitle
@@ -193,6 +196,9 @@ void tst_WindowLook::windows()
         look = lookAt(form, labels);
     } else if (window == QLatin1String("Form1 options")) {
         form->SSTab1()->setCurrentIndex(7);
+        look = lookAt(form, labels);
+    } else if (window == QLatin1String("Form1 calendar")) {
+        form->SSTab1()->setCurrentIndex(8);
         look = lookAt(form, labels);
     } else if (window == QLatin1String("Form4")) {
         QTimer::singleShot(0, [&look, &labels] {
