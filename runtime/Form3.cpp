@@ -87,6 +87,8 @@ void Form3::buildControls()
     m_label8->setAutoFillBackground(false);
     m_label8->setAlignment(Qt::AlignCenter);
     m_label8->setWordWrap(true);
+    // A message is shown as it was typed, whatever marks it holds.
+    m_label8->setTextFormat(Qt::PlainText);
 
     m_command1 = new QPushButton(QStringLiteral("تصغير"), this);
     m_command1->setObjectName(QStringLiteral("Command1"));

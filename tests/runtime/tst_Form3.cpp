@@ -118,6 +118,8 @@ void tst_Form3::atLoadTheWindowShowsTheBellAndStartsTheFirstRing()
     QCOMPARE(label8->alignment(), Qt::AlignCenter);
     QVERIFY(label8->wordWrap());
     QVERIFY(!label8->autoFillBackground());
+    // Marks in a message (typed in the timetable or sent by zorvat-ring) are shown, not obeyed.
+    QCOMPARE(label8->textFormat(), Qt::PlainText);
 
     auto* command1 = ring->findChild<QPushButton*>(QStringLiteral("Command1"));
     QVERIFY(command1);
