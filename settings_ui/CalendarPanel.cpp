@@ -31,6 +31,7 @@ const QString CalendarPanel::Caption = QStringLiteral("التقويم");
 const QString CalendarPanel::MessageTitle = QStringLiteral("التقويم والجداول الخاصة");
 const QColor CalendarPanel::DayOffColour(241, 192, 192);
 const QColor CalendarPanel::SpecialColour(200, 222, 250);
+const QColor CalendarPanel::WeekendColour(160, 0, 0);
 
 namespace {
 template<typename Widget> Widget* named(Widget* widget, const QString& name)
@@ -112,6 +113,14 @@ QWidget* CalendarPanel::buildDaysPage()
     m_monthView->setLocale(Module1::locale());
     m_monthView->setGridVisible(true);
     m_monthView->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // The school's weekend, Friday and Saturday, in a red that reads on the marks of days off and
+    // special days too.
+    for (int day = Qt::Monday; day <= Qt::Sunday; ++day) {
+        QTextCharFormat format = m_monthView->weekdayTextFormat(Qt::DayOfWeek(day));
+        const bool weekend = day == Qt::Friday || day == Qt::Saturday;
+        format.setForeground(weekend ? WeekendColour : m_monthView->palette().color(QPalette::Text));
+        m_monthView->setWeekdayTextFormat(Qt::DayOfWeek(day), format);
+    }
     m_monthView->setFixedWidth(300);
     connect(m_monthView, &QCalendarWidget::clicked, this,
             [this](QDate date) { Module1::Guarded([this, date] { dayClicked(date); }); });

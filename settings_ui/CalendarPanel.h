@@ -38,6 +38,7 @@ public:
     // How the month view and the list mark a day off and a day of a special timetable.
     static const QColor DayOffColour;
     static const QColor SpecialColour;
+    static const QColor WeekendColour;
 
     explicit CalendarPanel(QWidget* parent = nullptr);
     ~CalendarPanel() override;

@@ -1,6 +1,7 @@
 #include "SettingsWindowFixture.h"
 #include "runtime/Form2.h"
 #include "runtime/Form3.h"
+#include "settings_ui/CalendarPanel.h"
 #include "settings_ui/Form1.h"
 #include "settings_ui/Form4.h"
 #include "settings_ui/ListChooser.h"
@@ -10,6 +11,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -85,7 +87,17 @@ QList<QPair<QString, double>> textPairs(QWidget* window)
             add(w, "tab on button", p.color(g, QPalette::ButtonText), p.color(g, QPalette::Button));
         } else if (qobject_cast<QHeaderView*>(w))
             add(w, "header", p.color(g, QPalette::ButtonText), p.color(g, QPalette::Button));
-        else if (qobject_cast<QAbstractItemView*>(w)) {
+        else if (auto* calendar = qobject_cast<QCalendarWidget*>(w)) {
+            // The month view's day digits, drawn from text formats: on the plain days and on the
+            // marks of days off and special days.
+            for (int day = Qt::Monday; day <= Qt::Sunday; ++day) {
+                const QBrush digits = calendar->weekdayTextFormat(Qt::DayOfWeek(day)).foreground();
+                const QColor text = digits.style() == Qt::NoBrush ? p.color(g, QPalette::Text) : digits.color();
+                add(w, "day digits", text, p.color(g, QPalette::Base));
+                add(w, "day digits on a day off", text, CalendarPanel::DayOffColour);
+                add(w, "day digits on a special day", text, CalendarPanel::SpecialColour);
+            }
+        } else if (qobject_cast<QAbstractItemView*>(w)) {
             add(w, "rows", p.color(g, QPalette::Text), p.color(g, QPalette::Base));
             add(w, "selected row", p.color(g, QPalette::HighlightedText), p.color(g, QPalette::Highlight));
         }
