@@ -14,12 +14,6 @@
 const QString BellEngine::ManualBellMessage = QStringLiteral("قرع الجرس يدويا");
 
 namespace {
-// A path or another left-to-right run inside an Arabic sentence, kept whole and in its order.
-QString isolated(const QString& text)
-{
-    return QChar(0x2068) + text + QChar(0x2069);
-}
-
 // Whether `time` is a time of `date` on the local clock (a daylight-saving gap skips some).
 bool existsOn(const QDate& date, const QTime& time)
 {
@@ -100,12 +94,11 @@ void BellEngine::load()
             const QString what = error.detail().isEmpty()
                 ? QStringLiteral("تعذرت قراءة جدول الأجراس %1. أغلق البرنامج الآخر الذي يستخدم الملف، أو استرجع "
                                  "الجدول من نسخة احتياطية.")
-                      .arg(isolated(
-                          Connection::filePathOf(ScheduleStore::ConnectionString, ScheduleStore::ConnectionSuffix)))
+                      .arg(Connection::filePathOf(ScheduleStore::ConnectionString, ScheduleStore::ConnectionSuffix))
                 : error.detail();
             setTimetableProblem(QStringLiteral("%1 (%2، %3) يستمر البرنامج في قرع أجراس اليوم المعروضة وسيحاول "
                                                "قراءة الجدول مرة أخرى.")
-                                    .arg(what, isolated(error.description()))
+                                    .arg(what, error.description())
                                     .arg(error.number()));
         }
     }
@@ -284,8 +277,8 @@ void BellEngine::refreshSettings()
         QStringLiteral("تعذرت قراءة إعدادات الجرس من %1: %2. يقرع البرنامج الأجراس بآخر إعدادات سليمة (عدد "
                        "الرنات %3، مدة الرنة %4، الفترة %5، المنفذ COM%6). أصلح الملف أو استرجعه من نسخة "
                        "احتياطية، أو احفظ الخيارات من جديد في نافذة الإعدادات.")
-            .arg(isolated(Settings::filePath()), problem, isolated(Settings::RingCount), isolated(Settings::RingLength),
-                 isolated(Settings::RingGap), Settings::PortNumber));
+            .arg(Settings::filePath(), problem, Settings::RingCount, Settings::RingLength, Settings::RingGap,
+                 Settings::PortNumber));
 }
 
 void BellEngine::setTimetableProblem(const QString& problem)
@@ -327,6 +320,5 @@ QString BellEngine::reasonText(PassReason reason)
 
 QString BellEngine::passedText(const Bell& bell, PassReason reason)
 {
-    return QStringLiteral("لم يقرع جرس الساعة %1: %2.")
-        .arg(isolated(RunList::shownTime(bell.time)), reasonText(reason));
+    return QStringLiteral("لم يقرع جرس الساعة %1: %2.").arg(RunList::shownTime(bell.time), reasonText(reason));
 }

@@ -104,8 +104,7 @@ bool BellJournal::append(const QByteArray& line, QString* problem)
     QFile file(path);
     const bool created = !file.exists();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(line) != line.size() || !file.flush()) {
-        *problem = QStringLiteral("تعذرت الكتابة في سجل الأجراس %1%2%3 (%4)")
-                       .arg(QChar(0x2068), path, QChar(0x2069), file.errorString());
+        *problem = QStringLiteral("تعذرت الكتابة في سجل الأجراس %1 (%2)").arg(path, file.errorString());
         return false;
     }
     if (created) {

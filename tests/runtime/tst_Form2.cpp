@@ -684,7 +684,7 @@ void tst_Form2::aPassedBellIsNamedInTheNotesUntilABellRingsConfirmed()
     fixture.clock.set(QDateTime(QDate(2026, 12, 19), QTime(7, 30, 20)));
     fixture.timeline.advance(1);
     QCOMPARE(labww->text(),
-             QStringLiteral("لم يقرع جرس الساعة \u206807:30:00\u2069: تجاوزت ساعة الجهاز وقته (تغيير الساعة أو "
+             QStringLiteral("لم يقرع جرس الساعة 07:30:00: تجاوزت ساعة الجهاز وقته (تغيير الساعة أو "
                             "سبات الجهاز)."));
     QCOMPARE(labww->palette().color(QPalette::Window), QColor(241, 192, 192));
     fixture.runUntil(QTime(7, 31, 15));
