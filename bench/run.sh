@@ -2,22 +2,27 @@
 # Benchmarks of the bell program, run on the real binary from the build of scripts/build.sh:
 #   1. bell latency: start of a bell's second to the first start character "0" (TX 30)
 #   2. cost of watching: scheduler run time while the timer window waits for a bell, as a share
-#      of one core, beside two floors measured in the same windows: a bare 1 ms Qt timer and a
-#      bare Qt timer aimed at each next wall-clock second
+#      of one core, beside floors measured in the same windows: a bare 1 ms Qt timer, and a bare
+#      Qt timer aimed at each next wall-clock second (alone and in a widget application)
 #   3. memory: peak resident size over a day of bells, and its growth from bell to bell
 #   4. ring exactness: ring length (first rings too), gap and ring period against their ticks
 #   5. start-up: process start to the first window on the screen (under Xvfb)
+#   6. settings read: one read of a setting from a settings file of 1 MB
+#   7. the bell through the speakers: sound start after the bell's second, sound length and the
+#      silence between rings, from a recording of a private sound server's null sink beside the
+#      device trace of the same bells (COM1 on the sound bell, and the virtual device with the
+#      speakers ringing too)
 # beside the same figures of a cron-style baseline job (bench/baseline). Figures 1 and 4 are
 # taken twice: on the machine as it is ("quiet") and with every core kept busy by a bounded CPU
 # burner that the bench starts ("busy"). The program runs offscreen with COM1 on the virtual bell
 # device, whose trace gives every time; faketime sets its clock to a Saturday morning so the
-# bells fall where the timetable puts them. About eleven minutes in all. These are
+# bells fall where the timetable puts them. About thirteen minutes in all. These are
 # measurements, never a pass or fail: the exit status only says whether the runs could be made.
 #
-# usage: bash bench/run.sh [startup] [idle] [day] [rings]     (all parts when none is named)
+# usage: bash bench/run.sh [startup] [idle] [day] [rings] [settings] [sound]   (all when none is named)
 # Sizes, from the environment: BENCH_STARTS=10 BENCH_IDLE_SECONDS=60 BENCH_BELLS=100
-# BENCH_RING_BELLS=3 BENCH_BASELINE_BELLS=30; BENCH_LOADS="quiet busy" (either or both).
-# BENCH_KEEP=1 keeps the work folder (traces, samples).
+# BENCH_RING_BELLS=3 BENCH_BASELINE_BELLS=30 BENCH_SOUND_BELLS=3; BENCH_LOADS="quiet busy" (either
+# or both). BENCH_KEEP=1 keeps the work folder (traces, samples, recordings).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -30,12 +35,13 @@ day_bells=${BENCH_BELLS:-100}
 ring_bells=${BENCH_RING_BELLS:-3}
 baseline_bells=${BENCH_BASELINE_BELLS:-30}
 loads=${BENCH_LOADS:-quiet busy}
+sound_bells=${BENCH_SOUND_BELLS:-3}
 
 parts=("$@")
-((${#parts[@]})) || parts=(startup idle day rings)
+((${#parts[@]})) || parts=(startup idle day rings settings sound)
 for part in "${parts[@]}"; do
-    [[ $part =~ ^(startup|idle|day|rings)$ ]] || {
-        echo "bench: unknown part '$part' (startup, idle, day, rings)" >&2
+    [[ $part =~ ^(startup|idle|day|rings|settings|sound)$ ]] || {
+        echo "bench: unknown part '$part' (startup, idle, day, rings, settings, sound)" >&2
         exit 2
     }
 done
@@ -75,7 +81,7 @@ result() { sed -n "s/^$1=//p" "$results" | tail -n 1; }
 bash "$root/scripts/install-deps.sh"
 say "building in $build_dir"
 bench_targets=(zorvat zorvat-newdb zorvat-bench-timetable zorvat-bench-ptytrace zorvat-bench-firstmap
-    zorvat-bench-emptytick)
+    zorvat-bench-emptytick zorvat-bench-settings zorvat-sound-spans)
 if ! bash "$root/scripts/build.sh" >"$work/build.log" 2>&1; then
     # Something the benchmarks do not run (a test, say) may not build; what they run may.
     say "the full build failed (see below); building only what the benchmarks run"
@@ -91,7 +97,9 @@ timetable=$build_dir/bench/zorvat-bench-timetable
 ptytrace=$build_dir/bench/zorvat-bench-ptytrace
 firstmap=$build_dir/bench/zorvat-bench-firstmap
 emptytick=$build_dir/bench/zorvat-bench-emptytick
-for program in "$zorvat" "$newdb" "$timetable" "$ptytrace" "$emptytick"; do
+settings_reader=$build_dir/bench/zorvat-bench-settings
+sound_spans=$build_dir/bin/zorvat-sound-spans
+for program in "$zorvat" "$newdb" "$timetable" "$ptytrace" "$emptytick" "$settings_reader" "$sound_spans"; do
     [[ -x $program ]] || fail "missing $program after the build"
 done
 
@@ -211,9 +219,11 @@ latencies() {
 }
 
 # A program folder with the program and an empty timetable, settings and autostart folders.
-# new_instance NAME STAR1 RINGS LENGTH GAP
+# new_instance NAME STAR1 RINGS LENGTH GAP [DEVICE [SETTING_LINES]]: COM1 is DEVICE (default: the
+# virtual bell device with its trace in NAME/trace.log); SETTING_LINES go under Software\Zorvat.
 new_instance() {
     local dir=$work/$1
+    local device=${6:-virtual:trace=$dir/trace.log}
     mkdir -p "$dir/program" "$dir/machine" "$dir/autostart" "$dir/runtime"
     chmod 700 "$dir/runtime"
     cp "$zorvat" "$dir/program/zorvat"
@@ -228,9 +238,9 @@ new_instance() {
 "adad"="$3"
 "modh"="$4"
 "ftrh"="$5"
-
+${7:-}
 [Software\\Zorvat\\Ports]
-"COM1"="virtual:trace=$dir/trace.log"
+"COM1"="$device"
 EOF
 }
 
@@ -572,6 +582,137 @@ stop_burner() {
 }
 
 # ---------------------------------------------------------------------------------------------
+# 6. Settings read: zorvat-bench-settings writes a settings file of the given size (13,000
+# values to the megabyte under one key) and times one GetValue of the settings key at a time,
+# the read the program makes at start and at every reload of the day's bells. A file over the
+# size limit is refused as damaged; its row says how soon.
+
+part_settings() {
+    local size
+    for size in 1048576 10485760; do
+        mkdir -p "$work/settings-$size"
+        "$settings_reader" "$work/settings-$size" "$size" 50 >"$work/settings-$size.reads" ||
+            fail "settings: zorvat-bench-settings failed"
+        awk '{ print $1 }' "$work/settings-$size.reads" >"$work/settings-$size.ms"
+        record "settings_read_$size" "$(stats "$work/settings-$size.ms")"
+        record "settings_result_$size" "$(awk '{ print $2 }' "$work/settings-$size.reads" | sort -u | tr '\n' ' ')"
+    done
+    say "settings: read $(result settings_result_1048576)from 1 MB, $(result settings_result_10485760)from 10 MB"
+}
+
+# 7. The bell through the speakers. A private sound server (tests/support/sound_server.sh) with
+# one null sink stands for the speakers; its monitor is recorded the whole time by parec into
+# zorvat-sound-spans, which stamps each read with the real clock, so every recorded sample has a
+# real time (the origin: the earliest read minus the samples before it). Two instances in turn,
+# each with BENCH_SOUND_BELLS bells ten seconds apart and the default rings (3, 20, 50): COM1 on
+# the sound bell ("sound", with its trace), and COM1 on the virtual device with the speakers
+# ringing too. Per bell: the first heard sound after the bell's second; per ring: the heard
+# length against (20+1)x50 ms and the silence before the next against (50+1)x50 ms; beside
+# them, from the device trace, CTS 1 after the second and the heard start after CTS 1.
+
+# sound_figures BELLS TRACE SPANS: lines "start|cts|ring|gap|heard KIND MS [ERROR%]" for the bells
+# of one instance ($offset: its clock minus the real clock, s). SPANS: "origin EPOCH_MS", then
+# "START_MS END_MS" from the recording's first sample.
+sound_figures() {
+    awk -v offset="$offset" -v ring=1050 -v gap=2550 "$trace_time_awk"'
+        FILENAME == ARGV[1] { bell[++bells] = ($1 - offset) * 1000; next }
+        FILENAME == ARGV[2] {
+            t = stamp_ms($1) - offset * 1000
+            if ($2 " " $3 == "CTS 1") cts[++ctss] = t
+            next
+        }
+        $1 == "origin" { origin = $2; next }
+        { from[++spans] = origin + $1; to[spans] = origin + $2 }
+        END {
+            # A bell'"'"'s sounds are those from a second before it to a second before the next
+            # (ten seconds apart), so a time a few ms early on either clock cannot move a ring.
+            for (k = 1; k <= bells; k++) {
+                since_ms = bell[k] - 1000
+                until_ms = bell[k] + 9000
+                first = 1
+                for (i = 1; i <= spans; i++) {
+                    if (from[i] < since_ms || from[i] >= until_ms) continue
+                    if (first) printf "start %.1f\n", from[i] - bell[k]
+                    else printf "gap %.1f %.2f\n", from[i] - last_end, 100 * (from[i] - last_end - gap) / gap
+                    printf "ring %.1f %.2f\n", to[i] - from[i], 100 * (to[i] - from[i] - ring) / ring
+                    last_end = to[i]; first = 0
+                }
+                n = 0
+                for (c = 1; c <= ctss; c++) {
+                    if (cts[c] < since_ms || cts[c] >= until_ms) continue
+                    if (++n == 1) printf "cts %.1f\n", cts[c] - bell[k]
+                    # The n-th ring heard of this bell beside the n-th CTS 1.
+                    m = 0
+                    for (i = 1; i <= spans; i++)
+                        if (from[i] >= since_ms && from[i] < until_ms && ++m == n) printf "heard %.1f\n", from[i] - cts[c]
+                }
+            }
+        }' "$1" "$2" "$3"
+}
+
+part_sound() {
+    local tool
+    for tool in pulseaudio parec pactl; do
+        command -v "$tool" >/dev/null || {
+            say "sound: no $tool (scripts/install-deps.sh installs it); left out"
+            return
+        }
+    done
+    say "sound: ${sound_bells} bells of three rings on the sound bell, then as many with the speakers too"
+    source "$root/tests/support/sound_server.sh"
+    start_sound_server "$work/sound" || fail "sound: the sound server did not start"
+    children+=("$sound_server_pid")
+    mkfifo "$work/sound/samples"
+    "$sound_spans" record "$work/speakers.raw" <"$work/sound/samples" &
+    local writer=$!
+    children+=("$writer")
+    parec --device="$SOUND_MONITOR" --raw --format=s16le --rate=48000 --channels=1 --latency-msec=5 \
+        >"$work/sound/samples" 2>"$work/sound/parec.log" &
+    local recorder=$!
+    children+=("$recorder")
+
+    local kind first times bell
+    for kind in sound too; do
+        if [[ $kind == sound ]]; then
+            new_instance "speakers-$kind" True 3 20 50 "sound:trace=$work/speakers-$kind/trace.log"
+        else
+            new_instance "speakers-$kind" True 3 20 50 "" '"SpeakersToo"="True"'
+        fi
+        first=$(epoch_of "$bell_day 07:30:00")
+        bells_file "speakers-$kind" "$first" 10 "$sound_bells"
+        times=()
+        while read -r bell; do times+=("$(clock_text "$bell")"); done <"$work/speakers-$kind.bells"
+        "$timetable" "$work/speakers-$kind/program/zvt20.mdb" sabt "${times[@]}"
+        launch "speakers-$kind" "$bell_day 07:29:54"
+        local program=$pid
+        echo "$offset" >"$work/speakers-$kind.offset"
+        sleep_until "$(($(tail -n 1 "$work/speakers-$kind.bells") - offset + 9))"
+        stop_program "$program"
+    done
+    kill -TERM "$recorder" 2>/dev/null || true
+    wait "$writer" 2>/dev/null || true
+    stop_sound_server
+
+    "$sound_spans" spans "$work/speakers.raw" >"$work/speakers.spans"
+    local figure
+    for kind in sound too; do
+        offset=$(<"$work/speakers-$kind.offset")
+        sound_figures "$work/speakers-$kind.bells" "$work/speakers-$kind/trace.log" "$work/speakers.spans" \
+            >"$work/speakers-$kind.all"
+        for figure in start cts heard; do
+            awk -v f="$figure" '$1 == f { print $2 }' "$work/speakers-$kind.all" >"$work/speakers-$kind-$figure.ms"
+            record "speakers_${kind}_$figure" "$(stats "$work/speakers-$kind-$figure.ms")"
+        done
+        for figure in ring gap; do
+            awk -v f="$figure" '$1 == f { print $3 }' "$work/speakers-$kind.all" >"$work/speakers-$kind-$figure.error"
+            awk -v f="$figure" '$1 == f { print $2 }' "$work/speakers-$kind.all" >"$work/speakers-$kind-$figure.ms"
+            record "speakers_${kind}_${figure}_error" "$(stats "$work/speakers-$kind-$figure.error")"
+            record "speakers_${kind}_${figure}_ms" "$(stats "$work/speakers-$kind-$figure.ms")"
+        done
+    done
+}
+
+# ---------------------------------------------------------------------------------------------
 
 machine() {
     local model cores
@@ -588,6 +729,8 @@ for load in quiet busy; do
     wanted day && part_day "$load"
     wanted rings && part_rings "$load"
 done
+wanted settings && part_settings
+wanted sound && part_sound
 record machine_end "$(machine)"
 
 # ---------------------------------------------------------------------------------------------
@@ -683,6 +826,37 @@ if wanted startup; then
         [[ -n $startup ]] || continue
         row "5. Start-up to the $window window shown, ms" "<=81 / <=105 ms" "$(median "$startup")" "$(span "$startup")" \
             "$(field "$startup" 1) starts" "-"
+    done
+fi
+if wanted settings; then
+    read_1mb=$(result settings_read_1048576)
+    row "6. Settings read from a file of 1 MB, ms" "med well <50" "$(median "$read_1mb")" "$(span "$read_1mb")" \
+        "p95 $(field "$read_1mb" 3); $(field "$read_1mb" 1) reads" "-"
+    read_10mb=$(result settings_read_10485760)
+    row "   a file of 10 MB, refused as damaged, ms" "-" "$(median "$read_10mb")" "$(span "$read_10mb")" \
+        "result: $(result settings_result_10485760)" "-"
+fi
+if wanted sound; then
+    for kind in sound too; do
+        [[ $kind == sound ]] && label="7. Sound bell" || label="7. Speakers too"
+        start=$(result "speakers_${kind}_start")
+        if [[ -z $start || $(field "$start" 1) == 0 ]]; then
+            row "$label" "-" "-" "-" "nothing heard" "-"
+            continue
+        fi
+        row "$label: start after the second, ms" "<= 50" "$(median "$start")" "$(span "$start")" \
+            "p95 $(field "$start" 3); $(field "$start" 1) bells" "-"
+        cts=$(result "speakers_${kind}_cts")
+        heard=$(result "speakers_${kind}_heard")
+        row "   device: CTS 1 after the second, ms" "-" "$(median "$cts")" "$(span "$cts")" \
+            "heard after CTS 1: median $(median "$heard"), $(span "$heard")" "-"
+        for figure in ring gap; do
+            error=$(result "speakers_${kind}_${figure}_error")
+            ms=$(result "speakers_${kind}_${figure}_ms")
+            [[ $figure == ring ]] && label="   sound length error vs 1050 ms, %" || label="   silence error vs 2550 ms, %"
+            row "$label" "within 2 %" "$(median "$error")" "$(span "$error")" \
+                "$(field "$error" 1) measured, median $(median "$ms") ms" "-"
+        done
     done
 fi
 echo

@@ -1,10 +1,12 @@
 # Installed layout and the Debian package (cpack -G DEB), both from the same build.
 #
-#   /opt/zorvat/zorvat, zorvat-reg, zorvat-newdb, zorvat-setup    the programs
+#   /opt/zorvat/zorvat, zorvat-reg, zorvat-newdb, zorvat-ring,    the programs
+#               zorvat-setup
 #   /opt/zorvat/zvt20.mdb -> /var/lib/zorvat/zvt20.mdb            the program opens it beside itself
-#   /usr/bin/zorvat, zorvat-reg, zorvat-newdb                     links into /opt/zorvat
+#   /usr/bin/zorvat, zorvat-reg, zorvat-newdb, zorvat-ring, zorvat-setup  links into /opt/zorvat
 #   /usr/share/applications/zorvat.desktop, hicolor icon          the menu entry
-#   /var/lib/zorvat (made by zorvat-setup, not shipped)           timetable, settings, locks
+#   /var/lib/zorvat (made by zorvat-setup, not shipped)           timetable, settings, locks,
+#                                                                 the ring-now socket
 #
 # The timetable and the settings are never files of the package, so no install, upgrade or
 # removal replaces or deletes them; zorvat-setup creates what is missing.
@@ -22,14 +24,14 @@ set(ZORVAT_PROGRAM_DIR opt/zorvat)
 set(zorvat_packaging_dir ${CMAKE_CURRENT_LIST_DIR}/../packaging)
 set(zorvat_links_dir ${CMAKE_CURRENT_BINARY_DIR}/packaging/links)
 
-install(TARGETS zorvat zorvat-reg zorvat-newdb RUNTIME DESTINATION ${ZORVAT_PROGRAM_DIR})
+install(TARGETS zorvat zorvat-reg zorvat-newdb zorvat-ring RUNTIME DESTINATION ${ZORVAT_PROGRAM_DIR})
 install(PROGRAMS ${zorvat_packaging_dir}/zorvat-setup DESTINATION ${ZORVAT_PROGRAM_DIR})
 
 # Relative links, so that a tree unpacked under another root stays whole.
 file(MAKE_DIRECTORY ${zorvat_links_dir}/program ${zorvat_links_dir}/bin)
 file(CREATE_LINK ../../var/lib/zorvat/zvt20.mdb ${zorvat_links_dir}/program/zvt20.mdb SYMBOLIC)
 install(FILES ${zorvat_links_dir}/program/zvt20.mdb DESTINATION ${ZORVAT_PROGRAM_DIR})
-foreach(program zorvat zorvat-reg zorvat-newdb)
+foreach(program zorvat zorvat-reg zorvat-newdb zorvat-ring zorvat-setup)
     file(CREATE_LINK ../../${ZORVAT_PROGRAM_DIR}/${program} ${zorvat_links_dir}/bin/${program} SYMBOLIC)
     install(FILES ${zorvat_links_dir}/bin/${program} DESTINATION usr/bin)
 endforeach()
@@ -62,9 +64,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "School bell that rings at the times of a 
 set(CPACK_PACKAGE_DESCRIPTION
     "Zorvat watches the clock and, at each bell time of the day's timetable, shows the\n\
 bell's message full screen and rings the school bell through a small device on a\n\
-serial port. It has an Arabic, right-to-left interface, a timetable editor for the\n\
-seven days, a device link test, and a built-in virtual bell device for trying it\n\
-without the hardware.")
+serial port, or through the PC's speakers. It has an Arabic, right-to-left\n\
+interface, a timetable editor for the seven days, a device link test, and a\n\
+built-in virtual bell device for trying it without the hardware.")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -75,8 +77,12 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # Loaded at run time, so no library scan finds them: the SQLite driver of Qt SQL, an Arabic
-# font, and groupadd for zorvat-setup.
-set(zorvat_runtime_depends "libqt6sql6-sqlite, fonts-noto-core, passwd")
+# font, Qt's Arabic texts for standard buttons, groupadd for zorvat-setup, and GStreamer's plugins
+# that decode the sound bell's files (WAV in the good ones, OGG Vorbis in the base ones).
+set(zorvat_runtime_depends
+    "libqt6sql6-sqlite, fonts-noto-core, qt6-translations-l10n, passwd, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good")
+# The sound bell plays through a PulseAudio server: PulseAudio itself or PipeWire's.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse")
 find_program(ZORVAT_DPKG_SHLIBDEPS dpkg-shlibdeps)
 find_program(ZORVAT_FILE_PROGRAM file)
 if(ZORVAT_DPKG_SHLIBDEPS AND ZORVAT_FILE_PROGRAM)
@@ -86,7 +92,7 @@ else()
     # Without dpkg-dev the linked libraries are named by hand.
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
         "libc6, libstdc++6, libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), \
-libqt6sql6 (>= 6.4), libqt6serialport6 (>= 6.4), ${zorvat_runtime_depends}")
+libqt6sql6 (>= 6.4), libqt6serialport6 (>= 6.4), libqt6multimedia6 (>= 6.4), ${zorvat_runtime_depends}")
 endif()
 
 include(CPack)

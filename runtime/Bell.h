@@ -4,12 +4,14 @@
 #include <QMetaType>
 #include <QString>
 
-// One scheduled bell: the day it belongs to, its time as "hhmmss" and its message.
+// One bell: the day it belongs to, its time as "hhmmss" and its message. A bell rung by hand
+// carries the second it was asked for.
 struct Bell
 {
     QDate date;
     QString time;
     QString message;
+    bool manual = false;
 
     bool isValid() const { return !time.isEmpty(); }
 };

@@ -2,20 +2,18 @@
 
 #include "runtime/BellJournal.h"
 #include "schedule/AppError.h"
+#include "schedule/CalendarStore.h"
 #include "schedule/Clock.h"
 #include "schedule/DayQueries.h"
 #include "schedule/DaySlots.h"
 #include "schedule/ScheduleStore.h"
+#include "schedule/StoredTime.h"
 #include "startup/IntervalTimer.h"
 #include "startup/Settings.h"
 
-namespace {
-// A path or another left-to-right run inside an Arabic sentence, kept whole and in its order.
-QString isolated(const QString& text)
-{
-    return QChar(0x2068) + text + QChar(0x2069);
-}
+const QString BellEngine::ManualBellMessage = QStringLiteral("قرع الجرس يدويا");
 
+namespace {
 // Whether `time` is a time of `date` on the local clock (a daylight-saving gap skips some).
 bool existsOn(const QDate& date, const QTime& time)
 {
@@ -92,14 +90,16 @@ void BellEngine::load()
             // Keep ringing what is known of today; try again at the next bell or a minute later.
             m_timetableRetryAt = now.addSecs(TimetableRetrySeconds);
             Q_EMIT listFilled(m_runList.items());
-            setTimetableProblem(
-                QStringLiteral("تعذرت قراءة جدول الأجراس %1: %2 (%3). يستمر البرنامج في قرع أجراس اليوم المعروضة "
-                               "وسيحاول قراءة الجدول مرة أخرى. أغلق البرنامج الآخر الذي يستخدم الملف، أو استرجع "
-                               "الجدول من نسخة احتياطية.")
-                    .arg(isolated(
-                             Connection::filePathOf(ScheduleStore::ConnectionString, ScheduleStore::ConnectionSuffix)),
-                         isolated(error.description()))
-                    .arg(error.number()));
+            // The explanation of the file where one came; the engine's own words beside it.
+            const QString what = error.detail().isEmpty()
+                ? QStringLiteral("تعذرت قراءة جدول الأجراس %1. أغلق البرنامج الآخر الذي يستخدم الملف، أو استرجع "
+                                 "الجدول من نسخة احتياطية.")
+                      .arg(Connection::filePathOf(ScheduleStore::ConnectionString, ScheduleStore::ConnectionSuffix))
+                : error.detail();
+            setTimetableProblem(QStringLiteral("%1 (%2، %3) يستمر البرنامج في قرع أجراس اليوم المعروضة وسيحاول "
+                                               "قراءة الجدول مرة أخرى.")
+                                    .arg(what, error.description())
+                                    .arg(error.number()));
         }
     }
     refreshSettings();
@@ -116,16 +116,47 @@ void BellEngine::loadTimetable()
     if (rows.State() == Recordset::adStateOpen)
         rows.Close();
     if (DaySlots::isDay(ScheduleStore::DaySlot)) {
-        rows.Open(DayQueries::RunListQuery(ScheduleStore::DaySlot), connection, Recordset::adOpenStatic,
-                  Recordset::adLockOptimistic, -1);
-        fill();
+        // The school's calendar decides first: a day off rings nothing, a special day its own
+        // timetable; every other day its weekday's table.
+        m_plan = CalendarStore(connection).planFor(m_listDate, ScheduleStore::DaySlot);
+        Q_EMIT dayPlanned(m_plan);
+        if (m_plan.ringsNothing()) {
+            m_runList.clear();
+            connection.Close();
+            Q_EMIT listFilled({});
+        } else {
+            if (m_plan.ringsSpecialTimetable()) {
+                rows.Open(CalendarStore::TimetableRunListQuery(), { m_plan.timetable }, connection);
+            } else {
+                journalRowsNotTimes();
+                rows.Open(DayQueries::RunListQuery(ScheduleStore::DaySlot), connection, Recordset::adOpenStatic,
+                          Recordset::adLockOptimistic, -1);
+            }
+            fill();
+        }
+    }
+}
+
+void BellEngine::journalRowsNotTimes()
+{
+    // Once a day is enough: the staff mend them in the settings window, where they stand out.
+    if (m_rowsCheckedFor == m_listDate)
+        return;
+    m_rowsCheckedFor = m_listDate;
+    const qint16 slot = ScheduleStore::DaySlot;
+    for (const StoredTime::Row& row : StoredTime::rowsNotTimes(*ScheduleStore::ScheduleConnection, slot)) {
+        BellJournal::record(
+            BellJournal::Event::NotATime, {},
+            QStringLiteral("جدول يوم %1 (%2)، التسلسل %3: «%4» ليس وقتًا فلا يقرع له جرس. صحّحه في نافذة الإعدادات.")
+                .arg(DaySlots::plainName(slot), DaySlots::tableName(slot), row.sequence.toString(),
+                     StoredTime::text(row.stored)));
     }
 }
 
 void BellEngine::fill()
 {
     Recordset& rows = *ScheduleStore::DayRecordsets[ScheduleStore::RunListSlot];
-    const QString noTimesMessage = ScheduleStore::NoTimesMessages.value(ScheduleStore::DaySlot);
+    const QString noTimesMessage = m_plan.noTimesMessage(ScheduleStore::NoTimesMessages.value(ScheduleStore::DaySlot));
     if (rows.State() == Recordset::adStateOpen && rows.AtEOF()) {
         m_runList.clear();
         Q_EMIT listFilled({});
@@ -201,12 +232,38 @@ void BellEngine::tick()
 void BellEngine::handOver(const Bell& bell)
 {
     stopFor(PassReason::BellInProgress);
-    BellJournal::record(BellJournal::Event::BellHandedOver, bell.time, bell.message);
+    m_inProgress = bell;
+    BellJournal::record(bell.manual ? BellJournal::Event::ManualRing : BellJournal::Event::BellHandedOver, bell.time,
+                        bell.message);
+    // A bell rung by hand is no time of the list: the list's bells due meanwhile are passed over,
+    // and reported, like those due during any other bell.
+    if (bell.manual)
+        return;
     QString& rung = m_rung[bell.date];
     rung = qMax(rung, bell.time);
     // Two days back is enough for a clock step over midnight.
     while (!m_rung.isEmpty() && m_rung.firstKey() < bell.date.addDays(-2))
         m_rung.erase(m_rung.begin());
+}
+
+void BellEngine::handBack()
+{
+    m_inProgress = Bell();
+}
+
+QString BellEngine::ringNow(const QString& message)
+{
+    if (m_inProgress.isValid())
+        return QStringLiteral("الجرس يقرع الآن (%1)، فلم يقرع مرة أخرى. انتظر حتى ينتهي ثم اطلبه من جديد.")
+            .arg(m_inProgress.manual ? QStringLiteral("جرس يدوي")
+                                     : QStringLiteral("جرس الساعة %1").arg(RunList::shownTime(m_inProgress.time)));
+    if (!isTicking())
+        return QStringLiteral("لم يتأكد الاتصال بجهاز الجرس (اختبار المنفذ)، فلا يقرع الجرس الآن. انظر الملاحظات في "
+                              "نافذة المؤقت.");
+    const QDateTime now = Clock::currentDateTime();
+    const QString text = message.trimmed();
+    Q_EMIT bellDue(Bell { now.date(), RunList::timeText(now.time()), text.isEmpty() ? ManualBellMessage : text, true });
+    return {};
 }
 
 void BellEngine::refreshSettings()
@@ -220,8 +277,8 @@ void BellEngine::refreshSettings()
         QStringLiteral("تعذرت قراءة إعدادات الجرس من %1: %2. يقرع البرنامج الأجراس بآخر إعدادات سليمة (عدد "
                        "الرنات %3، مدة الرنة %4، الفترة %5، المنفذ COM%6). أصلح الملف أو استرجعه من نسخة "
                        "احتياطية، أو احفظ الخيارات من جديد في نافذة الإعدادات.")
-            .arg(isolated(Settings::filePath()), problem, isolated(Settings::RingCount), isolated(Settings::RingLength),
-                 isolated(Settings::RingGap), Settings::PortNumber));
+            .arg(Settings::filePath(), problem, Settings::RingCount, Settings::RingLength, Settings::RingGap,
+                 Settings::PortNumber));
 }
 
 void BellEngine::setTimetableProblem(const QString& problem)
@@ -244,13 +301,6 @@ void BellEngine::setSettingsProblem(const QString& problem)
     Q_EMIT settingsProblemChanged(problem);
 }
 
-QString BellEngine::shownTime(const QString& time)
-{
-    if (time.size() != 6)
-        return time;
-    return QStringLiteral("%1:%2:%3").arg(time.left(2), time.mid(2, 2), time.right(2));
-}
-
 QString BellEngine::reasonText(PassReason reason)
 {
     switch (reason) {
@@ -270,5 +320,5 @@ QString BellEngine::reasonText(PassReason reason)
 
 QString BellEngine::passedText(const Bell& bell, PassReason reason)
 {
-    return QStringLiteral("لم يقرع جرس الساعة %1: %2.").arg(isolated(shownTime(bell.time)), reasonText(reason));
+    return QStringLiteral("لم يقرع جرس الساعة %1: %2.").arg(RunList::shownTime(bell.time), reasonText(reason));
 }

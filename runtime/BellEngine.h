@@ -2,6 +2,7 @@
 
 #include "runtime/Bell.h"
 #include "runtime/RunList.h"
+#include "schedule/DayPlan.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -75,20 +76,34 @@ public:
     const RunList& runList() const { return m_runList; }
     // The day the list was last loaded for (invalid before the first load).
     QDate listDate() const { return m_listDate; }
-    // The last bell handed over on `date` ("hhmmss"; empty when none).
+    // What that day rings by the school's calendar: its weekday's table, a special timetable or
+    // nothing.
+    const DayPlan& dayPlan() const { return m_plan; }
+    // The last scheduled bell handed over on `date` ("hhmmss"; empty when none).
     QString rungThrough(const QDate& date) const { return m_rung.value(date); }
 
-    // A due bell goes to the ring window: the tick stops, so the bell is detected once, and the
-    // bell is remembered as rung, so no reload or clock step back finds it again.
+    // A due bell goes to the ring window: the tick stops, so the bell is detected once, and a
+    // scheduled bell is remembered as rung, so no reload or clock step back finds it again.
     void handOver(const Bell& bell);
+    // The ring window handed the bell back (call after the reload that follows it).
+    void handBack();
+    // The bell handed over and not yet handed back; invalid when none.
+    const Bell& bellInProgress() const { return m_inProgress; }
+
+    // The message of a bell rung by hand when none is given.
+    static const QString ManualBellMessage;
+    // Rings now, by hand: a bell of the current second goes the way of a scheduled one
+    // (bellDue). Refused while another bell is in progress and while the tick is stopped (the
+    // device link is not confirmed); returns why, in Arabic, or an empty text when the bell went.
+    QString ringNow(const QString& message);
 
     // The timer window's note for a bell passed over.
     static QString passedText(const Bell& bell, PassReason reason);
     static QString reasonText(PassReason reason);
-    // A bell's "hhmmss" as people read it, hh:mm:ss.
-    static QString shownTime(const QString& time);
 
 Q_SIGNALS:
+    // A load found what the day rings (before the list is filled).
+    void dayPlanned(const DayPlan& plan);
     // The list was filled anew: its items in time order (empty when nothing is left).
     void listFilled(const QStringList& items);
     // Today has no bell left (or none at all): the day's own message says so.
@@ -113,6 +128,8 @@ Q_SIGNALS:
 private:
     void tick();
     void loadTimetable();
+    // Names in the journal the rows of today's table whose stored time is no time.
+    void journalRowsNotTimes();
     void fill();
     void passOver(const QDateTime& now);
     PassReason reasonFor(const Bell& bell) const;
@@ -123,6 +140,8 @@ private:
     IntervalTimer* m_timer1;
     RunList m_runList;
     QDate m_listDate;
+    DayPlan m_plan;
+    Bell m_inProgress;
     // The last bell handed over on each recent day: enough to cover a clock step back over
     // midnight.
     QMap<QDate, QString> m_rung;
@@ -131,6 +150,7 @@ private:
     QDateTime m_stoppedAt;
     PassReason m_stopReason = PassReason::LinkTestPending;
     QDateTime m_lastTick;
+    QDate m_rowsCheckedFor;
     QString m_timetableProblem;
     QDateTime m_timetableRetryAt;
     QString m_settingsProblem;

@@ -1,5 +1,6 @@
 #include "runtime/BellJournal.h"
 
+#include "runtime/RunList.h"
 #include "schedule/Clock.h"
 #include "startup/RegistryStore.h"
 
@@ -12,13 +13,6 @@
 const QString BellJournal::FileName = QStringLiteral("bells.log");
 
 namespace {
-QString shownTime(const QString& time)
-{
-    if (time.size() != 6)
-        return time.isEmpty() ? QStringLiteral("-") : time;
-    return QStringLiteral("%1:%2:%3").arg(time.left(2), time.mid(2, 2), time.right(2));
-}
-
 // One line is one event, whatever the detail holds.
 QString oneLine(QString text)
 {
@@ -58,6 +52,8 @@ QString BellJournal::eventName(Event event)
         return QStringLiteral("closed");
     case Event::BellPassed:
         return QStringLiteral("passed");
+    case Event::NotATime:
+        return QStringLiteral("not-a-time");
     case Event::ManualRing:
         return QStringLiteral("manual");
     case Event::SettingsProblem:
@@ -70,8 +66,9 @@ QString BellJournal::eventName(Event event)
 
 void BellJournal::record(Event event, const QString& bellTime, const QString& detail)
 {
-    const QString text
-        = eventName(event) + QLatin1Char('\t') + shownTime(bellTime) + QLatin1Char('\t') + oneLine(detail);
+    const QString text = eventName(event) + QLatin1Char('\t')
+        + (bellTime.isEmpty() ? QStringLiteral("-") : RunList::shownTime(bellTime)) + QLatin1Char('\t')
+        + oneLine(detail);
     const QByteArray line
         = (Clock::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QLatin1Char('\t') + text)
               .toUtf8()
@@ -107,8 +104,7 @@ bool BellJournal::append(const QByteArray& line, QString* problem)
     QFile file(path);
     const bool created = !file.exists();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(line) != line.size() || !file.flush()) {
-        *problem = QStringLiteral("تعذرت الكتابة في سجل الأجراس %1%2%3 (%4)")
-                       .arg(QChar(0x2068), path, QChar(0x2069), file.errorString());
+        *problem = QStringLiteral("تعذرت الكتابة في سجل الأجراس %1 (%2)").arg(path, file.errorString());
         return false;
     }
     if (created) {

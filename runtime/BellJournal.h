@@ -29,6 +29,7 @@ public:
         RingNotConfirmed,
         BellClosed,
         BellPassed,
+        NotATime,
         ManualRing,
         SettingsProblem,
         TimetableProblem

@@ -3,12 +3,15 @@
 #include "runtime/BellEngine.h"
 #include "runtime/BellJournal.h"
 #include "runtime/Form3.h"
+#include "runtime/RingNowChannel.h"
+#include "runtime/RingNowDialog.h"
 #include "runtime/RingSequencer.h"
 #include "runtime/RunList.h"
 #include "runtime/SerialLine.h"
 #include "schedule/AppError.h"
 #include "schedule/Clock.h"
 #include "schedule/ScheduleStore.h"
+#include "startup/BidiText.h"
 #include "startup/Controls.h"
 #include "startup/MessageBox.h"
 #include "startup/Module1.h"
@@ -36,6 +39,7 @@ const QString HelpCommand1 = QStringLiteral("هذا الزر للخروج من �
 const QString HelpCommand5 = QStringLiteral("هذا الزر لتصغير النافذة ");
 const QString HelpCheck1 = QStringLiteral("هذا الزر  لجعل النافذة فوق كل النوافذ الأحرى ");
 const QString HelpList1 = QStringLiteral("هنا  توجد جميع  الأوقات مرتبة حسب الزمن ");
+const QString HelpRingNow = QStringLiteral("هذا الزر لقرع الجرس الآن خارج جدول اليوم ");
 
 const QString StopQuestion = QStringLiteral("هل تريد ايقاف المؤقت والرجوع الى نافذة الأعدادات");
 const QString StopTitle = QStringLiteral("تحذير");
@@ -76,6 +80,7 @@ Form2::Form2(QWidget* parent)
     m_engine->setObjectName(QStringLiteral("BellEngine"));
     connect(m_engine, &BellEngine::listFilled, this, &Form2::ddw1);
     connect(m_engine, &BellEngine::noTimes, this, &Form2::showNoTimes);
+    connect(m_engine, &BellEngine::dayPlanned, this, &Form2::showDayPlan);
     connect(m_engine, &BellEngine::recordsetClosed, this, [this] {
         MessageBox::showModeless(this,
                                  { QStringLiteral("السجل مغلق"), QStringLiteral("4444444"), MessageBox::Icon::None,
@@ -109,6 +114,7 @@ Form2::Form2(QWidget* parent)
             [this](LinkTest::Outcome outcome) { Module1::Guarded([this, outcome] { reportLinkTest(outcome); }); });
 
     buildControls();
+    RingNowChannel::setReceiver(this, [this](const QString& message) { return ringNow(message); });
     resize(400, 310);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -134,12 +140,16 @@ void Form2::buildControls()
     m_label6 = Controls::label(QStringLiteral("Label6"), QString(), m_frame2);
     m_label5 = Controls::label(QStringLiteral("Label5"), QStringLiteral("="), m_frame2);
     m_label4 = Controls::label(QStringLiteral("Label4"), QString(), m_frame2);
+    m_timetableLabel = Controls::label(QStringLiteral("LabelTimetable"), QString(), m_frame2);
+    m_timetableLabel->hide();
 
     m_list1 = new QListWidget(m_frame2);
     m_list1->setObjectName(QStringLiteral("List1"));
     QPalette listPalette = m_list1->palette();
     listPalette.setColor(QPalette::Base, InactiveTitleBar);
-    listPalette.setColor(QPalette::Text, QApplication::palette().color(QPalette::ToolTipBase));
+    // On this background the tooltip's own light yellow would read at 1.6:1; its text colour, the
+    // partner of that yellow, reads at more than 4.5:1.
+    listPalette.setColor(QPalette::Text, QApplication::palette().color(QPalette::ToolTipText));
     m_list1->setPalette(listPalette);
     m_list1->setMouseTracking(true);
     m_list1->viewport()->setMouseTracking(true);
@@ -163,6 +173,12 @@ void Form2::buildControls()
     m_command1->setToolTip(QStringLiteral(" ايقاف تشغيل المؤقت والرجوع الى نافذة الأعدادات"));
     connect(m_command1, &QPushButton::clicked, this, &QWidget::close);
 
+    m_commandRingNow = new QPushButton(RingNowDialog::Caption, m_frame2);
+    m_commandRingNow->setObjectName(QStringLiteral("CommandRingNow"));
+    m_commandRingNow->setToolTip(QStringLiteral("قرع الجرس الآن خارج جدول اليوم، بعد التأكيد"));
+    connect(m_commandRingNow, &QPushButton::clicked, this,
+            [this] { Module1::Guarded([this] { CommandRingNowClick(); }); });
+
     m_labww = Controls::label(QStringLiteral("Labww"), QStringLiteral("ملاحظات :"), m_frame2);
     m_labww->setFrameShape(QFrame::Box);
     m_labww->setWordWrap(true);
@@ -173,8 +189,9 @@ void Form2::buildControls()
     m_label7 = Controls::label(QStringLiteral("Label7"), HelpIdle, m_frame2);
     m_label7->setFrameShape(QFrame::Box);
 
-    for (QWidget* control : { static_cast<QWidget*>(m_command1), static_cast<QWidget*>(m_command5),
-                              static_cast<QWidget*>(m_check1), static_cast<QWidget*>(m_list1) }) {
+    for (QWidget* control :
+         { static_cast<QWidget*>(m_command1), static_cast<QWidget*>(m_command5), static_cast<QWidget*>(m_check1),
+           static_cast<QWidget*>(m_list1), static_cast<QWidget*>(m_commandRingNow) }) {
         control->setMouseTracking(true);
         control->installEventFilter(this);
     }
@@ -195,6 +212,7 @@ void Form2::buildControls()
     auto* header = new QHBoxLayout;
     header->addWidget(m_label3);
     header->addWidget(m_label6);
+    header->addWidget(m_timetableLabel);
     header->addWidget(m_label5);
     header->addStretch();
     header->addWidget(m_label4);
@@ -210,6 +228,8 @@ void Form2::buildControls()
     layout->addLayout(header);
     layout->addWidget(m_list1, 1);
     layout->addLayout(buttons);
+    // A row of its own: a bell out of the timetable is a different kind of act.
+    layout->addWidget(m_commandRingNow);
     layout->addWidget(m_labww);
     layout->addWidget(m_label7);
 }
@@ -272,6 +292,43 @@ void Form2::showNoTimes(const QString& message)
         QMetaObject::invokeMethod(this, show, Qt::QueuedConnection);
 }
 
+void Form2::showDayPlan(const DayPlan& plan)
+{
+    m_timetableLabel->setText(plan.headerText());
+    m_timetableLabel->setVisible(!plan.headerText().isEmpty());
+    m_dayNotice = plan.notice();
+    showNotes();
+}
+
+void Form2::CommandRingNowClick()
+{
+    if (m_ringNowDialog) {
+        m_ringNowDialog->raise();
+        m_ringNowDialog->activateWindow();
+        return;
+    }
+    m_ringNowDialog = new RingNowDialog(this);
+    connect(m_ringNowDialog, &RingNowDialog::confirmed, this, [this](const QString& message) {
+        Module1::Guarded([this, message] {
+            const QString refusal = ringNow(message);
+            // Modeless: the tick goes on while nobody answers the box.
+            if (!refusal.isEmpty())
+                MessageBox::showModeless(this,
+                                         { refusal, RingNowDialog::Caption, MessageBox::Icon::Warning, QMessageBox::Ok,
+                                           MessageBox::Reading::RightToLeft });
+        });
+    });
+    m_ringNowDialog->open();
+}
+
+QString Form2::ringNow(const QString& message)
+{
+    // The link test holds the port until the device has answered.
+    if (m_linkTest->isWaiting())
+        return QStringLiteral("اختبار الاتصال بجهاز الجرس جار الآن، فلا يقرع الجرس قبل ان ينتهي. حاول بعد لحظات.");
+    return m_engine->ringNow(message);
+}
+
 void Form2::tick(const QDateTime& now)
 {
     const QString clockText = m_clockLocale.toString(now.time(), QStringLiteral("HH:mm:ss"));
@@ -286,6 +343,9 @@ void Form2::tick(const QDateTime& now)
 void Form2::beeelonn(const Bell& bell)
 {
     m_engine->handOver(bell);
+    // A question about ringing by hand is out of date once a bell rings.
+    if (m_ringNowDialog)
+        m_ringNowDialog->reject();
     // A re-test still waiting would read a port the ring window now drives.
     m_linkTest->cancel();
     hide();
@@ -318,6 +378,7 @@ void Form2::takeBack(const RingOutcome& outcome)
     // Every way back reloads: the bell just rung is behind the list, and a bell that fell due
     // while it rang is reported passed.
     ladd2();
+    m_engine->handBack();
     show();
     m_engine->setTicking(true);
     m_comm->setCommPort(m_comm->CommPort());
@@ -362,9 +423,17 @@ void Form2::reportLinkTest(LinkTest::Outcome outcome)
         BellJournal::record(BellJournal::Event::LinkTest, {}, QStringLiteral("رد خاطئ من الجهاز على %1").arg(port));
         break;
     case LinkTest::Outcome::NoSupply:
+        m_engine->stopFor(BellEngine::PassReason::LinkTestFailed);
+        // The sound bell's supply is an audio output: the speakers, not an adapter, are to see to.
+        if (m_linkTest->deviceKind() == SerialLine::DeviceKind::Sound) {
+            setNotes(LinkTest::NoAudioOutputText + QStringLiteral(", علما بأن المؤقت لايعمل"), NotesFailure);
+            setWindowTitle(QStringLiteral("لا يوجد مخرج صوت"));
+            BellJournal::record(BellJournal::Event::LinkTest, {},
+                                QStringLiteral("لا يوجد مخرج صوت للجرس عبر السماعات على %1").arg(port));
+            break;
+        }
         setNotes(NoSupplyNotes, NotesFailure);
         setWindowTitle(QStringLiteral("يوجد مشكلةفي المحول"));
-        m_engine->stopFor(BellEngine::PassReason::LinkTestFailed);
         BellJournal::record(BellJournal::Event::LinkTest, {},
                             QStringLiteral("لا يصل الجهد 12 فولت إلى الجهاز على %1").arg(port));
         break;
@@ -375,7 +444,15 @@ void Form2::reportLinkTest(LinkTest::Outcome outcome)
         break;
     }
     // Why the port could not be opened, where the user points at the notes.
-    m_labww->setToolTip(m_linkTest->portProblem());
+    m_labww->setToolTip(BidiText::isolated(m_linkTest->portProblem()));
+    // What the speakers' sound has to say (a sound file that cannot be played, no audio output
+    // for "speakers too") stays in view; the bell rings with the built-in sound meanwhile.
+    if (m_linkTest->soundNote() != m_soundProblem) {
+        m_soundProblem = m_linkTest->soundNote();
+        if (!m_soundProblem.isEmpty())
+            BellJournal::record(BellJournal::Event::LinkTest, {}, m_soundProblem);
+        showNotes();
+    }
 }
 
 void Form2::carrierChanged()
@@ -404,14 +481,20 @@ void Form2::showNotes()
 {
     // Trouble that lasts (a settings file or a timetable that cannot be read) stays in view
     // under the latest report until it is mended.
+    // So does what today is by the school's calendar (a day off, a special timetable).
     QStringList lines { m_note };
-    for (const QString& problem : { m_settingsProblem, m_timetableProblem }) {
-        if (!problem.isEmpty())
+    if (!m_dayNotice.isEmpty())
+        lines.append(m_dayNotice);
+    bool trouble = false;
+    for (const QString& problem : { m_soundProblem, m_settingsProblem, m_timetableProblem }) {
+        if (!problem.isEmpty()) {
             lines.append(problem);
+            trouble = true;
+        }
     }
-    m_labww->setText(lines.join(QLatin1Char('\n')));
+    m_labww->setText(BidiText::isolated(lines.join(QLatin1Char('\n'))));
     QPalette notesPalette = m_labww->palette();
-    notesPalette.setColor(QPalette::Window, lines.size() > 1 ? NotesFailure : m_noteBackground);
+    notesPalette.setColor(QPalette::Window, trouble ? NotesFailure : m_noteBackground);
     m_labww->setPalette(notesPalette);
 }
 
@@ -441,8 +524,11 @@ void Form2::closeEvent(QCloseEvent* event)
         m_wasOnTop = m_check1->isChecked();
         if (m_wasOnTop)
             m_check1->setChecked(false);
-        const auto answer = MessageBox::show(this, StopQuestion, StopTitle, MessageBox::Icon::Critical,
-                                             QMessageBox::Yes | QMessageBox::No, MessageBox::Reading::Default);
+        // No is the default: a stray Enter must not stop the day's bells.
+        const auto answer
+            = MessageBox::show(this,
+                               { StopQuestion, StopTitle, MessageBox::Icon::Critical,
+                                 QMessageBox::Yes | QMessageBox::No, MessageBox::Reading::Default, QMessageBox::No });
         if (answer != QMessageBox::Yes) {
             event->ignore();
             if (m_wasOnTop)
@@ -509,7 +595,8 @@ bool Form2::overControl(const QPoint& framePosition) const
 {
     // Moves a control ignores reach the frame too; they keep the control's help text.
     for (QWidget* child = m_frame2->childAt(framePosition); child && child != m_frame2; child = child->parentWidget()) {
-        if (child == m_command1 || child == m_command5 || child == m_check1 || child == m_list1)
+        if (child == m_command1 || child == m_command5 || child == m_check1 || child == m_list1
+            || child == m_commandRingNow)
             return true;
     }
     return false;
@@ -526,6 +613,8 @@ bool Form2::eventFilter(QObject* watched, QEvent* event)
             m_label7->setText(HelpCheck1);
         else if (watched == m_list1 || watched == m_list1->viewport())
             m_label7->setText(HelpList1);
+        else if (watched == m_commandRingNow)
+            m_label7->setText(HelpRingNow);
         else if (watched == m_frame2 && !overControl(static_cast<QMouseEvent*>(event)->position().toPoint()))
             m_label7->setText(HelpIdle);
     }

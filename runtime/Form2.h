@@ -20,7 +20,9 @@ class QFrame;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class RingNowDialog;
 class SerialLine;
+struct DayPlan;
 
 // The timer window: today's remaining bell times, the countdown in the caption, the device link
 // status and the hand-over of each due bell to the ring window. What rings and when is decided
@@ -48,6 +50,10 @@ public:
     // Starts the device link test; its outcome shows in Labww and the caption and starts or
     // stops the tick.
     void testing();
+    // Rings the bell now, by hand, through the same hand-over as a scheduled bell: asked by
+    // CommandRingNow and by the ring-now channel. Returns why it did not ring (Arabic), or an
+    // empty text.
+    QString ringNow(const QString& message);
 
     BellEngine* engine() const { return m_engine; }
     IntervalTimer* Timer1() const;
@@ -82,6 +88,10 @@ private:
     // Shows the list the engine filled: List1, and Check1 once it holds a bell.
     void ddw1(const QStringList& items);
     void showNoTimes(const QString& message);
+    // What today rings by the school's calendar: in the header beside the day's name, and in
+    // the notes.
+    void showDayPlan(const DayPlan& plan);
+    void CommandRingNowClick();
     // The labels' part of the tick: the clock text (and with it the countdown), the count and
     // the day's name.
     void tick(const QDateTime& now);
@@ -89,7 +99,7 @@ private:
     // The ring window is done: the list reloaded, this window shown, the tick and the port back.
     void takeBack(const RingOutcome& outcome);
     void reportPassed(const Bell& bell, BellEngine::PassReason reason);
-    // The notes label: the latest report, and under it the trouble that lasts.
+    // The notes label: the latest report, under it the day's notice and the trouble that lasts.
     void showNotes();
     void countdown(const QTime& now);
     void reportLinkTest(LinkTest::Outcome outcome);
@@ -103,10 +113,13 @@ private:
     QLabel* m_label6 = nullptr;
     QLabel* m_label5 = nullptr;
     QLabel* m_label4 = nullptr;
+    QLabel* m_timetableLabel = nullptr;
     QListWidget* m_list1 = nullptr;
     QCheckBox* m_check1 = nullptr;
     QPushButton* m_command5 = nullptr;
     QPushButton* m_command1 = nullptr;
+    QPushButton* m_commandRingNow = nullptr;
+    QPointer<RingNowDialog> m_ringNowDialog;
     QLabel* m_labww = nullptr;
     QLabel* m_label7 = nullptr;
     QLabel* m_label2 = nullptr;
@@ -126,7 +139,10 @@ private:
     QString m_countdownNext;
     int m_countdownMinute = -1;
     QString m_note;
+    // What today is by the school's calendar, shown under the note.
+    QString m_dayNotice;
     QColor m_noteBackground;
+    QString m_soundProblem;
     QString m_settingsProblem;
     QString m_timetableProblem;
     QPointer<QMessageBox> m_noTimesBox;

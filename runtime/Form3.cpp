@@ -29,10 +29,13 @@ QFont boldArial(qreal points)
     return font;
 }
 
+// A dark red: pure red on the window's light grey reads at 3.5:1 only, this one at 5.6:1.
+const QColor ReadableRed(192, 0, 0);
+
 void paintRed(QWidget* widget)
 {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, Qt::red);
+    palette.setColor(QPalette::WindowText, ReadableRed);
     widget->setPalette(palette);
 }
 } // namespace
@@ -84,6 +87,8 @@ void Form3::buildControls()
     m_label8->setAutoFillBackground(false);
     m_label8->setAlignment(Qt::AlignCenter);
     m_label8->setWordWrap(true);
+    // A message is shown as it was typed, whatever marks it holds.
+    m_label8->setTextFormat(Qt::PlainText);
 
     m_command1 = new QPushButton(QStringLiteral("تصغير"), this);
     m_command1->setObjectName(QStringLiteral("Command1"));

@@ -1,5 +1,7 @@
 #include "runtime/LinkTest.h"
 
+#include "runtime/BellPlayer.h"
+#include "runtime/BellSound.h"
 #include "runtime/SerialLine.h"
 #include "startup/IntervalTimer.h"
 #include "startup/Settings.h"
@@ -13,6 +15,11 @@ const char LinkTest::AnswerChar = 'K';
 const QString LinkTest::WrongAnswerText = QStringLiteral(
     "  تم ارسال البيات  ولكن استقبلت بشكل غير سليم,  ربما يكون هذا المنفذ مستعمل من قبل جهاز مويم او نحوه,او ربما تم "
     "فصل كيبل البيانات واعيد مرة اخرى تاكدمن التوصيلات جيدااو اختر المنفذ الذي تم وصل الجهاز اليه 000");
+
+const QString LinkTest::NoAudioOutputText
+    = QStringLiteral("لا يوجد مخرج صوت في هذا الجهاز، صل السماعات او نظام الاذاعة بمخرج الصوت ثم اعد الاختبار");
+const QString LinkTest::NoSpeakersTooText
+    = QStringLiteral("لا يوجد مخرج صوت في هذا الجهاز، لذلك لن يسمع الجرس عبر السماعات");
 
 LinkTest::LinkTest(SerialLine* line, int waitMilliseconds, QObject* parent)
     : QObject(parent)
@@ -28,6 +35,7 @@ void LinkTest::start()
 {
     m_received.clear();
     m_portProblem.clear();
+    m_soundNote.clear();
     if (m_line->PortOpen())
         m_line->setPortOpen(false);
     m_line->setCommPort(SerialLine::portNumberOf(Settings::PortNumber));
@@ -36,6 +44,12 @@ void LinkTest::start()
     // test ends as no answer.
     if (!m_line->PortOpen())
         m_portProblem = m_line->openErrorText();
+    m_deviceKind = m_line->deviceKind();
+    m_speakersSound.reset();
+    if (m_deviceKind != SerialLine::DeviceKind::Sound && Settings::read(Settings::SpeakersToo) == Settings::True) {
+        m_speakersSound = BellSound::forFile(Settings::read(Settings::SoundFile));
+        BellPlayer::prepare();
+    }
     m_line->setRTSEnable(true);
     m_line->setDTREnable(true);
     m_line->setDTREnable(false);
@@ -61,6 +75,10 @@ void LinkTest::read()
     // A window may close over its report; nothing of this object is touched after that.
     const QPointer<LinkTest> alive(this);
     const QByteArray received = m_line->Input();
+    if (m_deviceKind == SerialLine::DeviceKind::Sound)
+        m_soundNote = m_line->deviceNote();
+    else if (m_speakersSound)
+        m_soundNote = BellPlayer::outputPresent() ? m_speakersSound->problem() : NoSpeakersTooText;
     if (received.isEmpty()) {
         m_supplyMissing = false;
         Q_EMIT finished(Outcome::NoAnswer);

@@ -1,10 +1,12 @@
 #include "runtime/RingSequencer.h"
 
+#include "runtime/BellPlayer.h"
+#include "runtime/BellSound.h"
+#include "runtime/RunList.h"
 #include "runtime/SerialLine.h"
 #include "startup/IntervalTimer.h"
 #include "startup/NumericText.h"
-
-#include <QRegularExpression>
+#include "startup/Settings.h"
 
 #include <cmath>
 #include <limits>
@@ -53,6 +55,14 @@ void RingSequencer::start(SerialLine* comSerial, const QString& ringCount, const
 
     comSerial->setCommPort(SerialLine::portNumberOf(portNumber));
     comSerial->setPortOpen(true);
+    // The speakers ring too, beside a device that is not the speakers itself.
+    delete m_speakers;
+    m_speakers = nullptr;
+    if (comSerial->deviceKind() != SerialLine::DeviceKind::Sound
+        && Settings::read(Settings::SpeakersToo) == Settings::True) {
+        m_speakers = new BellPlayer(this);
+        m_speakers->setSound(BellSound::forFile(Settings::read(Settings::SoundFile)));
+    }
     m_ringArmed = false;
     m_gapDone = true;
     comSerial->setRTSEnable(true);
@@ -78,6 +88,8 @@ void RingSequencer::ringStop()
     if (!m_comSerial || m_comSerial->DTREnable())
         return;
     m_comSerial->setDTREnable(true);
+    if (m_speakers)
+        m_speakers->stop();
     Q_EMIT ringEnded();
 }
 
@@ -100,6 +112,8 @@ void RingSequencer::startPoll()
     m_timerbeel->setInterval(0);
     m_gapDone = false;
     ++m_ringsDone;
+    if (m_speakers)
+        m_speakers->start();
     Q_EMIT ringStarted();
 }
 
@@ -180,11 +194,7 @@ QString RingSequencer::plusOne(const QString& text)
 
 QString RingSequencer::notConfirmedText(const QString& bellTime)
 {
-    static const QRegularExpression sixDigits(QStringLiteral("^[0-9]{6}$"));
-    QString shown = bellTime.trimmed();
-    if (sixDigits.match(shown).hasMatch())
-        shown = QStringLiteral("%1:%2:%3").arg(shown.left(2), shown.mid(2, 2), shown.right(2));
     return QStringLiteral("لم يؤكد الجهاز قرع جرس الساعة %1، تأكد من توصيل الجهاز وكيبل البيانات بالمنفذ "
                           "الصحيح. سيحاول البرنامج قرع الأجراس التالية في أوقاتها")
-        .arg(shown);
+        .arg(RunList::shownTime(bellTime.trimmed()));
 }

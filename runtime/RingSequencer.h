@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 
+class BellPlayer;
 class IntervalTimer;
 class SerialLine;
 
@@ -16,6 +17,10 @@ class SerialLine;
 //
 // Parameters and counters are kept as texts and compared by their numeric value, as the window's
 // hidden fields they stand for. One object serves one bell event.
+//
+// With the stored option SpeakersToo, the PC's speakers ring too: they sound from each ring's
+// confirmation until its end, beside whatever device is on the port (unless it is the sound bell
+// itself).
 //
 // A device that never confirms a ring start is given up after RingStartTimeout: the sequencer
 // reports ringNotConfirmed() and then finishes as after the last ring, so the timer window runs
@@ -68,6 +73,9 @@ public:
     IntervalTimer* Timerbeelstop() const { return m_timerbeelstop; }
     // The bounded wait for a ring start's confirmation.
     IntervalTimer* Timerconfirm() const { return m_timerconfirm; }
+
+    // The speakers that ring too; nullptr when they do not.
+    const BellPlayer* speakers() const { return m_speakers; }
 
     bool isFinished() const { return m_finished; }
     // Rings the device confirmed in this event.
@@ -122,4 +130,5 @@ private:
     IntervalTimer* m_timeroff;
     IntervalTimer* m_timerbeelstop;
     IntervalTimer* m_timerconfirm;
+    BellPlayer* m_speakers = nullptr;
 };

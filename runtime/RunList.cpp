@@ -109,6 +109,14 @@ QString RunList::timeText(const QTime& time)
     return text;
 }
 
+QString RunList::shownTime(const QString& time)
+{
+    const bool sixDigits = time.size() == 6 && std::all_of(time.begin(), time.end(), [](QChar c) {
+                               return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+                           });
+    return sixDigits ? QStringLiteral("%1:%2:%3").arg(time.left(2), time.mid(2, 2), time.right(2)) : time;
+}
+
 bool RunList::holdsText(const QVariant& message)
 {
     return !message.isNull() && message.canConvert<QString>();

@@ -62,6 +62,8 @@ public:
 
     // "hhmmss", 24-hour, six digits.
     static QString timeText(const QTime& time);
+    // A bell's "hhmmss" as people read it, hh:mm:ss; any other text as it is.
+    static QString shownTime(const QString& time);
     // The list item of a row: the stored time, the separator, then the message if it has one.
     static QString itemText(const QVariant& stored, const QVariant& message);
     // Whether a stored sw2 value holds text.

@@ -9,7 +9,7 @@
 #include <utility>
 
 // What a serial control needs from the thing at the other end of its port: a real serial
-// device or the built-in virtual bell device. One backend object lives for one open of a port.
+// device or one of the built-in bell devices (virtual, sound). One backend object lives for one open of a port.
 class SerialBackend
 {
 public:
@@ -35,6 +35,11 @@ public:
     virtual void write(const QByteArray& data) = 0;
     // Everything received and not read yet, taken out of the buffer.
     virtual QByteArray readAll() = 0;
+
+    virtual SerialLine::DeviceKind kind() const { return SerialLine::DeviceKind::Port; }
+    // What the device has to tell the user beside its lines (Arabic), e.g. that its sound file
+    // could not be used; empty when nothing.
+    virtual QString note() const { return QString(); }
 
     // `linesChanged` runs when carrier detect or CTS changes; `lost` when the device goes away
     // while open (a USB adapter pulled out). Either may run inside a call of the control.

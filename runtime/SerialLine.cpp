@@ -2,6 +2,7 @@
 
 #include "runtime/SerialBackend.h"
 #include "runtime/SerialPortBackend.h"
+#include "runtime/SoundBellDevice.h"
 #include "runtime/VirtualBellDevice.h"
 #include "schedule/AppError.h"
 #include "startup/NumericText.h"
@@ -46,6 +47,7 @@ void SerialLine::setPortOpen(bool open)
     m_backend.reset();
     m_openError = OpenError::None;
     m_openErrorText.clear();
+    m_kind = DeviceKind::Port;
 
     QString device;
     try {
@@ -63,8 +65,11 @@ void SerialLine::setPortOpen(bool open)
     std::unique_ptr<SerialBackend> backend;
     if (VirtualBellDevice::isVirtual(device))
         backend = std::make_unique<VirtualBellDevice>(m_port, VirtualBellDevice::optionText(device));
+    else if (SoundBellDevice::isSound(device))
+        backend = std::make_unique<SoundBellDevice>(m_port, SoundBellDevice::optionText(device));
     else
         backend = std::make_unique<SerialPortBackend>(m_port, device);
+    m_kind = backend->kind();
     const SerialBackend::OpenResult result = backend->open();
     if (!result.ok()) {
         fail(result.error, result.text);
@@ -91,6 +96,16 @@ SerialLine::OpenError SerialLine::openError() const
 QString SerialLine::openErrorText() const
 {
     return m_openErrorText;
+}
+
+SerialLine::DeviceKind SerialLine::deviceKind() const
+{
+    return m_kind;
+}
+
+QString SerialLine::deviceNote() const
+{
+    return PortOpen() ? m_backend->note() : QString();
 }
 
 void SerialLine::setDTREnable(bool level)

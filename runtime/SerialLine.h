@@ -11,7 +11,8 @@ class SerialBackend;
 // The serial control of a window: the port of the bell device with its control and status
 // lines. Port n is "COMn": its device is the text value COMn under Software\Zorvat\Ports in the
 // settings, else /dev/ttyS{n-1}; the value "virtual[:options]" selects the built-in virtual bell
-// device. Line settings: 56000 baud, 8 data bits, no parity, 1 stop bit, no handshaking.
+// device, "sound[:options]" the built-in sound bell (the PC's speakers). Line settings: 56000 baud, 8 data bits, no
+// parity, 1 stop bit, no handshaking.
 //
 // The DTR and RTS levels are properties of the control, kept across close and open: an open
 // applies the levels last set (both low on a new control).
@@ -30,6 +31,16 @@ public:
     };
     Q_ENUM(OpenError)
 
+    // What the port's setting names: a serial device, the virtual bell or the sound bell (whose
+    // "supply" is an audio output, not 12 volts).
+    enum class DeviceKind
+    {
+        Port,
+        Virtual,
+        Sound
+    };
+    Q_ENUM(DeviceKind)
+
     explicit SerialLine(QObject* parent = nullptr);
     ~SerialLine() override;
 
@@ -44,6 +55,11 @@ public:
     bool PortOpen() const;
     OpenError openError() const;
     QString openErrorText() const;
+
+    // The kind of device the last open reached for (also when it failed).
+    DeviceKind deviceKind() const;
+    // What the open device has to tell the user (Arabic; see SerialBackend::note()).
+    QString deviceNote() const;
 
     // At once on an open port; the read gives the level last set.
     void setDTREnable(bool level);
@@ -81,6 +97,7 @@ private:
 
     std::unique_ptr<SerialBackend> m_backend;
     qint16 m_port = 1;
+    DeviceKind m_kind = DeviceKind::Port;
     bool m_dtr = false;
     bool m_rts = false;
     OpenError m_openError = OpenError::None;

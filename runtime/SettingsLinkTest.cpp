@@ -30,23 +30,30 @@ void SettingsLinkTest::start()
 void SettingsLinkTest::report(LinkTest::Outcome outcome)
 {
     const QPointer<SerialLine> line(m_line);
+    // What the bell's sound has to say goes under the outcome, as a paragraph of its own.
+    const QString note = m_test->soundNote();
+    const auto withNote
+        = [&note](const QString& text) { return note.isEmpty() ? text : text + QStringLiteral("\n\n") + note; };
     switch (outcome) {
     case LinkTest::Outcome::NoSupply:
         m_line->setPortOpen(false);
-        MessageBox::show(m_window, NoSupplyText, NoSupplyTitle, MessageBox::Icon::Critical, QMessageBox::Ok,
-                         MessageBox::Reading::RightToLeft);
+        MessageBox::show(m_window,
+                         withNote(m_test->deviceKind() == SerialLine::DeviceKind::Sound ? LinkTest::NoAudioOutputText
+                                                                                        : NoSupplyText),
+                         NoSupplyTitle, MessageBox::Icon::Critical, QMessageBox::Ok, MessageBox::Reading::RightToLeft);
         return;
     case LinkTest::Outcome::Success:
         m_line->setPortOpen(false);
-        MessageBox::show(m_window, SuccessText, SuccessTitle, MessageBox::Icon::Information, QMessageBox::Ok,
+        MessageBox::show(m_window, withNote(SuccessText), SuccessTitle,
+                         note.isEmpty() ? MessageBox::Icon::Information : MessageBox::Icon::Warning, QMessageBox::Ok,
                          MessageBox::Reading::Default);
         return;
     case LinkTest::Outcome::NoAnswer:
-        MessageBox::show(m_window, NoAnswerText, NoAnswerTitle, MessageBox::Icon::Critical, QMessageBox::Ok,
+        MessageBox::show(m_window, withNote(NoAnswerText), NoAnswerTitle, MessageBox::Icon::Critical, QMessageBox::Ok,
                          MessageBox::Reading::RightToLeft);
         break;
     case LinkTest::Outcome::WrongAnswer:
-        MessageBox::show(m_window, LinkTest::WrongAnswerText, WrongAnswerTitle, MessageBox::Icon::Critical,
+        MessageBox::show(m_window, withNote(LinkTest::WrongAnswerText), WrongAnswerTitle, MessageBox::Icon::Critical,
                          QMessageBox::Ok, MessageBox::Reading::Default);
         break;
     }

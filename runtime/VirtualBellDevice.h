@@ -1,9 +1,8 @@
 #pragma once
 
-#include "runtime/SerialBackend.h"
+#include "runtime/BuiltInBellDevice.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 
 // The built-in stand-in for the bell device, selected by the port setting "virtual[:options]".
@@ -18,8 +17,7 @@
 //   trace=PATH      append one line per event to PATH: "YYYY-MM-DDTHH:MM:SS.mmm EVENT" in local
 //                   time; events open, close, DTR 1/0, RTS 1/0, CTS 1/0, CD 1/0, TX hh (a byte
 //                   written by the program), RX hh (a byte answered), hh in lower-case hex.
-// Only changes of a line are events. Every line counts as low before "open" and after "close".
-class VirtualBellDevice : public SerialBackend
+class VirtualBellDevice : public BuiltInBellDevice
 {
 public:
     struct Options
@@ -31,7 +29,6 @@ public:
     };
 
     static const QString Name;
-    static constexpr int InputBufferSize = 1024;
 
     // Whether a port setting names the virtual device, and the options it gives.
     static bool isVirtual(const QString& device);
@@ -44,20 +41,9 @@ public:
     ~VirtualBellDevice() override;
 
     OpenResult open() override;
-    void close() override;
-    bool isOpen() const override { return m_open; }
-
-    void setDtr(bool level) override;
-    void setRts(bool level) override;
-    bool cd() const override { return m_cd; }
-    bool cts() const override { return m_cts; }
-
-    void write(const QByteArray& data) override;
-    QByteArray readAll() override;
+    SerialLine::DeviceKind kind() const override { return SerialLine::DeviceKind::Virtual; }
 
     const Options& options() const { return m_options; }
-    bool dtr() const { return m_dtr; }
-    bool rts() const { return m_rts; }
 
     // The device open on port n in this process, or nullptr.
     static VirtualBellDevice* openOn(qint16 port);
@@ -67,23 +53,15 @@ public:
     static void setSupply(qint16 port, bool on);
     static void forgetSupplySwitches();
 
-private:
-    void setCd(bool level);
-    void setCts(bool level);
-    void trace(const QString& event);
-    void traceByte(const char* direction, char byte);
+protected:
+    QByteArray probeAnswer() const override { return m_options.answer; }
+    bool startCharacter() override;
+    void armed() override { m_startCharacters = 0; }
+    void closing() override;
 
+private:
     qint16 m_port;
     QString m_optionText;
     Options m_options;
-    QFile m_trace;
-    bool m_open = false;
-    bool m_dtr = false;
-    bool m_rts = false;
-    bool m_cd = false;
-    bool m_cts = false;
-    // A ring-start pulse has been seen and CTS not asserted for it yet.
-    bool m_armed = false;
     int m_startCharacters = 0;
-    QByteArray m_input;
 };

@@ -1,6 +1,7 @@
 #include "schedule/Connection.h"
 
 #include "schedule/AppError.h"
+#include "schedule/TimetableFileMessages.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,14 +13,14 @@ namespace {
 const QString DataSourcePrefix = QStringLiteral("Data Source=");
 } // namespace
 
-void Connection::raiseEngineError(const QSqlError& error)
+void Connection::raiseEngineError(const QSqlError& error, const QString& detail)
 {
     bool isNumber = false;
     const long code = error.nativeErrorCode().toLong(&isNumber);
     QString text = error.text().trimmed();
     if (text.isEmpty())
         text = QStringLiteral("unable to open database file");
-    throw AppError(isNumber ? code : -1, QStringLiteral("QSQLITE"), text);
+    throw AppError(isNumber ? code : -1, QStringLiteral("QSQLITE"), text, detail);
 }
 
 Connection::Connection()
@@ -71,7 +72,7 @@ void Connection::Open(const QString& connectionString, const QString& userId, co
     db.setDatabaseName(QString::fromUtf8(url.toEncoded()));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeout));
     if (!db.open(userId, password))
-        raiseEngineError(db.lastError());
+        raiseEngineError(db.lastError(), TimetableFileMessages::openProblem(path, db.lastError()));
 
     // SQLite reads the header lazily; ask now so that a file that is not a database fails here.
     QSqlQuery probe(db);
@@ -79,7 +80,7 @@ void Connection::Open(const QString& connectionString, const QString& userId, co
         const QSqlError error = probe.lastError();
         probe = QSqlQuery();
         db.close();
-        raiseEngineError(error);
+        raiseEngineError(error, TimetableFileMessages::openProblem(path, error));
     }
 }
 

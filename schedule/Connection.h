@@ -6,7 +6,8 @@
 
 // The schedule's connection to its database file. The connection text names the file as
 // "Data Source=<path>;". The file is opened read-write and never created: a missing file is an
-// engine error, like any other failure to open, and raises AppError with the engine's text.
+// engine error, like any other failure to open, and raises AppError with the engine's number
+// and text, and in Arabic what is wrong with the file and what to do.
 class Connection
 {
 public:
@@ -44,8 +45,9 @@ public:
     QSqlDatabase database() const;
     const QString& name() const { return m_name; }
 
-    // Ends the operation with the engine's error text, as every engine error of the schedule does.
-    [[noreturn]] static void raiseEngineError(const QSqlError& error);
+    // Ends the operation with the engine's error text, as every engine error of the schedule does;
+    // `detail` says in Arabic what the user can do.
+    [[noreturn]] static void raiseEngineError(const QSqlError& error, const QString& detail = {});
 
     static QString connectionTextFor(const QString& filePath, const QString& suffix);
     // The file named by a connection text, or an empty text when it names none.

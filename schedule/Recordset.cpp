@@ -32,17 +32,29 @@ void Recordset::Open(const QString& source, const Connection& activeConnection, 
     Q_UNUSED(cursorType)
     Q_UNUSED(lockType)
     Q_UNUSED(options)
+    Open(source, QVariantList(), activeConnection);
+}
+
+void Recordset::Open(const QString& source, const QVariantList& values, const Connection& activeConnection)
+{
     Close();
 
     QSqlDatabase db = activeConnection.database();
     QSqlQuery query(db);
     query.setForwardOnly(true);
+    const auto run = [&query, &values](const QString& text) {
+        if (!query.prepare(text))
+            return false;
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        return query.exec();
+    };
     QString table;
     const QString withIds = withRowIds(source, &table);
-    bool hasIds = !withIds.isEmpty() && query.exec(withIds);
+    bool hasIds = !withIds.isEmpty() && run(withIds);
     if (!hasIds) {
         table.clear();
-        if (!query.exec(source))
+        if (!run(source))
             Connection::raiseEngineError(query.lastError());
     }
 

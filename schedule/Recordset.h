@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 #include <QVector>
 
 #include <functional>
@@ -36,6 +37,8 @@ public:
     // Raises AppError with the engine's text when the query fails.
     void Open(const QString& source, const Connection& activeConnection, int cursorType = adOpenStatic,
               int lockType = adLockOptimistic, long options = -1);
+    // The same with values bound, in order, to the query's "?" placeholders.
+    void Open(const QString& source, const QVariantList& values, const Connection& activeConnection);
     void Close();
     long State() const { return m_open ? adStateOpen : adStateClosed; }
 

@@ -37,6 +37,11 @@ public:
     // Today's slot and stretched name from the clock's weekday.
     static void SelectToday();
 
+    // The timetable file beside the executable.
+    static QString databaseFile();
+    // Why the timetable can be read but not changed by this account; empty when it can.
+    static QString readOnlyReason();
+
     // The folder that holds the timetable: the executable's folder unless set (tests).
     static QString databaseFolder();
     static void setDatabaseFolder(const QString& folder);

@@ -1,8 +1,11 @@
 #include "schedule/StoredTime.h"
 
+#include "schedule/Connection.h"
+#include "schedule/DaySlots.h"
 #include "schedule/Recordset.h"
 
 #include <QDateTime>
+#include <QSqlQuery>
 
 namespace {
 QTime timeFromText(const QString& stored)
@@ -36,6 +39,12 @@ QTime StoredTime::timeOfDay(const QVariant& stored)
     }
 }
 
+bool StoredTime::isMarker(const QVariant& stored)
+{
+    // As the queries' "ta3<>1" compares it.
+    return !stored.isNull() && stored.toString() == QLatin1String("1");
+}
+
 QString StoredTime::text(const QVariant& stored)
 {
     if (stored.typeId() == QMetaType::QTime)
@@ -54,4 +63,17 @@ void StoredTime::sortByTimeOfDay(Recordset& rows, int column)
             return first.isValid();
         return first.isValid() && first < second;
     });
+}
+
+QVector<StoredTime::Row> StoredTime::rowsNotTimes(const Connection& connection, qint16 slot)
+{
+    QSqlQuery query(connection.database());
+    if (!query.exec(QStringLiteral("SELECT sw1, ta3 FROM %1 ORDER BY sw1").arg(DaySlots::tableName(slot))))
+        Connection::raiseEngineError(query.lastError());
+    QVector<Row> rows;
+    while (query.next()) {
+        if (isNotATime(query.value(1)))
+            rows.append(Row { query.value(0), query.value(1) });
+    }
+    return rows;
 }

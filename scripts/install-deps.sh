@@ -11,6 +11,18 @@ packages=(
     qt6-base-dev
     libqt6sql6-sqlite
     qt6-serialport-dev
+    # Qt's own Arabic texts: the standard buttons of message boxes, the edit menus
+    qt6-translations-l10n
+    # the sound bell: Qt Multimedia plays through PulseAudio (or PipeWire's PulseAudio server)
+    # and decodes sound files with GStreamer: WAV needs the good plugins, OGG Vorbis the base ones
+    qt6-multimedia-dev
+    gstreamer1.0-plugins-base
+    gstreamer1.0-plugins-good
+    # tests and benchmarks of the sound bell: a private sound server with a null sink, parec and
+    # pactl to record it and change it, gst-launch-1.0 to make an OGG file
+    pulseaudio
+    pulseaudio-utils
+    gstreamer1.0-tools
     fonts-noto-core
     faketime
     xvfb

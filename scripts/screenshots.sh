@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots of the real program on a virtual screen: the settings window
-# on a day tab and on the options tab, the day view, the about box, the timer window after a
-# successful link test and the ring window while it rings. They land in docs/screenshots/
+# on a day tab, on the options tab and on the calendar tab (its two pages), the day view, the
+# about box, the timer window after a successful link test, the ring window while it rings, and
+# the timer window on an exam day with its ring-now question. They land in docs/screenshots/
 # (or the folder given as the first argument).
 #
 # Needs the Debian packages xvfb, xdotool, imagemagick (its `import`), faketime and python3.
@@ -10,29 +11,12 @@
 # bell device, so the link test succeeds and the bell rings without hardware.
 set -euo pipefail
 
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build_dir=${BUILD_DIR:-$root/build}
+source "$(dirname "${BASH_SOURCE[0]}")/virtual-machine.sh"
 out=$(mkdir -p "${1:-$root/docs/screenshots}" && cd "${1:-$root/docs/screenshots}" && pwd)
 
-missing=()
-for tool in xvfb-run xdotool import faketime python3; do
-    command -v "$tool" >/dev/null || missing+=("$tool")
-done
-if ((${#missing[@]})); then
-    echo "screenshots: missing ${missing[*]}; install the Debian packages xvfb xdotool imagemagick faketime python3" >&2
-    exit 1
-fi
-
-# Only the program and the timetable tool are needed, not the tests.
-cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" --log-level=WARNING
-cmake --build "$build_dir" -j"$(nproc)" --target zorvat zorvat-newdb
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/machine" "$work/autostart" "$work/program"
-# The program opens the timetable beside itself: a copy of it gets a sample timetable.
-cp "$build_dir/bin/zorvat" "$work/program/"
-"$build_dir/bin/zorvat-newdb" "$work/program" >/dev/null
+need_tools screenshots "xvfb-run xdotool import faketime python3" "xvfb xdotool imagemagick faketime python3"
+# The tests' calendar helper fills in a school's calendar.
+prepare_machine test_calendar_timetable
 
 python3 - "$work/program/zvt20.mdb" <<'PY'
 import sqlite3, sys
@@ -49,18 +33,16 @@ for sw1, (ta3, sw2) in enumerate(bells[:4] + bells[5:] + bells[4:5], start=1):
 db.commit()
 PY
 
-cat >"$work/machine/hklm.reg" <<'REG'
-[Software\Zorvat]
-"Test"="ddd"
-"star1"="False"
-"comm"="1"
-"adad"="3"
-"modh"="20"
-"ftrh"="50"
-
-[Software\Zorvat\Ports]
-"COM1"="virtual"
-REG
+# A school's calendar through the program's own store: an exam week, the mid-year break and the
+# Eid holiday, and a short-day timetable.
+calendar() { "$build_dir/bin/test_calendar_timetable" "$work/program/zvt20.mdb" "$@"; }
+calendar timetable "اختبارات" 07:00:00 "الطابور الصباحي" 07:30:00 "بداية الاختبار الأول" \
+    09:00:00 "نهاية الاختبار الأول" 09:30:00 "بداية الاختبار الثاني" 11:00:00 "نهاية الاختبار الثاني"
+calendar timetable "يوم قصير" 07:00:00 "الطابور الصباحي" 07:15:00 "الحصة الأولى" 07:50:00 "الحصة الثانية"
+calendar special 2026-12-20 2026-12-24 "اختبارات" "اختبارات نهاية الفصل الأول"
+calendar dayoff 2026-12-25 2027-01-02 "إجازة منتصف العام"
+calendar special 2027-01-03 2027-01-03 "يوم قصير" "أول يوم بعد الإجازة"
+calendar dayoff 2027-03-10 2027-03-13 "عيد الفطر"
 
 cat >"$work/take.sh" <<'TAKE'
 set -euo pipefail
@@ -68,9 +50,18 @@ work=$1
 out=$2
 export ZORVAT_MACHINE_DIR=$work/machine ZORVAT_AUTOSTART_DIR=$work/autostart LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC
 
+# Ends the program started last: faketime does not pass a signal on to the program it started.
+end_program() {
+    local children=()
+    # The list has no line end: read says so, and has read it all the same.
+    read -r -a children 2>/dev/null <"/proc/$program/task/$program/children" || true
+    kill "${children[@]}" "$program" 2>/dev/null || true
+    wait "$program" 2>/dev/null || true
+}
+
 faketime '2026-12-19 07:05:00' "$work/program/zorvat" &
 program=$!
-trap 'kill "$program" 2>/dev/null && wait "$program" 2>/dev/null || true' EXIT
+trap end_program EXIT
 
 # The first mapped window whose title matches the pattern $1, after a pause of $2 seconds
 # (default 1) to let it paint.
@@ -99,12 +90,25 @@ xdotool key --clearmodifiers ctrl+Tab
 sleep 0.5
 import -window "$settings" "$out/settings-options.png"
 
-# The day preview: click into the chooser on the options tab and pick its first day (Saturday).
+# The calendar tab, next after the options tab, and its page of special timetables.
+xdotool key --clearmodifiers ctrl+Tab
+sleep 0.5
+import -window "$settings" "$out/settings-calendar.png"
+xdotool mousemove --window "$settings" 500 75 click 1
+sleep 0.5
+import -window "$settings" "$out/settings-timetables.png"
+# Back to the options tab, by its tab.
+xdotool mousemove --window "$settings" 281 41 click 1
+sleep 0.5
+
+# The day preview: click into the chooser on the options tab, move to its first day (Saturday)
+# and open it with Enter.
 xdotool mousemove --window "$settings" 200 214 click 1
-xdotool key Down
+xdotool key Down Return
 dayview=$(find_window 'عرض تسلسل الأوقات ')
 import -window "$dayview" "$out/day-view.png"
-xdotool key Escape
+# Only its OK button closes the day view; Enter presses it.
+xdotool key Return
 sleep 0.5
 
 # The about box, second button from the right in the bottom row.
@@ -123,7 +127,7 @@ trap - EXIT
 sed -i 's/^"star1"=.*/"star1"="True"/' "$work/machine/hklm.reg"
 faketime '2026-12-19 09:34:48' "$work/program/zorvat" &
 program=$!
-trap 'kill "$program" 2>/dev/null && wait "$program" 2>/dev/null || true' EXIT
+trap end_program EXIT
 
 # The caption reads "wait for the port test" until the test is done, then the countdown.
 find_window_like 'دقيقة|انتظر حتى' 0 >/dev/null
@@ -140,6 +144,22 @@ import -window "$ring" "$out/ring.png"
 
 # Let the bell finish and the timer window come back before the program is ended.
 sleep 8
+end_program
+trap - EXIT
+
+# Third run: the Sunday of the exam week, which rings the exam timetable, and the question of
+# the button that rings the bell now.
+faketime '2026-12-20 07:29:50' "$work/program/zorvat" &
+program=$!
+trap end_program EXIT
+find_window_like 'دقيقة|انتظر حتى' 0 >/dev/null
+sleep 3
+timer=$(find_window_like 'دقيقة' 0)
+import -window "$timer" "$out/timer-exam-day.png"
+# "اقرع الجرس الآن", the row under the buttons.
+xdotool mousemove --window "$timer" 200 202 click 1
+question=$(find_window 'اقرع الجرس الآن' 0.7)
+import -window "$question" "$out/ring-now.png"
 TAKE
 
 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/take.sh" "$work" "$out"

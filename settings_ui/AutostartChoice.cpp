@@ -1,7 +1,7 @@
 #include "settings_ui/AutostartChoice.h"
 
-const QString AutostartChoice::AddQuestion = QStringLiteral("هل تريد   تشغيل البرنامج عند تشغيل الوندز");
-const QString AutostartChoice::RemoveQuestion = QStringLiteral("هل تريد الغاء تشغيل البرنامج عند تشغيل الوندز");
+const QString AutostartChoice::AddQuestion = QStringLiteral("هل تريد   تشغيل البرنامج عند تشغيل النظام");
+const QString AutostartChoice::RemoveQuestion = QStringLiteral("هل تريد الغاء تشغيل البرنامج عند تشغيل النظام");
 const QString AutostartChoice::QuestionTitle = QStringLiteral("استفسار");
 
 AutostartChoice::Action AutostartChoice::decide(bool yes, const QString& storedEntry, const QString& exePath)
@@ -23,4 +23,15 @@ QString AutostartChoice::question(Action action)
         break;
     }
     return {};
+}
+
+QString AutostartChoice::setByAdministrator(const QString& exePath)
+{
+    return QStringLiteral(
+               "يحدد مسؤول الجهاز تشغيل البرنامج عند الدخول، ولا يمكن تغييره من هذا الحساب.\n"
+               "لإيقافه يكتب المسؤول:\n"
+               "sudo zorvat-reg delete 'HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run' /v zorvat /f\n"
+               "ولإعادته:\n"
+               "sudo zorvat-reg add 'HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run' /v zorvat /d %1 /f")
+        .arg(exePath);
 }

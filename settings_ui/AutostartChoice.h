@@ -15,6 +15,7 @@ public:
         AskToRemove
     };
 
+    // The questions speak of starting with the system (the operating system, whichever it is).
     static const QString AddQuestion;
     static const QString RemoveQuestion;
     static const QString QuestionTitle;
@@ -22,4 +23,6 @@ public:
     // `yes` is the button clicked ("نعم" or "لا"); `storedEntry` the entry's text, empty when absent.
     static Action decide(bool yes, const QString& storedEntry, const QString& exePath);
     static QString question(Action action);
+    // For an account that may not change the entry: who does, and with which commands.
+    static QString setByAdministrator(const QString& exePath);
 };

@@ -3,23 +3,62 @@
 #include "settings_ui/RecordsetModel.h"
 #include "settings_ui/TimeColumnDelegate.h"
 
+#include <QEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <functional>
+
+namespace {
+// The table of a grid. Tab in a cell's editor writes the cell and opens the next one; from the
+// last cell (Shift+Tab: the first) or with Ctrl held it writes the cell and leaves the grid.
+class GridView : public QTableView
+{
+public:
+    GridView(DataGrid* grid, const std::function<void(bool backwards)>& leave)
+        : QTableView(grid)
+        , m_leave(leave)
+    {
+    }
+
+protected:
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        const bool forwards = hint == QAbstractItemDelegate::EditNextItem;
+        const bool backwards = hint == QAbstractItemDelegate::EditPreviousItem;
+        const QModelIndex current = currentIndex();
+        const bool atEnd = forwards
+            ? current.row() == model()->rowCount() - 1 && current.column() == model()->columnCount() - 1
+            : current.row() == 0 && current.column() == 0;
+        const bool leave
+            = (forwards || backwards) && (atEnd || QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
+        QTableView::closeEditor(editor, leave ? QAbstractItemDelegate::NoHint : hint);
+        if (leave)
+            m_leave(backwards);
+    }
+
+private:
+    std::function<void(bool)> m_leave;
+};
+} // namespace
 
 DataGrid::DataGrid(QWidget* parent)
     : QWidget(parent)
     , m_caption(new QLabel(this))
-    , m_view(new QTableView(this))
+    , m_view(new GridView(this, [this](bool backwards) { focusOutside(backwards); }))
     , m_model(new RecordsetModel(this))
     , m_timeDelegate(new TimeColumnDelegate(this))
 {
     m_caption->setObjectName(QStringLiteral("caption"));
     m_caption->setAlignment(Qt::AlignCenter);
     m_caption->setAutoFillBackground(true);
-    m_caption->setBackgroundRole(QPalette::Mid);
-    m_caption->setForegroundRole(QPalette::BrightText);
+    // A bar in the selection colour, whose text reads at 7:1.
+    m_caption->setBackgroundRole(QPalette::Highlight);
+    m_caption->setForegroundRole(QPalette::HighlightedText);
     QFont bold = m_caption->font();
     bold.setBold(true);
     m_caption->setFont(bold);
@@ -33,6 +72,14 @@ DataGrid::DataGrid(QWidget* parent)
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_view->verticalHeader()->setMinimumWidth(14);
     m_view->horizontalHeader()->setHighlightSections(false);
+    // The columns share the visible width (the first takes what the others leave), so nothing
+    // scrolls sideways and no column is cut off; they follow the width when the vertical
+    // scroll bar comes and goes.
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->viewport()->installEventFilter(this);
+    // Tab goes from cell to cell; from the last cell (Shift+Tab from the first) and with Ctrl+Tab
+    // it leaves the grid for the window's next control, so the buttons are in reach.
+    m_view->installEventFilter(this);
     connect(m_model, &RecordsetModel::dataError, this, &DataGrid::reportError);
 
     auto* layout = new QVBoxLayout(this);
@@ -62,6 +109,7 @@ void DataGrid::setDataSource(Recordset* recordset)
     const int defaultWidth = m_view->horizontalHeader()->defaultSectionSize();
     for (int column = 0; column < m_model->columnCount(); ++column)
         m_view->horizontalHeader()->resizeSection(column, defaultWidth);
+    applyWidths();
 }
 
 Recordset* DataGrid::dataSource() const
@@ -156,24 +204,93 @@ bool DataGrid::commitEdit()
     return m_refusals == refusalsBefore;
 }
 
-void DataGrid::resizeEvent(QResizeEvent* event)
+bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 {
-    QWidget::resizeEvent(event);
-    applyWidths();
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+        applyWidths();
+    if (watched == m_view && event->type() == QEvent::KeyPress && leavesTheGrid(*static_cast<QKeyEvent*>(event))) {
+        const bool backwards = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backtab
+            || static_cast<QKeyEvent*>(event)->modifiers().testFlag(Qt::ShiftModifier);
+        focusOutside(backwards);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool DataGrid::leavesTheGrid(const QKeyEvent& key) const
+{
+    if (key.key() != Qt::Key_Tab && key.key() != Qt::Key_Backtab)
+        return false;
+    if (key.modifiers().testFlag(Qt::ControlModifier))
+        return true;
+    const QAbstractItemModel* model = m_view->model();
+    const QModelIndex current = m_view->currentIndex();
+    if (model->rowCount() == 0 || !current.isValid())
+        return true;
+    const bool backwards = key.key() == Qt::Key_Backtab || key.modifiers().testFlag(Qt::ShiftModifier);
+    return backwards ? current.row() == 0 && current.column() == 0
+                     : current.row() == model->rowCount() - 1 && current.column() == model->columnCount() - 1;
+}
+
+void DataGrid::focusOutside(bool backwards)
+{
+    QWidget* next = m_view;
+    do {
+        next = backwards ? next->previousInFocusChain() : next->nextInFocusChain();
+    } while (next != m_view
+             && (isAncestorOf(next) || next == this || !next->isVisible() || !next->isEnabled()
+                 || !(next->focusPolicy() & Qt::TabFocus) || next->window() != window()));
+    if (next != m_view)
+        next->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
 }
 
 void DataGrid::applyWidths()
 {
+    QHeaderView* header = m_view->horizontalHeader();
+    const int visible = m_view->viewport()->width();
+    int used = 0;
     for (auto it = m_widths.cbegin(); it != m_widths.cend(); ++it) {
-        if (it.value() >= 0 && it.key() < m_model->columnCount())
-            m_view->horizontalHeader()->resizeSection(
-                it.key(), static_cast<int>(qRound(double(it.value()) * width() / m_layoutWidth)));
+        if (it.value() >= 0 && it.key() > 0 && it.key() < m_model->columnCount()) {
+            const int pixels = static_cast<int>(qRound(double(it.value()) * visible / m_layoutWidth));
+            header->resizeSection(it.key(), pixels);
+            used += pixels;
+        }
+    }
+    // The first column, the sequence number, takes what the others leave, unless given a width;
+    // it never pushes them out of sight.
+    if (m_model->columnCount() > 0) {
+        const int first = m_widths.value(0, -1) >= 0
+            ? static_cast<int>(qRound(double(m_widths.value(0)) * visible / m_layoutWidth))
+            : visible - used;
+        header->resizeSection(0, qMax(header->minimumSectionSize(), qMin(first, visible - used)));
     }
 }
 
 void DataGrid::reportError(qint16 number)
 {
     ++m_refusals;
+    const QPersistentModelIndex cell = m_model->refusedCell();
+    const QString typed = m_model->refusedText();
     qint16 response = DataErrContinue;
     Q_EMIT Error(number, &response);
+    // Once the view has finished closing the editor (and perhaps opened the next cell's), the
+    // user is back in the refused cell with the refused text, to correct it.
+    QMetaObject::invokeMethod(
+        this, [this, cell, typed] { reopenRefused(cell, typed); }, Qt::QueuedConnection);
+}
+
+void DataGrid::reopenRefused(const QPersistentModelIndex& cell, const QString& typed)
+{
+    if (!cell.isValid() || !m_model->allowUpdate())
+        return;
+    if (QWidget* other = m_view->indexWidget(m_view->currentIndex()))
+        QMetaObject::invokeMethod(m_view, "closeEditor", Q_ARG(QWidget*, other),
+                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::RevertModelCache));
+    m_view->setCurrentIndex(cell);
+    m_view->setFocus(Qt::OtherFocusReason);
+    m_view->edit(cell);
+    if (auto* editor = qobject_cast<QLineEdit*>(m_view->indexWidget(cell))) {
+        editor->setText(typed);
+        editor->setFocus(Qt::OtherFocusReason);
+    }
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QMap>
+#include <QPersistentModelIndex>
 #include <QWidget>
 
+class QKeyEvent;
 class QLabel;
 class QTableView;
 class Recordset;
@@ -62,11 +64,14 @@ Q_SIGNALS:
     void Error(qint16 dataError, qint16* response);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applyWidths();
+    bool leavesTheGrid(const QKeyEvent& key) const;
+    void focusOutside(bool backwards);
     void reportError(qint16 number);
+    void reopenRefused(const QPersistentModelIndex& cell, const QString& typed);
 
     QLabel* m_caption;
     QTableView* m_view;

@@ -7,10 +7,11 @@
 #include "schedule/DayQueries.h"
 #include "schedule/DaySlots.h"
 #include "schedule/ScheduleStore.h"
-#include "schedule/StoredTime.h"
+#include "settings_ui/CalendarPanel.h"
 #include "settings_ui/DataGrid.h"
 #include "settings_ui/DateLine.h"
 #include "settings_ui/Form4.h"
+#include "settings_ui/ListChooser.h"
 #include "settings_ui/OptionsPanel.h"
 #include "settings_ui/frmAbout.h"
 #include "startup/MessageBox.h"
@@ -24,6 +25,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QShortcutEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -33,17 +36,39 @@ const QString Form1::TabChangeRefused
 const QString Form1::GridErrorCaption = QStringLiteral("ddddddddddd");
 
 namespace {
-const QString EditCaption = QStringLiteral("تعديل");
-const QString UpdateCaption = QStringLiteral("تحديث");
+// Each button of the bottom row has an Alt accelerator on a letter of its caption (shown
+// underlined, "&" marks it): Alt+ت help, Alt+ح about, Alt+د the edit toggle in both its captions,
+// Alt+ش Run, Alt+خ Exit.
+const QString EditCaption = QStringLiteral("تع&ديل");
+const QString UpdateCaption = QStringLiteral("تح&ديث");
 
 Recordset& dayRecordset(int slot)
 {
     return *ScheduleStore::DayRecordsets.at(static_cast<size_t>(slot));
 }
 
+// A button of the bottom row. Its Alt accelerator clicks it at once, as a click does; Qt's own
+// would show it pressed for a moment and click it a tenth of a second later.
+class RowButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::Shortcut && !static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
+            setFocus(Qt::ShortcutFocusReason);
+            click();
+            return true;
+        }
+        return QPushButton::event(event);
+    }
+};
+
 QPushButton* makeButton(const QString& name, const QString& caption, const QString& tooltip, QWidget* parent)
 {
-    auto* button = new QPushButton(caption, parent);
+    auto* button = new RowButton(caption, parent);
     button->setObjectName(name);
     button->setToolTip(tooltip);
     button->setAutoDefault(false);
@@ -61,19 +86,38 @@ Form1::Form1(QWidget* parent)
     // A title bar without buttons: the window is left through Run or Exit.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     buildControls();
-    setFixedSize(720, 560);
-    if (const QScreen* display = screen())
-        move(display->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    const QRect place
+        = placement(screen() ? screen()->availableGeometry() : QRect(QPoint(), UsualSize), minimumSizeHint());
+    setFixedSize(place.size());
+    move(place.topLeft());
+    // The day view, if an earlier settings window made it, opens above this one from now on.
+    Form4::setOwner(this);
     load();
 }
 
-Form1::~Form1() = default;
+QRect Form1::placement(const QRect& available, const QSize& minimum)
+{
+    const QSize room = available.size() - FrameAllowance;
+    const QSize size = UsualSize.boundedTo(room).expandedTo(minimum);
+    // Centred in the free area, title bar and borders included; never above or left of it.
+    const QSize outer = size + FrameAllowance;
+    const QPoint corner(available.left() + qMax(0, (available.width() - outer.width()) / 2),
+                        available.top() + qMax(0, (available.height() - outer.height()) / 2));
+    return QRect(corner, size);
+}
+
+Form1::~Form1()
+{
+    // The day view lives until the program ends.
+    Form4::release(this);
+}
 
 void Form1::buildControls()
 {
     m_label12 = new QLabel(this);
     m_label12->setObjectName(QStringLiteral("Label12"));
-    m_label12->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The right edge of the window: in a right-to-left window Qt mirrors a plain right alignment.
+    m_label12->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
     QFont dateFont = m_label12->font();
     dateFont.setBold(true);
     m_label12->setFont(dateFont);
@@ -91,8 +135,18 @@ void Form1::buildControls()
         m_datd.at(static_cast<size_t>(slot)) = grid;
         m_tabs->addTab(grid, DaySlots::plainName(slot));
     }
-    m_options = new OptionsPanel(m_tabs);
-    m_tabs->addTab(m_options, QStringLiteral("خيارات"));
+    // On a small screen the options scroll rather than push the window past the screen's free
+    // area; Tab brings the control it reaches into view.
+    auto* optionsPage = new QScrollArea(m_tabs);
+    optionsPage->setObjectName(QStringLiteral("OptionsPage"));
+    optionsPage->setFrameShape(QFrame::NoFrame);
+    optionsPage->setFocusPolicy(Qt::NoFocus);
+    optionsPage->setWidgetResizable(true);
+    m_options = new OptionsPanel(optionsPage);
+    optionsPage->setWidget(m_options);
+    m_tabs->addTab(optionsPage, QStringLiteral("خيارات"));
+    m_calendar = new CalendarPanel(m_tabs);
+    m_tabs->addTab(m_calendar, CalendarPanel::Caption);
     m_previousTab = m_tabs->currentIndex();
     connect(m_tabs, &QTabWidget::currentChanged, this, &Form1::tabChanged);
 
@@ -101,7 +155,7 @@ void Form1::buildControls()
     m_portTest = new SettingsLinkTest(m_comm, this, this);
     connect(m_options->Command2(), &QPushButton::clicked, this,
             [this] { Module1::Guarded([this] { Command2Click(); }); });
-    connect(m_options->Combo2(), &QComboBox::activated, this, [this] { Module1::Guarded([this] { Combo2Click(); }); });
+    connect(m_options->Combo2(), &ListChooser::picked, this, [this] { Module1::Guarded([this] { Combo2Click(); }); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 6, 8, 6);
@@ -115,13 +169,13 @@ QWidget* Form1::buildButtonRow()
     auto* picture1 = new QFrame(this);
     picture1->setObjectName(QStringLiteral("Picture1"));
     picture1->setFrameShape(QFrame::NoFrame);
-    m_command5 = makeButton(QStringLiteral("Command5"), QStringLiteral("تعليمات"), QString(), picture1);
-    m_command4 = makeButton(QStringLiteral("Command4"), QStringLiteral("حول البرنامج"), QString(), picture1);
+    m_command5 = makeButton(QStringLiteral("Command5"), QStringLiteral("&تعليمات"), QString(), picture1);
+    m_command4 = makeButton(QStringLiteral("Command4"), QStringLiteral("&حول البرنامج"), QString(), picture1);
     m_com44 = makeButton(QStringLiteral("Com44"), EditCaption, QStringLiteral("تعديل البيانات"), picture1);
-    m_command10
-        = makeButton(QStringLiteral("Command10"), QStringLiteral("تشغـــيل"), QStringLiteral("تشغيل المؤقت"), picture1);
+    m_command10 = makeButton(QStringLiteral("Command10"), QStringLiteral("ت&شغـــيل"), QStringLiteral("تشغيل المؤقت"),
+                             picture1);
     m_command3
-        = makeButton(QStringLiteral("Command3"), QStringLiteral("خروج"), QStringLiteral("انهاء البرنامج"), picture1);
+        = makeButton(QStringLiteral("Command3"), QStringLiteral("&خروج"), QStringLiteral("انهاء البرنامج"), picture1);
     connect(m_command5, &QPushButton::clicked, this, &Form1::Command5Click);
     connect(m_command4, &QPushButton::clicked, this, &Form1::Command4Click);
     connect(m_com44, &QPushButton::clicked, this, [this] { Module1::Guarded([this] { Com44Click(); }); });
@@ -146,8 +200,13 @@ void Form1::load()
         Datd(slot)->setDataSource(&dayRecordset(slot));
     ShowTodayHeader();
     strrr();
+    m_calendar->load();
     Module1::SettingsLoaded = true;
     capp();
+    // The grids still show the times; only edit mode is refused.
+    const QString readOnly = ScheduleStore::readOnlyReason();
+    if (!readOnly.isEmpty())
+        MessageBox::showModeless(this, { readOnly, Module1::AppTitle, MessageBox::Icon::Warning });
 }
 
 void Form1::ShowTodayHeader()
@@ -169,9 +228,9 @@ void Form1::capp()
     for (DataGrid* grid : m_datd)
         grid->setBellColumnCaptions();
     for (DataGrid* grid : m_datd)
-        grid->setColumnWidth(2, 3850);
+        grid->setColumnWidth(2, MessageColumnWidth);
     for (DataGrid* grid : m_datd)
-        grid->setColumnWidth(1, 1000);
+        grid->setColumnWidth(1, TimeColumnWidth);
 }
 
 void Form1::strrr()
@@ -205,7 +264,23 @@ void Form1::Com44Click()
     const int tab = m_tabs->currentIndex();
     if (tab == DaySlots::OptionsTab)
         return;
+    if (tab == CalendarTab) {
+        // The calendar follows the same edit mode; the cell still being edited is written first.
+        if (!m_calendar->setEditMode(!Module1::EditMode))
+            return;
+        Module1::EditMode = m_calendar->editMode();
+        m_com44->setText(Module1::EditMode ? UpdateCaption : EditCaption);
+        return;
+    }
     const qint16 slot = static_cast<qint16>(tab);
+    if (!Module1::EditMode) {
+        const QString readOnly = ScheduleStore::readOnlyReason();
+        if (!readOnly.isEmpty()) {
+            MessageBox::show(this, QStringLiteral("لا يمكن تعديل الأوقات.\n") + readOnly, Module1::AppTitle,
+                             MessageBox::Icon::Warning);
+            return;
+        }
+    }
     DataGrid* grid = Datd(slot);
     // A cell still open in the editor is written like any other change; a refused value keeps
     // the day in edit mode so that the user can correct it.
@@ -248,7 +323,7 @@ bool Form1::saveOpenEdit()
         if (!grid->commitEdit())
             return false;
     }
-    return true;
+    return m_calendar->commitEdit();
 }
 
 void Form1::Command10Click()
@@ -297,20 +372,8 @@ void Form1::Combo2Click()
         preview.Close();
     const QString chosen = m_options->Combo2()->currentText();
     const qint16 slot = DaySlots::slotForStretchedName(chosen);
-    if (slot >= 0) {
-        preview.Open(DayQueries::DayOrderedQuery(slot), *ScheduleStore::ScheduleConnection);
-        // The engine's text order is not the order of the times for every stored form.
-        StoredTime::sortByTimeOfDay(preview, 1);
-        Form4* dayView = Form4::instance();
-        dayView->Datvv()->setDataSource(&preview);
-        dayView->Datvv()->setCaption(chosen);
-        dayView->centreOn(this);
-        dayView->exec();
-    }
-    if (preview.State() == Recordset::adStateOpen) {
-        preview.Close();
-        Form4::instance()->Datvv()->setDataSource(&preview);
-    }
+    if (slot >= 0)
+        Form4::preview(this, chosen, DayQueries::DayOrderedQuery(slot));
 }
 
 void Form1::closeEvent(QCloseEvent* event)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QRect>
+#include <QSize>
 #include <QWidget>
 
 #include <array>
 
+class CalendarPanel;
 class DataGrid;
 class OptionsPanel;
 class QLabel;
@@ -31,6 +34,20 @@ public:
     static const QString GridErrorCaption;
     // The layout width of a day grid, in which its column widths are given.
     static constexpr int GridLayoutWidth = 5895;
+    static constexpr int TimeColumnWidth = 1000;
+    static constexpr int MessageColumnWidth = 3850;
+    // The school's calendar and the special timetables, after the options tab (the tabs before
+    // it keep their indexes: the day slots and the options tab).
+    static constexpr int CalendarTab = 8;
+
+    // The window's size where the screen has room for it, and what its title bar and borders
+    // add at most under the usual window managers.
+    static constexpr QSize UsualSize { 720, 560 };
+    static constexpr QSize FrameAllowance { 16, 40 };
+    // Where the window goes on a screen whose free area (the area no panel takes) is
+    // `available`: its usual size where that fits with its frame, smaller where a small screen
+    // or a panel leaves less room, never smaller than `minimum`.
+    static QRect placement(const QRect& available, const QSize& minimum);
 
     explicit Form1(QWidget* parent = nullptr);
     ~Form1() override;
@@ -41,6 +58,7 @@ public:
 
     DataGrid* Datd(int index) const { return m_datd.at(static_cast<size_t>(index)); }
     QTabWidget* SSTab1() const { return m_tabs; }
+    CalendarPanel* calendar() const { return m_calendar; }
     SerialLine* MSCom1() const { return m_comm; }
     SettingsLinkTest* portTest() const { return m_portTest; }
     bool RevertingTab() const { return m_revertingTab; }
@@ -69,6 +87,7 @@ private:
     QTabWidget* m_tabs = nullptr;
     std::array<DataGrid*, 7> m_datd {};
     OptionsPanel* m_options = nullptr;
+    CalendarPanel* m_calendar = nullptr;
     QPushButton* m_command5 = nullptr;
     QPushButton* m_command4 = nullptr;
     QPushButton* m_com44 = nullptr;

@@ -1,5 +1,8 @@
 #include "settings_ui/Form4.h"
 
+#include "schedule/Recordset.h"
+#include "schedule/ScheduleStore.h"
+#include "schedule/StoredTime.h"
 #include "settings_ui/DataGrid.h"
 
 #include <QEvent>
@@ -13,12 +16,27 @@ namespace {
 QPointer<Form4> theDayView;
 }
 
-Form4* Form4::instance()
+Form4* Form4::instance(QWidget* owner)
 {
     if (!theDayView)
-        theDayView = new Form4;
+        theDayView = new Form4(owner);
+    setOwner(owner);
     return theDayView;
 }
+
+void Form4::setOwner(QWidget* owner)
+{
+    if (theDayView && theDayView->parentWidget() != owner)
+        theDayView->setParent(owner, theDayView->windowFlags());
+}
+
+void Form4::release(const QWidget* owner)
+{
+    if (theDayView && theDayView->parentWidget() == owner)
+        setOwner(nullptr);
+}
+
+void Form4::reject() { }
 
 Form4* Form4::existing()
 {
@@ -47,7 +65,8 @@ Form4::Form4(QWidget* parent)
     m_datvv->setPalette(readable);
 
     m_command1->setObjectName(QStringLiteral("Command1"));
-    m_command1->setAutoDefault(false);
+    // The grid takes no input: Enter and Space press OK.
+    m_command1->setDefault(true);
     connect(m_command1, &QPushButton::clicked, this, &Form4::Command1Click);
 
     auto* layout = new QVBoxLayout(this);
@@ -55,6 +74,27 @@ Form4::Form4(QWidget* parent)
     layout->addWidget(m_datvv, 1);
     layout->addWidget(m_command1);
     setFixedSize(580, 440);
+}
+
+void Form4::preview(QWidget* owner, const QString& caption, const QString& query, const QVariantList& values)
+{
+    Recordset& rows = *ScheduleStore::DayRecordsets.at(ScheduleStore::PreviewSlot);
+    if (rows.State() == Recordset::adStateOpen)
+        rows.Close();
+    if (!query.isEmpty()) {
+        rows.Open(query, values, *ScheduleStore::ScheduleConnection);
+        // The engine's text order is not the order of the times for every stored form.
+        StoredTime::sortByTimeOfDay(rows, 1);
+    }
+    Form4* dayView = instance(owner ? owner->window() : nullptr);
+    dayView->Datvv()->setDataSource(&rows);
+    dayView->Datvv()->setCaption(caption);
+    dayView->centreOn(owner);
+    dayView->exec();
+    if (rows.State() == Recordset::adStateOpen) {
+        rows.Close();
+        dayView->Datvv()->setDataSource(&rows);
+    }
 }
 
 void Form4::centreOn(const QWidget* owner)

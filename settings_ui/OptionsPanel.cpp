@@ -1,13 +1,17 @@
 #include "settings_ui/OptionsPanel.h"
 
 #include "settings_ui/AutostartChoice.h"
+#include "settings_ui/ListChooser.h"
 #include "settings_ui/RingKeyFilter.h"
+#include "startup/BidiText.h"
 #include "startup/Controls.h"
 #include "startup/MessageBox.h"
 #include "startup/Module1.h"
 #include "startup/Settings.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -81,14 +85,13 @@ void OptionsPanel::buildControls()
     // Port and its test.
     m_frame4 = new QGroupBox(QStringLiteral("اختيار المنفذ الذي تم توصيل الجهاز الية"), this);
     m_frame4->setObjectName(QStringLiteral("Frame4"));
-    m_frame4->setToolTip(QStringLiteral("اغلب الأجهزة تحتوي على COM1 , COM2"));
-    m_combo1 = new QComboBox(m_frame4);
+    m_frame4->setToolTip(BidiText::isolated(QStringLiteral("اغلب الأجهزة تحتوي على COM1 , COM2")));
+    // Picking a port stores it at once, with the arrow keys too; a typed name stores nothing.
+    m_combo1 = new ListChooser(ListChooser::ArrowKeys::Pick, m_frame4);
     m_combo1->setObjectName(QStringLiteral("Combo1"));
-    m_combo1->setEditable(true);
-    m_combo1->setInsertPolicy(QComboBox::NoInsert);
     m_combo1->addItems({ QStringLiteral("COM1"), QStringLiteral("COM2") });
     m_combo1->lineEdit()->setLayoutDirection(Qt::LeftToRight);
-    connect(m_combo1, &QComboBox::activated, this,
+    connect(m_combo1, &ListChooser::picked, this,
             [this](int index) { Module1::Guarded([this, index] { Combo1Click(index); }); });
     m_command2 = new QPushButton(QStringLiteral("اختبار المنفذ"), m_frame4);
     m_command2->setObjectName(QStringLiteral("Command2"));
@@ -99,10 +102,9 @@ void OptionsPanel::buildControls()
     // Day preview chooser.
     m_frame5 = new QGroupBox(QStringLiteral("معاينة ترتيب الأوقات والحصص"), this);
     m_frame5->setObjectName(QStringLiteral("Frame5"));
-    m_combo2 = new QComboBox(m_frame5);
+    // The preview is modal: the arrow keys only move through the days, Enter or a click opens one.
+    m_combo2 = new ListChooser(ListChooser::ArrowKeys::Move, m_frame5);
     m_combo2->setObjectName(QStringLiteral("Combo2"));
-    m_combo2->setEditable(true);
-    m_combo2->setInsertPolicy(QComboBox::NoInsert);
     m_combo2->setEditText(ChooserText);
     auto* frame5Layout = new QHBoxLayout(m_frame5);
     frame5Layout->addWidget(m_combo2);
@@ -167,21 +169,90 @@ void OptionsPanel::buildControls()
     portRow->addWidget(m_frame4, 1);
     portRow->addWidget(m_frame5, 1);
     auto* layout = new QVBoxLayout(this);
+    // Close together, so that the whole tab shows without scrolling where the screen has room.
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->setSpacing(4);
     layout->addWidget(m_frame2);
     layout->addWidget(m_frame3);
     layout->addLayout(portRow);
     layout->addWidget(m_frame1);
+    layout->addWidget(buildSoundControls());
     layout->addStretch();
+}
+
+QGroupBox* OptionsPanel::buildSoundControls()
+{
+    auto* frame = new QGroupBox(QStringLiteral("الجرس عبر سماعات الكمبيوتر"), this);
+    frame->setObjectName(QStringLiteral("FrameSound"));
+    frame->setToolTip(
+        BidiText::isolated(QStringLiteral("لتشغيل الجرس عبر السماعات وحدها اختر للمنفذ الجهاز sound في الاعدادات")));
+    m_speakersToo = new QCheckBox(QStringLiteral("الرنين عبر السماعات ايضا"), frame);
+    m_speakersToo->setObjectName(QStringLiteral("SpeakersToo"));
+    connect(m_speakersToo, &QCheckBox::clicked, this, [](bool on) {
+        Module1::Guarded([on] {
+            if (Module1::SettingsLoaded)
+                Settings::write(Settings::SpeakersToo, on ? Settings::True : Settings::False);
+        });
+    });
+    m_soundFile = new QLineEdit(frame);
+    m_soundFile->setObjectName(QStringLiteral("SoundFileEdit"));
+    m_soundFile->setPlaceholderText(QStringLiteral("صوت الجرس المدمج في البرنامج"));
+    m_soundFile->setToolTip(BidiText::isolated(QStringLiteral("ملف صوت (WAV او OGG) يرن به الجرس عبر السماعات")));
+    m_soundFile->setLayoutDirection(Qt::LeftToRight);
+    connect(m_soundFile, &QLineEdit::editingFinished, this, [this] { storeSoundFile(m_soundFile->text()); });
+    auto* choose = new QPushButton(QStringLiteral("اختيار ملف صوت..."), frame);
+    choose->setObjectName(QStringLiteral("SoundFileButton"));
+    connect(choose, &QPushButton::clicked, this, &OptionsPanel::chooseSoundFile);
+    auto* builtIn = new QPushButton(QStringLiteral("الصوت المدمج"), frame);
+    builtIn->setObjectName(QStringLiteral("BuiltInSoundButton"));
+    connect(builtIn, &QPushButton::clicked, this, [this] { storeSoundFile(QString()); });
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(m_soundFile, 1);
+    fileRow->addWidget(choose);
+    fileRow->addWidget(builtIn);
+    auto* frameLayout = new QVBoxLayout(frame);
+    frameLayout->addWidget(m_speakersToo);
+    frameLayout->addLayout(fileRow);
+    return frame;
+}
+
+void OptionsPanel::chooseSoundFile()
+{
+    const QString path
+        = QFileDialog::getOpenFileName(window(), QStringLiteral("اختيار ملف صوت الجرس"), m_soundFile->text(),
+                                       QStringLiteral("ملفات الصوت (*.wav *.ogg *.oga *.mp3 *.flac)"));
+    if (!path.isEmpty())
+        storeSoundFile(path);
+}
+
+void OptionsPanel::storeSoundFile(const QString& path)
+{
+    m_soundFile->setText(path.trimmed());
+    Module1::Guarded([this] {
+        if (Module1::SettingsLoaded && Settings::read(Settings::SoundFile) != m_soundFile->text())
+            Settings::write(Settings::SoundFile, m_soundFile->text());
+    });
 }
 
 QString OptionsPanel::autostartEntry() const
 {
-    return Settings::readAutostart();
+    // The entry as it is: an account that may not change it still sees whether it is there.
+    return Settings::autostartAsInstalled();
 }
 
 void OptionsPanel::strrr()
 {
     (autostartEntry() == Module1::ExePath ? m_option1[0] : m_option1[1])->setChecked(true);
+    // Choosing would fail for an account that may not change the entry, and that failure would
+    // end the program and the day's bells: the option only shows the state, and says who sets it.
+    const bool mayChange = Settings::mayChangeAutostart();
+    const QString setBy
+        = mayChange ? QString() : BidiText::isolated(AutostartChoice::setByAdministrator(Module1::ExePath));
+    m_frame2->setToolTip(setBy);
+    for (QRadioButton* option : m_option1) {
+        option->setEnabled(mayChange);
+        option->setToolTip(setBy);
+    }
     (Settings::read(Settings::star1) == Settings::True ? m_option2[0] : m_option2[1])->setChecked(true);
     Settings::PortNumber = Settings::read(Settings::comm);
     m_combo1->setEditText(QStringLiteral("COM") + Settings::PortNumber);
@@ -189,6 +260,8 @@ void OptionsPanel::strrr()
     m_tim2edit->setText(Settings::read(Settings::modh));
     m_tim3edit->setText(Settings::read(Settings::ftrh));
     Settings::setRingCopies(m_tim1edit->text(), m_tim2edit->text(), m_tim3edit->text());
+    m_speakersToo->setChecked(Settings::read(Settings::SpeakersToo) == Settings::True);
+    m_soundFile->setText(Settings::read(Settings::SoundFile));
 }
 
 void OptionsPanel::Option1Click(int index)
@@ -246,16 +319,9 @@ bool OptionsPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress
         && (watched == m_tim1edit || watched == m_tim2edit || watched == m_tim3edit)) {
-        auto* key = static_cast<QKeyEvent*>(event);
         auto* box = static_cast<QLineEdit*>(watched);
-        if (key->key() == Qt::Key_Backspace)
-            return ringKeyPress(box, limitOf(box), QChar(RingKeyFilter::Backspace));
-        // Only typed characters are filtered; Enter, Tab, arrows and the editing shortcuts
-        // (copy, cut, paste, undo) keep their usual meaning.
-        const QString text = key->text();
-        const bool shortcut = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-        if (text.size() == 1 && text.at(0).isPrint() && !shortcut)
-            return ringKeyPress(box, limitOf(box), text.at(0));
+        if (const std::optional<QChar> typed = RingKeyFilter::characterOf(*static_cast<QKeyEvent*>(event)))
+            return ringKeyPress(box, limitOf(box), *typed);
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -2,10 +2,12 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class ListChooser;
 class QPushButton;
 class QRadioButton;
 
@@ -27,13 +29,17 @@ public:
 
     // The port test button and the day preview chooser; the settings window acts on them.
     QPushButton* Command2() const { return m_command2; }
-    QComboBox* Combo2() const { return m_combo2; }
+    ListChooser* Combo2() const { return m_combo2; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
+    // Beyond the panel's own frames: the bell through the PC's speakers.
+    QGroupBox* buildSoundControls();
+    void chooseSoundFile();
+    void storeSoundFile(const QString& path);
     void Option1Click(int index);
     void Option2Click(int index);
     void Combo1Click(int index);
@@ -47,14 +53,16 @@ private:
     QGroupBox* m_frame3 = nullptr;
     QRadioButton* m_option2[2] = {};
     QGroupBox* m_frame4 = nullptr;
-    QComboBox* m_combo1 = nullptr;
+    ListChooser* m_combo1 = nullptr;
     QPushButton* m_command2 = nullptr;
     QGroupBox* m_frame5 = nullptr;
-    QComboBox* m_combo2 = nullptr;
+    ListChooser* m_combo2 = nullptr;
     QGroupBox* m_frame1 = nullptr;
     QLineEdit* m_tim1edit = nullptr;
     QLineEdit* m_tim2edit = nullptr;
     QLineEdit* m_tim3edit = nullptr;
     QPushButton* m_comw33 = nullptr;
     QLabel* m_label3 = nullptr;
+    QCheckBox* m_speakersToo = nullptr;
+    QLineEdit* m_soundFile = nullptr;
 };

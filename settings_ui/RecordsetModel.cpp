@@ -2,10 +2,19 @@
 
 #include "schedule/AppError.h"
 #include "schedule/Recordset.h"
+#include "schedule/StoredTime.h"
 #include "settings_ui/TimeEntry.h"
+#include "startup/BidiText.h"
+
+#include <QColor>
 
 const QString RecordsetModel::TimeField = QStringLiteral("ta3");
 const QString RecordsetModel::MessageField = QStringLiteral("sw2");
+
+namespace {
+// The light red of the program's failure reports.
+const QColor NotATimeBackground(241, 192, 192);
+} // namespace
 
 RecordsetModel::RecordsetModel(QObject* parent)
     : QAbstractTableModel(parent)
@@ -83,13 +92,27 @@ QVariant RecordsetModel::data(const QModelIndex& index, int role) const
     if (!m_recordset || !index.isValid())
         return {};
     const QVariant stored = m_recordset->value(index.row(), index.column());
-    const bool isTime = index.column() == timeColumn();
+    const int time = timeColumn();
+    const bool isTime = index.column() == time;
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
         return isTime ? TimeEntry::display(stored) : (stored.isNull() ? QString() : stored.toString());
     case Qt::TextAlignmentRole:
         return isTime ? QVariant(Qt::AlignCenter) : QVariant();
+    case Qt::BackgroundRole:
+    case Qt::ToolTipRole: {
+        // A row whose stored time the bell cannot read stands out, so that it gets corrected.
+        const QVariant storedTime = time < 0 ? QVariant() : m_recordset->value(index.row(), time);
+        if (time < 0 || !StoredTime::isNotATime(storedTime))
+            return {};
+        if (role == Qt::BackgroundRole)
+            return NotATimeBackground;
+        return BidiText::isolated(
+            QStringLiteral("الوقت \"%1\" ليس وقتًا، فلا يرن الجرس في هذا السطر. صحّحه في وضع التعديل: اكتب "
+                           "الوقت مثل 7:30 أو 13:45، أو 1 ليبقى السطر بدون جرس.")
+                .arg(TimeEntry::display(storedTime)));
+    }
     default:
         return {};
     }
@@ -104,7 +127,7 @@ bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, in
     if (index.column() == timeColumn()) {
         const TimeEntry::Result entry = TimeEntry::parse(value.toString());
         if (entry.kind == TimeEntry::Kind::Refused) {
-            refuse(InvalidTimeError, entry.error);
+            refuse(InvalidTimeError, entry.error, index, value);
             return false;
         }
         stored = entry.value;
@@ -127,16 +150,19 @@ bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, in
         m_recordset->CancelUpdate();
         refuse(WriteRefusedError,
                QStringLiteral("لم يتم حفظ التغيير في ملف الجدول:\n%1\nبقيت القيمة المحفوظة كما كانت.")
-                   .arg(error.description()));
+                   .arg(error.description()),
+               index, value);
         return false;
     }
     Q_EMIT dataChanged(index, index, { Qt::DisplayRole, Qt::EditRole });
     return true;
 }
 
-void RecordsetModel::refuse(qint16 number, const QString& text)
+void RecordsetModel::refuse(qint16 number, const QString& text, const QModelIndex& cell, const QVariant& typed)
 {
     m_errorText = text;
+    m_refusedCell = cell;
+    m_refusedText = typed.toString();
     Q_EMIT dataError(number);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QMap>
+#include <QPersistentModelIndex>
 #include <QString>
 
 class Recordset;
@@ -41,8 +42,10 @@ public:
     // The column of the bell time, or -1.
     int timeColumn() const;
 
-    // The text of the last refusal.
+    // The text of the last refusal, the cell refused and what was typed into it.
     const QString& errorText() const { return m_errorText; }
+    QModelIndex refusedCell() const { return m_refusedCell; }
+    const QString& refusedText() const { return m_refusedText; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -56,11 +59,13 @@ Q_SIGNALS:
 
 private:
     QString fieldName(int column) const;
-    void refuse(qint16 number, const QString& text);
+    void refuse(qint16 number, const QString& text, const QModelIndex& cell, const QVariant& typed);
 
     Recordset* m_recordset = nullptr;
     bool m_allowUpdate = false;
     QMap<int, bool> m_locked;
     QMap<int, QString> m_captions;
     QString m_errorText;
+    QPersistentModelIndex m_refusedCell;
+    QString m_refusedText;
 };

@@ -1,5 +1,7 @@
 #include "settings_ui/TimeEntry.h"
 
+#include "settings_ui/TypedDigit.h"
+
 #include <QDateTime>
 #include <QStringList>
 #include <QTime>
@@ -10,10 +12,9 @@ QString asciiDigits(const QString& part)
 {
     QString digits;
     for (const QChar c : part) {
-        const int value = c.digitValue();
-        if (value < 0)
+        if (TypedDigit::value(c) < 0)
             return {};
-        digits.append(QLatin1Char(static_cast<char>('0' + value)));
+        digits.append(TypedDigit::ascii(c));
     }
     return digits;
 }

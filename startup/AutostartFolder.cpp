@@ -1,5 +1,7 @@
 #include "startup/AutostartFolder.h"
 
+#include "startup/Account.h"
+#include "startup/BuildSettings.h"
 #include "startup/RegistryStore.h"
 
 #include <QDir>
@@ -79,7 +81,7 @@ bool AutostartFolder::writable()
             return false;
         dir = parent;
     }
-    return dir.isDir() && dir.isWritable();
+    return dir.isDir() && Account::mayWrite(dir.absoluteFilePath());
 }
 
 bool AutostartFolder::isValidName(const QString& name)
@@ -162,13 +164,19 @@ bool AutostartFolder::write(const QString& name, const QString& command, QString
         *problem = QStringLiteral("تعذر إنشاء المجلد %1").arg(folder());
         return false;
     }
-    const QString entry = QStringLiteral("[Desktop Entry]\n"
-                                         "Type=Application\n"
-                                         "Name=%1\n"
-                                         "Exec=%2\n"
-                                         "Terminal=false\n"
-                                         "X-GNOME-Autostart-enabled=true\n")
-                              .arg(escapeString(name), execValue(command));
+    // The program's own entry shows in the session's start-up list under the menu entry's name
+    // and icon; any other keeps its value name.
+    const bool own = name == QLatin1String(ZORVAT_PROGRAM_NAME);
+    QString entry = QStringLiteral("[Desktop Entry]\n"
+                                   "Type=Application\n"
+                                   "Name=%1\n")
+                        .arg(escapeString(own ? QString::fromUtf8(ZORVAT_APP_TITLE) : name));
+    if (own)
+        entry += QStringLiteral("Icon=%1\n").arg(QLatin1String(ZORVAT_PROGRAM_NAME));
+    entry += QStringLiteral("Exec=%1\n"
+                            "Terminal=false\n"
+                            "X-GNOME-Autostart-enabled=true\n")
+                 .arg(execValue(command));
     return RegistryStore::writeAtomically(entryPath(name), entry.toUtf8(), problem);
 }
 

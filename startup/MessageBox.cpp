@@ -1,12 +1,17 @@
 #include "startup/MessageBox.h"
 
-#include <QGuiApplication>
+#include "startup/BidiText.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
 #include <QQueue>
 
 namespace {
 bool answerInAdvance = false;
 QQueue<QMessageBox::StandardButton> answers;
 QList<MessageBox::Request> requests;
+std::function<void(QMessageBox&)> liveUser;
 
 QMessageBox::Icon toQt(MessageBox::Icon icon)
 {
@@ -35,16 +40,32 @@ QMessageBox::StandardButton firstButton(QMessageBox::StandardButtons buttons)
     return QMessageBox::NoButton;
 }
 
+// The window a box speaks for: the parent's window, else the window the user is working in.
+QWidget* ownerFor(QWidget* parent)
+{
+    if (parent)
+        return parent->window();
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
 void prepare(QMessageBox& box, const MessageBox::Request& request)
 {
     box.setIcon(toQt(request.icon));
     box.setWindowTitle(request.title);
-    box.setText(request.text);
-    box.setStandardButtons(request.buttons);
-    box.setLayoutDirection(request.reading == MessageBox::Reading::RightToLeft ? Qt::RightToLeft
-                                                                               : QGuiApplication::layoutDirection());
     box.setTextFormat(Qt::PlainText);
-    box.setStyleSheet(QStringLiteral("QLabel { qproperty-alignment: 'AlignRight | AlignVCenter'; }"));
+    box.setText(BidiText::isolated(request.text));
+    box.setStandardButtons(request.buttons);
+    if (request.defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(request.defaultButton);
+    box.setLayoutDirection(Qt::RightToLeft);
+    // In a right-to-left box Qt mirrors a plain right alignment to the left edge: the right edge
+    // is asked for as an absolute one.
+    const Qt::Alignment edge
+        = request.reading == MessageBox::Reading::RightToLeft ? Qt::AlignAbsolute | Qt::AlignRight : Qt::AlignLeading;
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        label->setAlignment(edge | Qt::AlignVCenter);
 }
 } // namespace
 
@@ -52,10 +73,22 @@ QMessageBox::StandardButton MessageBox::show(QWidget* parent, const Request& req
 {
     if (answerInAdvance) {
         requests.append(request);
-        return answers.isEmpty() ? firstButton(request.buttons) : answers.dequeue();
+        if (!liveUser)
+            return answers.isEmpty() ? firstButton(request.buttons) : answers.dequeue();
     }
-    QMessageBox box(parent);
+    QMessageBox box(ownerFor(parent));
     prepare(box, request);
+    if (liveUser) {
+        QPointer<QMessageBox> live(&box);
+        QMetaObject::invokeMethod(
+            &box,
+            [live] {
+                liveUser(*live);
+                if (live && live->isVisible())
+                    live->reject();
+            },
+            Qt::QueuedConnection);
+    }
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -65,7 +98,7 @@ QMessageBox* MessageBox::showModeless(QWidget* parent, const Request& request, b
         requests.append(request);
         return nullptr;
     }
-    auto* box = new QMessageBox(parent);
+    auto* box = new QMessageBox(ownerFor(parent));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     prepare(*box, request);
@@ -86,6 +119,7 @@ void MessageBox::setAnswerInAdvance(bool on)
     answerInAdvance = on;
     answers.clear();
     requests.clear();
+    liveUser = nullptr;
 }
 
 void MessageBox::queueAnswer(QMessageBox::StandardButton answer)
@@ -101,4 +135,9 @@ const QList<MessageBox::Request>& MessageBox::shown()
 void MessageBox::clearShown()
 {
     requests.clear();
+}
+
+void MessageBox::setLiveUser(std::function<void(QMessageBox& box)> user)
+{
+    liveUser = std::move(user);
 }

@@ -4,7 +4,9 @@
 #include "schedule/Clock.h"
 #include "schedule/DaySlots.h"
 #include "schedule/ScheduleStore.h"
+#include "startup/Account.h"
 #include "startup/BuildSettings.h"
+#include "startup/DesktopLook.h"
 #include "startup/MessageBox.h"
 #include "startup/RegistryStore.h"
 #include "startup/Settings.h"
@@ -13,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLockFile>
+#include <QTextStream>
 #include <QWidget>
 
 const QString Module1::AppTitle = QString::fromUtf8(ZORVAT_APP_TITLE);
@@ -51,6 +54,23 @@ void prepareScheduleStore()
     ScheduleStore::OpenScheduleConnection();
 }
 
+// Said once, as the values are stored from now on, and without waiting for an answer, so that a
+// timer window opened at logon watches for the bells meanwhile.
+void reportFilledValues(const QList<const Settings::Value*>& filled)
+{
+    if (filled.isEmpty())
+        return;
+    QStringList lines;
+    for (const Settings::Value* value : filled)
+        lines.append(QStringLiteral("%1 (%2) = %3").arg(value->label, value->name, value->firstRunDefault));
+    MessageBox::showModeless(
+        nullptr,
+        { QStringLiteral("لم تكن هذه الإعدادات محفوظة في ملف الإعدادات %1، فحفظ البرنامج لها قيمها "
+                         "الأولى:\n%2\nيمكنك تغييرها من صفحة الخيارات في نافذة الأعدادات.")
+              .arg(RegistryStore::filePath(), lines.join(QLatin1Char('\n'))),
+          Module1::AppTitle, MessageBox::Icon::Information });
+}
+
 void showWindow(void (StartWindows::*show)())
 {
     if (windows)
@@ -61,7 +81,9 @@ void showWindow(void (StartWindows::*show)())
 int Module1::Run(StartWindows& startWindows)
 {
     QApplication::setLayoutDirection(Qt::RightToLeft);
-    QApplication::setApplicationDisplayName(AppTitle);
+    DesktopLook::apply();
+    // No display name: the platform would append it to every window title, and the titles are
+    // exactly the windows' own. The program's name shows in the menu entry and the about box.
     // Windows replace one another (the ring window hides the timer window); the program ends
     // only when the user asks for it.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -79,6 +101,7 @@ int Module1::Main(StartWindows& startWindows)
         MessageBox::show(nullptr, QStringLiteral("لا يمكن تشغيل اكثر من نسخة للبرنامج, يوجد نسخة اخرى تعمل"), AppTitle);
         return AlreadyRunning;
     }
+    startWindows.startServices();
 
     const QDateTime now = Clock::currentDateTime();
     TodayDate = locale().toString(now.date(), QLocale::ShortFormat);
@@ -92,14 +115,10 @@ int Module1::Main(StartWindows& startWindows)
         const RegistryValue marker
             = Settings::Registry->GetValue(clsRegistry::HKEY_LOCAL_MACHINE, Settings::Key, Settings::Test.name);
         if (marker.equalsZero()) {
-            Settings::Registry->CreateKey(clsRegistry::HKEY_LOCAL_MACHINE, Settings::Key);
-            for (const Settings::Value* value : { &Settings::Test, &Settings::star1, &Settings::comm })
-                Settings::write(*value, value->firstRunDefault);
-            Settings::writeAutostart(ExePath);
-            for (const Settings::Value* value : { &Settings::adad, &Settings::modh, &Settings::ftrh })
-                Settings::write(*value, value->firstRunDefault);
+            Settings::writeFirstRun(ExePath);
             ShowSettingsFirstRun();
         } else {
+            reportFilledValues(Settings::fillMissingValues());
             const QString startWithTimer = Settings::read(Settings::star1);
             Settings::refreshCopies();
             if (startWithTimer == Settings::True)
@@ -153,8 +172,20 @@ void Module1::Guarded(const std::function<void()>& handler)
 void Module1::ShowError(const AppError& error)
 {
     QString text = QStringLiteral("خطأ رقم %1\n%2").arg(error.number()).arg(error.description());
+    // Every account starts the program at logon; one outside the group that shares the settings
+    // learns that it is not meant to, and who can change that.
+    const QString group = Account::groupOf(RegistryStore::folder());
+    if (error.number() == clsRegistry::SetValueError && !group.isEmpty() && group != QLatin1String("root")
+        && !Account::isMemberOf(group))
+        text = QStringLiteral("لا يُسمح لهذا الحساب (%1) بتشغيل جرس المدرسة: ليس عضوًا في المجموعة %2.\n"
+                              "اطلب من مسؤول الجهاز أن يضيفه إليها بالأمر التالي، ثم اخرج من الجلسة وادخل من جديد:\n"
+                              "sudo adduser %1 %2\n\n")
+                   .arg(Account::name(), group)
+            + text;
     if (!error.detail().isEmpty())
         text += QStringLiteral("\n\n") + error.detail();
+    // Also where a terminal, or the session's log of a start at logon, keeps it.
+    QTextStream(stderr) << "zorvat: " << text << Qt::endl;
     MessageBox::show(nullptr, text, AppTitle, MessageBox::Icon::Critical);
 }
 

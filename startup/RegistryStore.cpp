@@ -1,10 +1,16 @@
 #include "startup/RegistryStore.h"
 
+#include "startup/Account.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
+
+namespace {
+std::function<void()> afterWrite;
+} // namespace
 
 QString RegistryStore::folder()
 {
@@ -19,25 +25,44 @@ QString RegistryStore::filePath()
 
 RegistryStore::Status RegistryStore::load(RegistryFile* file, QString* problem)
 {
-    QFile input(filePath());
-    if (!input.exists()) {
+    const QFileInfo info(filePath());
+    if (!info.exists()) {
         *file = RegistryFile();
         return Status::Missing;
     }
+    if (!info.isFile()) {
+        *problem = info.isDir() ? QStringLiteral("مجلد وليس ملفًا") : QStringLiteral("ليس ملفًا عاديًا");
+        return Status::NotAFile;
+    }
+    QFile input(info.filePath());
     if (!input.open(QIODevice::ReadOnly)) {
         *problem = input.errorString();
         return Status::Unreadable;
     }
-    if (!RegistryFile::parse(input.readAll(), file, problem))
+    // Read one byte past the limit, so that a file that grew meanwhile is still refused.
+    const QByteArray data = input.read(RegistryFile::MaxFileSize + 1);
+    if (data.size() > RegistryFile::MaxFileSize) {
+        *problem
+            = QStringLiteral("حجمه أكبر من %1 بايت، وملف الإعدادات لا يبلغ هذا الحجم").arg(RegistryFile::MaxFileSize);
+        return Status::Damaged;
+    }
+    if (!RegistryFile::parse(data, file, problem))
         return Status::Damaged;
     return Status::Ok;
+}
+
+bool RegistryStore::fileIsEmpty()
+{
+    const QFileInfo info(filePath());
+    return info.isFile() && info.size() == 0;
 }
 
 bool RegistryStore::writable()
 {
     const QFileInfo dir(folder());
     const QFileInfo file(filePath());
-    return dir.isDir() && dir.isWritable() && (!file.exists() || (file.isFile() && file.isWritable()));
+    return dir.isDir() && Account::mayWrite(dir.absoluteFilePath())
+        && (!file.exists() || (file.isFile() && Account::mayWrite(file.absoluteFilePath())));
 }
 
 RegistryStore::WriteResult RegistryStore::update(const std::function<bool(RegistryFile&)>& change, QString* problem)
@@ -53,12 +78,17 @@ RegistryStore::WriteResult RegistryStore::update(const std::function<bool(Regist
     const Status status = load(&document, problem);
     if (status == Status::Damaged)
         return WriteResult::Damaged;
-    if (status == Status::Unreadable)
+    if (status == Status::Unreadable || status == Status::NotAFile)
         return WriteResult::Failed;
     if (!change(document))
         return WriteResult::Unchanged;
 
-    return writeAtomically(filePath(), document.serialize(), problem) ? WriteResult::Written : WriteResult::Failed;
+    const QByteArray data = document.serialize();
+    if (data.size() > RegistryFile::MaxFileSize) {
+        *problem = QStringLiteral("كان الملف سيزيد على %1 بايت").arg(RegistryFile::MaxFileSize);
+        return WriteResult::Failed;
+    }
+    return writeAtomically(filePath(), data, problem) ? WriteResult::Written : WriteResult::Failed;
 }
 
 bool RegistryStore::writeAtomically(const QString& path, const QByteArray& data, QString* problem)
@@ -83,5 +113,12 @@ bool RegistryStore::writeAtomically(const QString& path, const QByteArray& data,
         *problem = output.errorString();
         return false;
     }
+    if (afterWrite)
+        afterWrite();
     return true;
+}
+
+void RegistryStore::setAfterWrite(std::function<void()> hook)
+{
+    afterWrite = std::move(hook);
 }

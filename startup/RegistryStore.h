@@ -15,6 +15,7 @@ public:
         Ok,
         Missing,
         Damaged,
+        NotAFile, // a folder or another kind of file stands in its place
         Unreadable
     };
 
@@ -22,7 +23,10 @@ public:
     static QString filePath();
 
     // Reads the store; a missing file reads as an empty store. `problem` says what is wrong.
+    // A file larger than RegistryFile::MaxFileSize is damaged.
     static Status load(RegistryFile* file, QString* problem);
+    // The file is there and holds nothing: no store the program wrote looks like that.
+    static bool fileIsEmpty();
     // Full access: this process may replace the file.
     static bool writable();
 
@@ -40,4 +44,8 @@ public:
 
     // Replaces the file at `path` with `data` in one step, or leaves it as it was and says why.
     static bool writeAtomically(const QString& path, const QByteArray& data, QString* problem);
+
+    // Test seam: called after each file replaced here (the settings file or an autostart
+    // entry), where a test stops a run as if the process had been killed between two writes.
+    static void setAfterWrite(std::function<void()> hook);
 };

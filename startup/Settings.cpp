@@ -1,8 +1,12 @@
 #include "startup/Settings.h"
 
 #include "schedule/AppError.h"
+#include "startup/AutostartFolder.h"
+#include "startup/BuildSettings.h"
 #include "startup/RegistryStore.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QStringList>
@@ -10,16 +14,24 @@
 const QString Settings::Key = QStringLiteral("Software\\Zorvat");
 const QString Settings::PortsKey = QStringLiteral("Software\\Zorvat\\Ports");
 const QString Settings::RunKey = QStringLiteral("\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run");
-const QString Settings::AutostartValue = QStringLiteral("zorvat");
+const QString Settings::AutostartValue = QStringLiteral(ZORVAT_PROGRAM_NAME);
 const QString Settings::True = QStringLiteral("True");
 const QString Settings::False = QStringLiteral("False");
 
-const Settings::Value Settings::Test { QStringLiteral("Test"), QStringLiteral("ddd") };
-const Settings::Value Settings::star1 { QStringLiteral("star1"), QStringLiteral("False") };
-const Settings::Value Settings::comm { QStringLiteral("comm"), QStringLiteral("1") };
-const Settings::Value Settings::adad { QStringLiteral("adad"), QStringLiteral("3") };
-const Settings::Value Settings::modh { QStringLiteral("modh"), QStringLiteral("20") };
-const Settings::Value Settings::ftrh { QStringLiteral("ftrh"), QStringLiteral("50") };
+const Settings::Value Settings::Test { QStringLiteral("Test"), QStringLiteral("ddd"),
+                                       QStringLiteral("علامة التشغيل الأول") };
+const Settings::Value Settings::star1 { QStringLiteral("star1"), QStringLiteral("False"),
+                                        QStringLiteral("اظهار نافذة المؤقت عند تشغيل البرنامج") };
+const Settings::Value Settings::comm { QStringLiteral("comm"), QStringLiteral("1"), QStringLiteral("رقم المنفذ COM") };
+const Settings::Value Settings::adad { QStringLiteral("adad"), QStringLiteral("3"),
+                                       QStringLiteral("عدد مرات التشغيل") };
+const Settings::Value Settings::modh { QStringLiteral("modh"), QStringLiteral("20"),
+                                       QStringLiteral("مدة التشغيلة الواحدة") };
+const Settings::Value Settings::ftrh { QStringLiteral("ftrh"), QStringLiteral("50"),
+                                       QStringLiteral("الفترة بين كل تشغيلة واخرى") };
+const Settings::Value Settings::SpeakersToo { QStringLiteral("SpeakersToo"), QStringLiteral("False"),
+                                              QStringLiteral("الرنين عبر السماعات ايضا") };
+const Settings::Value Settings::SoundFile { QStringLiteral("SoundFile"), QString(), QStringLiteral("ملف صوت الجرس") };
 
 std::unique_ptr<clsRegistry> Settings::Registry;
 namespace {
@@ -54,6 +66,16 @@ QString Settings::readAutostart()
     return registry().GetValue(clsRegistry::HKEY_LOCAL_MACHINE, RunKey, AutostartValue).toText();
 }
 
+QString Settings::autostartAsInstalled()
+{
+    return AutostartFolder::read(AutostartValue).value_or(QString());
+}
+
+bool Settings::mayChangeAutostart()
+{
+    return AutostartFolder::writable();
+}
+
 void Settings::writeAutostart(const QString& command)
 {
     registry().SetValue(clsRegistry::HKEY_LOCAL_MACHINE, RunKey, AutostartValue, command);
@@ -62,6 +84,46 @@ void Settings::writeAutostart(const QString& command)
 bool Settings::deleteAutostart()
 {
     return registry().DeleteValue(clsRegistry::HKEY_LOCAL_MACHINE, RunKey, AutostartValue);
+}
+
+void Settings::writeFirstRun(const QString& exePath)
+{
+    const QString setup = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("zorvat-setup"));
+    if (RegistryStore::fileIsEmpty() && AutostartFolder::read(AutostartValue)) {
+        throw AppError(clsRegistry::GetValueError, QStringLiteral("clsRegistry"), QStringLiteral("GetValue"),
+                       QStringLiteral("ملف الإعدادات %1 فارغ، مع أن البرنامج مُعدّ على هذا الجهاز (مدخل التشغيل "
+                                      "التلقائي موجود في %2). لم يكتب البرنامج فوقه شيئًا: استرجع نسخة سليمة من "
+                                      "الملف، أو احذفه ليكتب البرنامج الإعدادات الأولى، أو اطلب من مدير الجهاز "
+                                      "تشغيل الأمر: sudo %3")
+                           .arg(RegistryStore::filePath(), AutostartFolder::folder(), setup));
+    }
+    // Where the settings file cannot be written either, the first write below says so.
+    if (RegistryStore::writable() && !AutostartFolder::writable()) {
+        throw AppError(clsRegistry::SetValueError, QStringLiteral("clsRegistry"), QStringLiteral("SetValue"),
+                       QStringLiteral("لا يستطيع هذا الحساب كتابة مدخل التشغيل التلقائي في %1، فلم يكتب البرنامج "
+                                      "إعداداته الأولى. اطلب من مدير الجهاز تشغيل الأمر: sudo %2")
+                           .arg(AutostartFolder::folder(), setup));
+    }
+    registry().CreateKey(clsRegistry::HKEY_LOCAL_MACHINE, Key);
+    for (const Value* value : { &star1, &comm })
+        write(*value, value->firstRunDefault);
+    writeAutostart(exePath);
+    for (const Value* value : { &adad, &modh, &ftrh, &Test })
+        write(*value, value->firstRunDefault);
+}
+
+QList<const Settings::Value*> Settings::fillMissingValues()
+{
+    QList<const Value*> filled;
+    for (const Value* value : { &adad, &modh, &ftrh, &comm }) {
+        if (!registry().GetValue(clsRegistry::HKEY_LOCAL_MACHINE, Key, value->name).isEmpty())
+            continue;
+        write(*value, value->firstRunDefault);
+        // A value of a type the store keeps as it is stays unreadable: nothing to report.
+        if (read(*value) == value->firstRunDefault)
+            filled.append(value);
+    }
+    return filled;
 }
 
 void Settings::refreshCopies()

@@ -2,6 +2,7 @@
 
 #include "startup/clsRegistry.h"
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -17,6 +18,8 @@ public:
     {
         QString name;
         QString firstRunDefault;
+        // What the value is, in the words of the options panel, for messages about it.
+        QString label;
     };
 
     // Software\Zorvat under the machine-wide root.
@@ -37,6 +40,11 @@ public:
     static const Value adad;
     static const Value modh;
     static const Value ftrh;
+    // Beyond the first-run values (absent in older stores, which reads as off and empty): ring
+    // through the PC's speakers too, beside the device ("True"/"False"), and the sound file the
+    // speakers play (empty: the built-in bell).
+    static const Value SpeakersToo;
+    static const Value SoundFile;
 
     // The single registry object (created by the start-up; made on first use where a tool or a
     // test reads settings without it).
@@ -54,10 +62,26 @@ public:
     // Raises 11001 when the key cannot be opened.
     static void write(const Value& value, const QVariant& content);
 
-    // The autostart entry's command; empty when there is none.
+    // The autostart entry's command; empty when there is none, and also when this account may
+    // not change it (the registry layer opens with full access only).
     static QString readAutostart();
+    // The command of the machine's autostart entry as it is, whether or not this account may
+    // change it; empty when there is none.
+    static QString autostartAsInstalled();
+    // Whether this account may add or remove the autostart entry.
+    static bool mayChangeAutostart();
     static void writeAutostart(const QString& command);
     static bool deleteAutostart();
+
+    // The first run's writes: the defaults and the autostart entry first, the marker Test last,
+    // so that a run stopped part way leaves a store that the next start takes for a first run
+    // again. Before anything is written it raises the error a write would meet part way: an
+    // autostart folder this account may not change, or an empty settings file on a machine
+    // where the program was set up (its autostart entry is there).
+    static void writeFirstRun(const QString& exePath);
+    // The ring values and the port that a store with its marker cannot give (absent, or stored
+    // so that they read as nothing), written with their first-run defaults; the values written.
+    static QList<const Value*> fillMissingValues();
 
     // RingCount, RingLength, RingGap and PortNumber from the stored adad, modh, ftrh and comm.
     // Raises AppError when the store is damaged.

@@ -6,6 +6,9 @@ class StartWindows
 {
 public:
     virtual ~StartWindows() = default;
+    // This process is the one running program (it holds the single-instance lock): what serves
+    // the whole machine starts here, before the first window.
+    virtual void startServices() { }
     // The settings window, on the tab of the current day slot.
     virtual void showSettingsWindow() = 0;
     // The timer window.

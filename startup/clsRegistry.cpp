@@ -63,6 +63,13 @@ QString damagedDetail(const QString& problem)
         .arg(RegistryStore::filePath(), problem);
 }
 
+QString notAFileDetail(const QString& what)
+{
+    return QStringLiteral("في مكان ملف الإعدادات %1 %2، فلا يستطيع البرنامج قراءة الإعدادات ولا حفظها. "
+                          "لم يغيّر البرنامج شيئًا: انقله أو احذفه، ثم شغّل البرنامج من جديد.")
+        .arg(RegistryStore::filePath(), what);
+}
+
 QString noAccessDetail()
 {
     return QStringLiteral("لا يمكن الكتابة في ملف الإعدادات %1. تأكد من وجود المجلد %2 ومن أن لك صلاحية الكتابة فيه.")
@@ -83,13 +90,16 @@ void raiseIfNotWritten(RegistryStore::WriteResult result, long number, const cha
         raise(number, operation, writeFailedDetail(RegistryStore::filePath(), problem));
 }
 
-// Loads the store for a reading operation; a damaged file is a fault of that operation.
+// Loads the store for a reading operation; a damaged file, or something else in its place, is
+// a fault of that operation.
 bool loadForReading(RegistryFile* file, long number, const char* operation)
 {
     QString problem;
     const RegistryStore::Status status = RegistryStore::load(file, &problem);
     if (status == RegistryStore::Status::Damaged)
         raise(number, operation, damagedDetail(problem));
+    if (status == RegistryStore::Status::NotAFile)
+        raise(number, operation, notAFileDetail(problem));
     return status != RegistryStore::Status::Unreadable && RegistryStore::writable();
 }
 

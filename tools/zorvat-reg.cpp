@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <optional>
 
@@ -61,8 +62,9 @@ const char* const UsageText
       "يقرأ إعدادات برنامج الجرس ويغيّرها. المفتاح KEY يُكتب مع البادئة HKLM\\ أو بدونها،\n"
       "وبين علامتي تنصيص لأن الشرطة المائلة العكسية لها معنى في سطر الأوامر.\n"
       "Reads and changes the bell program's settings. KEY is a key of the machine-wide\n"
-      "settings, with or without the HKLM\\ (or HKEY_LOCAL_MACHINE\\) prefix; quote it, since\n"
-      "the shell treats backslashes specially (/ may stand for \\).\n"
+      "settings, with or without the HKLM\\ (or HKEY_LOCAL_MACHINE\\) prefix, under one of the\n"
+      "root's own keys (SOFTWARE, SYSTEM, ...); quote it, since the shell treats backslashes\n"
+      "specially (/ may stand for \\).\n"
       "\n"
       "  /v NAME   the value            /d DATA   its data\n"
       "  /t TYPE   REG_SZ (text, the default) or REG_DWORD (a number, decimal or 0x hex)\n"
@@ -98,6 +100,7 @@ enum class DataType
 struct Arguments
 {
     Command command = Command::Query;
+    QString givenKey;
     QString keyPath; // below HKEY_LOCAL_MACHINE, without a leading backslash
     std::optional<QString> valueName;
     std::optional<QString> data;
@@ -116,6 +119,30 @@ struct Problem
 bool isRunKey(const QString& path)
 {
     return RegistryFile::samePath(path, clsRegistry::RunKeyPath);
+}
+
+// The keys right under the machine root; no other key can be made there.
+bool underMachineKey(const QString& path)
+{
+    static const QStringList machineKeys
+        = { QStringLiteral("HARDWARE"), QStringLiteral("SAM"), QStringLiteral("SECURITY"), QStringLiteral("SOFTWARE"),
+            QStringLiteral("SYSTEM") };
+    return path.isEmpty() || machineKeys.contains(path.section(QLatin1Char('\\'), 0, 0), Qt::CaseInsensitive);
+}
+
+// A key outside those is, nearly always, a root the shell or a typing mistake has mangled.
+Problem outsideMachineKeys(const QString& given)
+{
+    return Problem {
+        QStringLiteral("المفتاح %1 ليس تحت HKLM\\SOFTWARE ولا تحت غيره من مفاتيح الجذر (HARDWARE و SAM و SECURITY "
+                       "و SYSTEM). إن كتبته بلا علامتي تنصيص فقد حذف سطر الأوامر الشرطات المائلة العكسية: اكتبه "
+                       "بين علامتي تنصيص مفردتين، مثل 'HKLM\\Software\\Zorvat'.")
+            .arg(given),
+        QStringLiteral("%1 is not under HKLM\\SOFTWARE or another key of the machine root (HARDWARE, SAM, "
+                       "SECURITY, SYSTEM). Without quotes the shell removes the backslashes: put the key in single "
+                       "quotes, such as 'HKLM\\Software\\Zorvat'.")
+            .arg(given)
+    };
 }
 
 QString displayKey(const QString& path)
@@ -196,6 +223,7 @@ std::optional<Problem> parseArguments(const QStringList& args, Arguments* parsed
     if (args.size() < 2 || switches.contains(switchName(args.at(1))))
         return Problem { QStringLiteral("المفتاح ناقص: يأتي مباشرة بعد %1.").arg(operation),
                          QStringLiteral("the key is missing: it comes right after %1.").arg(operation) };
+    parsed->givenKey = args.at(1);
     if (const auto problem = parseKey(args.at(1), &parsed->keyPath))
         return problem;
 
@@ -255,6 +283,8 @@ std::optional<Problem> parseArguments(const QStringList& args, Arguments* parsed
                                  QStringLiteral("the value name holds a control character (such as a newline).") };
         }
     }
+    if (adding && !underMachineKey(parsed->keyPath))
+        return outsideMachineKeys(parsed->givenKey);
     if (parsed->keyPath.isEmpty() && parsed->command != Command::Query)
         return Problem { QStringLiteral("اذكر مفتاحًا تحت HKLM، مثل HKLM\\Software\\Zorvat."),
                          QStringLiteral("name a key under HKLM, such as HKLM\\Software\\Zorvat.") };
@@ -329,6 +359,11 @@ std::optional<ExitStatus> checkAccess(const Arguments& args, RegistryFile* snaps
                            "good copy.")
                 .arg(RegistryStore::filePath(), problem));
         return StoreFault;
+    case RegistryStore::Status::NotAFile:
+        say(QStringLiteral("في مكان ملف الإعدادات %1 %2؛ تُرك كما هو.").arg(RegistryStore::filePath(), problem),
+            QStringLiteral("the settings file %1 is not a file (%2); it was left as it is.")
+                .arg(RegistryStore::filePath(), problem));
+        return StoreFault;
     case RegistryStore::Status::Unreadable:
         say(QStringLiteral("تعذرت قراءة ملف الإعدادات %1 (%2).").arg(RegistryStore::filePath(), problem),
             QStringLiteral("cannot read the settings file %1 (%2).").arg(RegistryStore::filePath(), problem));
@@ -371,74 +406,130 @@ QString oneLine(QString text)
     return text.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
 }
 
-void printValue(const QString& name, const RegistryValue& value)
+QString typeName(const RegistryFile::Value& value)
 {
-    QString type;
-    QString data;
-    switch (value.kind()) {
-    case RegistryValue::Kind::Text:
-        type = QStringLiteral("REG_SZ");
-        data = oneLine(value.toText());
+    static const char* const otherTypes[] = { "REG_NONE",
+                                              "REG_SZ",
+                                              "REG_EXPAND_SZ",
+                                              "REG_BINARY",
+                                              "REG_DWORD",
+                                              "REG_DWORD_BIG_ENDIAN",
+                                              "REG_LINK",
+                                              "REG_MULTI_SZ",
+                                              "REG_RESOURCE_LIST",
+                                              "REG_FULL_RESOURCE_DESCRIPTOR",
+                                              "REG_RESOURCE_REQUIREMENTS_LIST",
+                                              "REG_QWORD" };
+    switch (value.type) {
+    case RegistryFile::Value::Type::Text:
+        return QStringLiteral("REG_SZ");
+    case RegistryFile::Value::Type::DWord:
+        return QStringLiteral("REG_DWORD");
+    case RegistryFile::Value::Type::Binary:
+        return QStringLiteral("REG_BINARY");
+    case RegistryFile::Value::Type::Other:
         break;
-    case RegistryValue::Kind::Long:
-        type = QStringLiteral("REG_DWORD");
-        data = QStringLiteral("0x%1").arg(static_cast<quint32>(value.toText().toLongLong()), 0, 16);
-        break;
-    case RegistryValue::Kind::Byte:
-        type = QStringLiteral("REG_BINARY");
-        data = QStringLiteral("%1").arg(value.toText().toUInt(), 2, 16, QLatin1Char('0'));
-        break;
-    case RegistryValue::Kind::Integer0:
-        type = QStringLiteral("REG_BINARY");
-        data = QStringLiteral("(more than 4 bytes; the program reads 0)");
-        break;
-    case RegistryValue::Kind::Empty:
-        return;
     }
-    out() << "    " << name << "    " << type << "    " << data << '\n';
+    if (value.otherType >= 0 && value.otherType < static_cast<int>(std::size(otherTypes)))
+        return QString::fromLatin1(otherTypes[value.otherType]);
+    return QStringLiteral("hex(%1)").arg(value.otherType, 0, 16);
 }
 
-ExitStatus query(const clsRegistry& registry, const Arguments& args, const RegistryFile& snapshot)
+// Where the program reads a stored value otherwise than it is listed, a note that says so.
+QString programReading(const RegistryFile::Value& value)
 {
-    const bool run = isRunKey(args.keyPath);
+    if (value.name.toUtf8().size() > MaxTextBytes)
+        return QStringLiteral("(name longer than %1 bytes: the program does not list it)").arg(MaxTextBytes);
+    if (value.type == RegistryFile::Value::Type::Other)
+        return QStringLiteral("(a type the program does not read)");
+    if (value.dataSize() > MaxTextBytes + 1)
+        return QStringLiteral("(longer than %1 bytes: the program reads it as absent)").arg(MaxTextBytes);
+    if (value.type == RegistryFile::Value::Type::Binary && value.bytes.size() > 4)
+        return QStringLiteral("(more than 4 bytes: the program reads 0)");
+    return QString();
+}
+
+void printLine(const QString& name, const QString& type, const QString& data, const QString& note = {})
+{
+    out() << "    " << name << "    " << type << "    " << data;
+    if (!note.isEmpty())
+        out() << "    " << note;
+    out() << '\n';
+}
+
+// A value of the settings file as it is stored, whatever its name, size or type.
+void printStored(const RegistryFile::Value& value)
+{
+    QString data;
+    switch (value.type) {
+    case RegistryFile::Value::Type::Text:
+        data = oneLine(value.text);
+        break;
+    case RegistryFile::Value::Type::DWord:
+        data = QStringLiteral("0x%1").arg(value.dword, 0, 16);
+        break;
+    case RegistryFile::Value::Type::Binary:
+    case RegistryFile::Value::Type::Other:
+        data = QString::fromLatin1(value.bytes.toHex());
+        break;
+    }
+    printLine(value.name.isEmpty() ? QStringLiteral("(Default)") : value.name, typeName(value), data,
+              programReading(value));
+}
+
+// The Run key's values: the autostart entries, as the program reads them.
+ExitStatus queryRunKey(const clsRegistry& registry, const Arguments& args)
+{
     if (args.valueName) {
-        const RegistryValue value = registry.GetValue(HKLM, args.keyPath, *args.valueName);
-        if (value.isEmpty()) {
-            if (!run && storedValue(snapshot, args)) {
-                say(QStringLiteral("القيمة %1 موجودة لكن البرنامج لا يقرؤها (أطول من %2 بايت أو من نوع آخر).")
-                        .arg(*args.valueName)
-                        .arg(MaxTextBytes),
-                    QStringLiteral("the value %1 exists but the program cannot read it (longer than %2 bytes, or "
-                                   "of another type).")
-                        .arg(*args.valueName)
-                        .arg(MaxTextBytes));
-                return NotDone;
-            }
+        const std::optional<QString> command = AutostartFolder::read(*args.valueName);
+        if (!command)
             return notFound(args);
-        }
         out() << '\n' << displayKey(args.keyPath) << '\n';
-        printValue(*args.valueName, value);
+        printLine(*args.valueName, QStringLiteral("REG_SZ"), oneLine(*command));
         out() << '\n';
         return Done;
     }
-
-    if (!registry.KeyExists(HKLM, args.keyPath))
-        return notFound(args);
     out() << '\n' << displayKey(args.keyPath) << '\n';
-    for (qint32 i = 0;; ++i) {
-        const QString name = registry.ListSubValue(HKLM, args.keyPath, i);
-        if (name.isEmpty())
-            break;
-        printValue(name, registry.GetValue(HKLM, args.keyPath, name));
-    }
-    for (qint32 i = 0; !run; ++i) {
-        const QString name = registry.ListSubKey(HKLM, args.keyPath, i);
-        if (name.isEmpty())
-            break;
-        out() << '\n' << displayKey(args.keyPath.isEmpty() ? name : args.keyPath + QLatin1Char('\\') + name);
-    }
+    for (const QString& name : AutostartFolder::names())
+        printLine(name, QStringLiteral("REG_SZ"), oneLine(registry.GetValue(HKLM, args.keyPath, name).toText()));
     out() << '\n';
     return Done;
+}
+
+// Lists from the file as read once: every value, however the program reads it, and the subkeys.
+ExitStatus query(const Arguments& args, const RegistryFile& snapshot)
+{
+    const RegistryFile::Key* key = snapshot.findKey(args.keyPath);
+    if (args.valueName) {
+        const RegistryFile::Value* value = key ? RegistryFile::findValue(*key, *args.valueName) : nullptr;
+        if (!value)
+            return notFound(args);
+        out() << '\n' << displayKey(args.keyPath) << '\n';
+        printStored(*value);
+        out() << '\n';
+        return Done;
+    }
+    // The root is there even when the file holds no section of its own for it.
+    if (!key && !args.keyPath.isEmpty())
+        return notFound(args);
+    out() << '\n' << displayKey(args.keyPath) << '\n';
+    if (key) {
+        for (const RegistryFile::Value& value : key->values)
+            printStored(value);
+    }
+    for (const QString& name : snapshot.subKeys(args.keyPath))
+        out() << '\n' << displayKey(args.keyPath.isEmpty() ? name : args.keyPath + QLatin1Char('\\') + name);
+    out() << '\n';
+    return Done;
+}
+
+ExitStatus storeFault(const QString& problem)
+{
+    say(QStringLiteral("تعذر حفظ الإعدادات في %1 (%2). بقي الملف السابق كما هو.")
+            .arg(RegistryStore::filePath(), problem),
+        QStringLiteral("the settings could not be saved in %1 (%2). The file was left as it was.")
+            .arg(RegistryStore::filePath(), problem));
+    return StoreFault;
 }
 
 // Writes the value with the type asked for. clsRegistry keeps an existing value's type (the
@@ -468,13 +559,8 @@ ExitStatus writeTyped(const Arguments& args)
             return true;
         },
         &problem);
-    if (result == RegistryStore::WriteResult::Damaged || result == RegistryStore::WriteResult::Failed) {
-        say(QStringLiteral("تعذر حفظ الإعدادات في %1 (%2). بقي الملف السابق كما هو.")
-                .arg(RegistryStore::filePath(), problem),
-            QStringLiteral("the settings could not be saved in %1 (%2). The file was left as it was.")
-                .arg(RegistryStore::filePath(), problem));
-        return StoreFault;
-    }
+    if (result == RegistryStore::WriteResult::Damaged || result == RegistryStore::WriteResult::Failed)
+        return storeFault(problem);
     return Done;
 }
 
@@ -509,16 +595,6 @@ ExitStatus add(const clsRegistry& registry, const Arguments& args, const Registr
     return Done;
 }
 
-// Removes the key after everything below it; clsRegistry removes only keys without subkeys.
-bool deleteTree(const clsRegistry& registry, const QString& path)
-{
-    for (QString sub = registry.ListSubKey(HKLM, path, 0); !sub.isEmpty(); sub = registry.ListSubKey(HKLM, path, 0)) {
-        if (!deleteTree(registry, path + QLatin1Char('\\') + sub))
-            return false;
-    }
-    return registry.DeleteKey(HKLM, path);
-}
-
 ExitStatus remove(const clsRegistry& registry, const Arguments& args, const RegistryFile& snapshot)
 {
     const QString where = displayKey(args.keyPath);
@@ -544,11 +620,14 @@ ExitStatus remove(const clsRegistry& registry, const Arguments& args, const Regi
     if (!confirmed(args, QStringLiteral("حذف المفتاح %1 وكل ما تحته؟").arg(where),
                    QStringLiteral("delete the key %1 and everything under it?").arg(where)))
         return NotDone;
-    if (!deleteTree(registry, args.keyPath)) {
-        say(QStringLiteral("تعذر حذف المفتاح %1.").arg(where),
-            QStringLiteral("the key %1 could not be deleted.").arg(where));
-        return StoreFault;
-    }
+    // The key and everything under it go in one write, or nothing goes.
+    QString problem;
+    const auto result
+        = RegistryStore::update([&](RegistryFile& file) { return file.removeTree(args.keyPath); }, &problem);
+    if (result == RegistryStore::WriteResult::Unchanged)
+        return notFound(args);
+    if (result != RegistryStore::WriteResult::Written)
+        return storeFault(problem);
     return Done;
 }
 } // namespace
@@ -578,11 +657,17 @@ int main(int argc, char* argv[])
     RegistryFile snapshot;
     if (const auto status = checkAccess(parsed, &snapshot))
         return *status;
+    // Such a key is looked at or removed only where it exists (made by mistake, say).
+    if (!underMachineKey(parsed.keyPath) && !snapshot.findKey(parsed.keyPath)) {
+        const Problem problem = outsideMachineKeys(parsed.givenKey);
+        say(problem.arabic, problem.english);
+        return BadArguments;
+    }
 
     const clsRegistry registry;
     try {
         if (parsed.command == Command::Query)
-            return query(registry, parsed, snapshot);
+            return isRunKey(parsed.keyPath) ? queryRunKey(registry, parsed) : query(parsed, snapshot);
         const ExitStatus status
             = parsed.command == Command::Add ? add(registry, parsed, snapshot) : remove(registry, parsed, snapshot);
         if (status == Done)

@@ -32,7 +32,8 @@ fail() {
     exit 1
 }
 
-# prepare_machine RINGS LENGTH GAP: the program folder with a new timetable, and the settings.
+# prepare_machine RINGS LENGTH GAP [DEVICE]: the program folder with a new timetable, and the
+# settings; COM1 is DEVICE (default: the virtual bell device with its trace).
 prepare_machine() {
     mkdir -p "$program_dir" "$machine_dir" "$root/autostart" "$root/runtime"
     chmod 700 "$root/runtime"
@@ -50,7 +51,7 @@ prepare_machine() {
 "ftrh"="$3"
 
 [Software\\Zorvat\\Ports]
-"COM1"="virtual:trace=$trace"
+"COM1"="${4:-virtual:trace=$trace}"
 SETTINGS
 }
 

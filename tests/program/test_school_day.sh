@@ -39,8 +39,10 @@ ticks() { (($1 < 0)) && echo 1 || echo $(($1 + 1)); }
 expected_ring=$((50 * $(ticks "$length")))
 expected_gap=$((50 * $(ticks "$gap")))
 expected_rings=$((rings < 1 ? 1 : rings))
-# Real timers only: a tick is never early, and may be late on a busy machine.
-within() { (($1 >= $2 * 95 / 100 - 5 && $1 <= $2 * 3 / 2 + 100)); }
+# Real timers: a tick is never early and seldom more than a few ms late, so a span may run
+# 10 ms short (trace stamps of whole ms, the 1 ms start poll) and 40 ms long (a busy machine),
+# while one tick more or less than the settings give (50 ms) falls outside.
+within() { (($1 >= $2 - 10 && $1 <= $2 + 40)); }
 
 source "$(dirname "${BASH_SOURCE[0]}")/bell_machine.sh" day
 

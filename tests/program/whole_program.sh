@@ -4,11 +4,12 @@
 #
 # usage: whole_program.sh CASE ZORVAT ZORVAT_NEWDB
 #   first-start       first start with a timetable: defaults and autostart entry written, still running
-#   damaged-settings  a settings file that cannot be read is left exactly as it was
+#   damaged-settings  a settings file that cannot be read is reported and left exactly as it was
 #   no-timetable      a missing timetable file is reported, never created
 #
-# A message box of the real program waits for an answer that nobody gives offscreen, so the
-# checks look at files and at whether the process lives, then the process is ended.
+# The cases that end in an error message run on a virtual screen (Xvfb), where the test answers
+# the program's message box as a user would; the program must then end with status 1, and its
+# standard error must carry the error's words. The first start runs offscreen.
 set -euo pipefail
 
 case_name=${1:?case}
@@ -48,6 +49,21 @@ fail() {
     exit 1
 }
 
+case $case_name in
+damaged-settings | no-timetable)
+    # Re-run on a virtual screen of its own.
+    if [[ -z ${ZORVAT_TEST_SCREEN:-} ]]; then
+        for tool in xvfb-run xdotool; do
+            command -v "$tool" >/dev/null || fail "$tool is needed (the Debian packages xvfb and xdotool)"
+        done
+        rm -rf "$root"
+        trap - EXIT
+        exec env ZORVAT_TEST_SCREEN=1 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+    fi
+    export QT_QPA_PLATFORM=xcb
+    ;;
+esac
+
 mkdir -p "$program_dir" "$machine_dir" "$autostart_dir" "$root/runtime"
 chmod 700 "$root/runtime"
 cp "$zorvat" "$program"
@@ -81,14 +97,27 @@ wait_until() {
     done
 }
 
-# A process that ended by itself must not have crashed.
-expect_alive_or_clean_exit() {
-    if ! running; then
-        local status=0
-        wait "$pid" || status=$?
-        pid=
-        ((status < 128)) || fail "the program died (exit status $status)"
-    fi
+# answer_error_box: the program's first window must be its error message; Return answers it, as
+# a user's click on OK would, and the program must then end with status 1.
+answer_error_box() {
+    local box
+    # The program runs under timeout: its windows carry the program's own name as their class.
+    box=$(timeout 20 xdotool search --sync --onlyvisible --classname '^zorvat$' | head -n 1) || true
+    [[ -n $box ]] || fail "no message box appeared (did the program start at all?)"
+    xdotool windowfocus --sync "$box" key Return
+    wait_until 10 exited || fail "the program did not end after its error message was answered"
+    local status=0
+    wait "$pid" || status=$?
+    pid=
+    ((status == 1)) || fail "the program ended with status $status, expected 1"
+}
+
+# expect_said TEXT...: each text is in what the program wrote on its standard error.
+expect_said() {
+    local text
+    for text in "$@"; do
+        grep -qF -- "$text" "$log" || fail "the error message lacks \"$text\""
+    done
 }
 
 # The values of the key Software\Zorvat, one "name"=value line each, sorted.
@@ -133,8 +162,8 @@ damaged-settings)
     printf '\n[Software\\Zorvat]\n"Test"="ddd"\n"star1"="Fa' >"$settings"
     cp "$settings" "$root/settings.orig"
     start_program
-    wait_until 2 exited || true
-    expect_alive_or_clean_exit
+    answer_error_box
+    expect_said "11002" "GetValue" "$settings" "تالف" "السطر 4"
 
     cmp -s "$settings" "$root/settings.orig" || fail "the damaged settings file was changed"
     [[ -z $(ls -A "$autostart_dir") ]] || fail "an autostart entry was written: $(ls -A "$autostart_dir")"
@@ -142,10 +171,10 @@ damaged-settings)
 
 no-timetable)
     start_program
-    wait_until 10 defaults_written || fail "no first-run settings in $settings"
-    # The timetable is opened right after the settings are written.
-    wait_until 2 exited || true
-    expect_alive_or_clean_exit
+    answer_error_box
+    # The first-run settings are written before the timetable is opened.
+    defaults_written || fail "no first-run settings in $settings"
+    expect_said "unable to open database file" "$timetable" "غير موجود" "zorvat-newdb $program_dir"
 
     [[ ! -e $timetable ]] || fail "the program created $timetable"
     [[ $(ls -A "$program_dir") == zorvat ]] || fail "the program folder holds more than the program: $(ls -A "$program_dir")"

@@ -1,11 +1,13 @@
 #include "runtime/BellEngine.h"
 
+#include "runtime/BellJournal.h"
 #include "schedule/AppError.h"
 #include "schedule/Clock.h"
 #include "schedule/ScheduleStore.h"
 #include "startup/IntervalTimer.h"
 #include "startup/Settings.h"
 #include "tests/support/ManualTimeline.h"
+#include "tests/support/TestCalendar.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestMachine.h"
 
@@ -47,6 +49,7 @@ public:
             ring.setInterval(0);
             if (reloadOnReturn)
                 engine.load();
+            engine.handBack();
             engine.setTicking(true);
         });
         QObject::connect(
@@ -137,6 +140,12 @@ private Q_SLOTS:
     void aBellRingsOncePerScheduledTime();
     void moreBellsThanTheRunArraysHoldAllRingInTurn();
     void everyLoadRefreshesTheRingParametersAndPort();
+    void theMidnightChangeIntoADayOffAndOutOfOne();
+    void aSpecialDayRingsItsTimetableInsteadOfItsWeekdays();
+    void ringNowWhileIdleGoesTheWayOfAScheduledBell();
+    void ringNowIsRefusedWithTheReason_data();
+    void ringNowIsRefusedWithTheReason();
+    void aScheduledBellDueDuringAManualRingIsPassedOver();
     void storedTimesOfEveryFormRingAtTheirSecond_data();
     void storedTimesOfEveryFormRingAtTheirSecond();
     void aBellHandedBackWithoutAReloadIsNotFoundAgain();
@@ -149,6 +158,7 @@ private Q_SLOTS:
     void settingsThatCannotBeReadKeepTheLastGoodValues();
     void aTimetableThatCannotBeReadKeepsTheDaysBells_data();
     void aTimetableThatCannotBeReadKeepsTheDaysBells();
+    void rowsThatAreNoTimesAreNamedInTheJournalOnceADay();
 };
 
 void tst_BellEngine::theBellIsDueInItsSecondAndTheTickStopsAtTheHandOver()
@@ -613,6 +623,152 @@ void tst_BellEngine::aTimetableThatCannotBeReadKeepsTheDaysBells()
     QCOMPARE(fixture.timetableProblems.last(), QString());
     QVERIFY(fixture.passed.isEmpty());
     QVERIFY(failures.isEmpty());
+}
+
+void tst_BellEngine::theMidnightChangeIntoADayOffAndOutOfOne()
+{
+    const QDate sunday(2026, 12, 20);
+    EngineFixture fixture(QDateTime(Friday, QTime(23, 59, 55)));
+    fixture.addBell(QStringLiteral("qamah"), QStringLiteral("23:59:58"), QStringLiteral("friday"));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("00:00:03"), QStringLiteral("saturday"));
+    fixture.addBell(QStringLiteral("ahad"), QStringLiteral("00:00:03"), QStringLiteral("sunday"));
+    TestCalendar(fixture.machine.databaseFile()).addDayOff(Saturday, Saturday, QStringLiteral("اليوم الوطني"));
+    QSignalSpy planned(&fixture.engine, &BellEngine::dayPlanned);
+    QSignalSpy noTimes(&fixture.engine, &BellEngine::noTimes);
+    fixture.ringMilliseconds = 500;
+    fixture.start();
+    QCOMPARE(fixture.engine.dayPlan().kind, DayPlan::Kind::Weekday);
+    fixture.runUntil(QDateTime(Friday, QTime(23, 59, 59)));
+    QCOMPARE(fixture.rungTimes(), QStringList { QStringLiteral("235958") });
+    const int noTimesBefore = noTimes.size();
+
+    // Into the day off: the list is emptied, the day says why, and nothing rings.
+    fixture.runUntil(QDateTime(Saturday, QTime(0, 0, 5)));
+    QCOMPARE(fixture.engine.listDate(), Saturday);
+    QCOMPARE(fixture.engine.dayPlan().kind, DayPlan::Kind::DayOff);
+    QCOMPARE(planned.last().first().value<DayPlan>().note, QStringLiteral("اليوم الوطني"));
+    QVERIFY(fixture.engine.runList().RunTimes(1).isEmpty());
+    QCOMPARE(fixture.rung.size(), 1);
+    QVERIFY(fixture.engine.isTicking());
+    // Said by the day's plan, not by a "no times" message.
+    QCOMPARE(noTimes.size(), noTimesBefore);
+
+    // Out of it: Sunday rings its own table again.
+    fixture.clock.set(QDateTime(Saturday, QTime(23, 59, 59)));
+    fixture.runUntil(QDateTime(sunday, QTime(0, 0, 4)));
+    QCOMPARE(fixture.engine.dayPlan().kind, DayPlan::Kind::Weekday);
+    QCOMPARE(fixture.rung.size(), 2);
+    QCOMPARE(fixture.rung.last().message, QStringLiteral("sunday"));
+    QCOMPARE(fixture.rung.last().date, sunday);
+}
+
+void tst_BellEngine::aSpecialDayRingsItsTimetableInsteadOfItsWeekdays()
+{
+    EngineFixture fixture(QDateTime(Saturday, QTime(7, 59, 58)));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("08:00:00"), QStringLiteral("weekday"));
+    TestCalendar calendar(fixture.machine.databaseFile());
+    const qint64 exams = calendar.addTimetable(QStringLiteral("اختبارات"),
+                                               { { QStringLiteral("08:00:02"), QStringLiteral("بداية الاختبار") } });
+    calendar.addSpecialDays(Saturday, Saturday.addDays(2), exams, QStringLiteral("اختبارات نهاية الفصل"));
+    fixture.ringMilliseconds = 500;
+    fixture.start();
+    QCOMPARE(fixture.engine.dayPlan().kind, DayPlan::Kind::Special);
+    QCOMPARE(fixture.engine.dayPlan().timetableName, QStringLiteral("اختبارات"));
+    fixture.runUntil(QDateTime(Saturday, QTime(8, 0, 5)));
+    QCOMPARE(fixture.rungTimes(), QStringList { QStringLiteral("080002") });
+    QCOMPARE(fixture.rung.first().message, QStringLiteral("بداية الاختبار"));
+    QVERIFY(!fixture.rung.first().manual);
+}
+
+void tst_BellEngine::ringNowWhileIdleGoesTheWayOfAScheduledBell()
+{
+    EngineFixture fixture(QDateTime(Saturday, QTime(9, 10, 20)));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("10:00:00"), QStringLiteral("x"));
+    fixture.start();
+    QCOMPARE(fixture.engine.ringNow(QStringLiteral("  تجمع في الساحة ")), QString());
+    QCOMPARE(fixture.rung.size(), 1);
+    QVERIFY(fixture.rung.first().manual);
+    QCOMPARE(fixture.rung.first().time, QStringLiteral("091020"));
+    QCOMPARE(fixture.rung.first().date, Saturday);
+    QCOMPARE(fixture.rung.first().message, QStringLiteral("تجمع في الساحة"));
+    QVERIFY(!fixture.engine.isTicking());
+    QVERIFY(fixture.engine.bellInProgress().manual);
+
+    // Handed back: the tick runs again, the list is as it was, and an empty message rings the
+    // default one.
+    fixture.runUntil(QDateTime(Saturday, QTime(9, 10, 30)));
+    QVERIFY(fixture.engine.isTicking());
+    QVERIFY(!fixture.engine.bellInProgress().isValid());
+    QCOMPARE(fixture.engine.runList().RunTimes(1), QStringLiteral("100000"));
+    QCOMPARE(fixture.engine.ringNow(QString()), QString());
+    QCOMPARE(fixture.rung.last().message, BellEngine::ManualBellMessage);
+}
+
+void tst_BellEngine::ringNowIsRefusedWithTheReason_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("while a scheduled bell rings") << "scheduled bell"
+                                                  << "الجرس يقرع الآن (جرس الساعة 07:30:00)";
+    QTest::newRow("while a bell rung by hand rings") << "manual bell"
+                                                     << "الجرس يقرع الآن (جرس يدوي)";
+    QTest::newRow("before the link test has confirmed the device") << "link test"
+                                                                   << "لم يتأكد الاتصال بجهاز الجرس";
+}
+
+void tst_BellEngine::ringNowIsRefusedWithTheReason()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, reason);
+    EngineFixture fixture(QDateTime(Saturday, QTime(7, 29, 59)));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("x"));
+    fixture.start();
+    if (state == QLatin1String("scheduled bell"))
+        fixture.runUntil(QDateTime(Saturday, QTime(7, 30, 1)));
+    else if (state == QLatin1String("manual bell"))
+        fixture.engine.ringNow(QString());
+    else
+        fixture.engine.setTicking(false);
+    const int rungBefore = fixture.rung.size();
+    const QString refusal = fixture.engine.ringNow(QStringLiteral("again"));
+    QVERIFY2(refusal.contains(reason), qPrintable(refusal));
+    QCOMPARE(fixture.rung.size(), rungBefore);
+}
+
+void tst_BellEngine::aScheduledBellDueDuringAManualRingIsPassedOver()
+{
+    EngineFixture fixture(QDateTime(Saturday, QTime(7, 29, 58)));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("during"));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:31:00"), QStringLiteral("next"));
+    fixture.start();
+    QCOMPARE(fixture.engine.ringNow(QString()), QString());
+    // The manual ring lasts past 07:30:00; that bell is not rung late but reported, as one due
+    // during any other bell is.
+    fixture.runUntil(QDateTime(Saturday, QTime(7, 31, 1)));
+    QCOMPARE(fixture.rungTimes(), (QStringList { QStringLiteral("072958"), QStringLiteral("073100") }));
+    QCOMPARE(fixture.rung.last().message, QStringLiteral("next"));
+    QCOMPARE(fixture.passed, QStringList { QStringLiteral("073000 BellInProgress") });
+    // The journal tells the bell rung by hand from the scheduled ones.
+    const QString journal = QString::fromUtf8(fixture.machine.readFile(BellJournal::filePath()));
+    QVERIFY2(journal.contains(QStringLiteral("\tmanual\t07:29:58\t") + BellEngine::ManualBellMessage),
+             qPrintable(journal));
+    QVERIFY2(journal.contains(QStringLiteral("\tbell\t07:31:00\tnext")), qPrintable(journal));
+}
+
+void tst_BellEngine::rowsThatAreNoTimesAreNamedInTheJournalOnceADay()
+{
+    EngineFixture fixture(QDateTime(Saturday, QTime(7, 0)));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("25:61:00"), QStringLiteral("x"));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("y"));
+    fixture.start();
+    fixture.engine.load();
+    const QStringList lines = QString::fromUtf8(fixture.machine.readFile(BellJournal::filePath()))
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                  .filter(QStringLiteral("\tnot-a-time\t"));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().endsWith(QStringLiteral("جدول يوم السبت (sabt)، التسلسل 30: «25:61:00» ليس وقتًا فلا يقرع له "
+                                                   "جرس. صحّحه في نافذة الإعدادات.")),
+             qPrintable(lines.first()));
 }
 
 QTEST_GUILESS_MAIN(tst_BellEngine)

@@ -2,6 +2,7 @@
 
 #include "runtime/Form3.h"
 #include "schedule/DaySlots.h"
+#include "startup/DesktopLook.h"
 #include "startup/Settings.h"
 
 #include <QCheckBox>
@@ -49,6 +50,7 @@ class tst_Form2 : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void controlsAtCreation_data();
     void controlsAtCreation();
     void windowAtCreation();
@@ -61,6 +63,7 @@ private Q_SLOTS:
     void theHeaderShowsCountAndDayOnceTheTickRuns();
     void closeRequest_data();
     void closeRequest();
+    void aStrayEnterInTheStopQuestionAnswersNo();
     void onTopSwitchKeepsPlaceSizeAndVisibility();
     void maximizingReturnsToNormalAndMinimizeButtonSetsTheFlag();
     void drag_data();
@@ -74,7 +77,14 @@ private Q_SLOTS:
     void troubleWhileRunningIsReportedAndTheBellsGoOn();
     void aPassedBellIsNamedInTheNotesUntilABellRingsConfirmed();
     void theNoTimesBoxOpensAboveTheWindowAndOnlyOnce();
+    void whatTheSpeakersHaveToSayStaysUnderTheNotes();
 };
+
+void tst_Form2::initTestCase()
+{
+    // No sound server answers here, whatever the desktop running the tests has.
+    qputenv("PULSE_SERVER", "unix:/nonexistent/zorvat-test");
+}
 
 void tst_Form2::controlsAtCreation_data()
 {
@@ -368,6 +378,29 @@ void tst_Form2::closeRequest()
     }
 }
 
+void tst_Form2::aStrayEnterInTheStopQuestionAnswersNo()
+{
+    DesktopLook::apply();
+    TimerWindowFixture fixture;
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("08:00:00"), QStringLiteral("x"));
+    QPointer<Form2> window = fixture.open();
+    fixture.finishLinkTest();
+    QWidget* owner = nullptr;
+    QString noButton;
+    MessageBox::setLiveUser([&](QMessageBox& box) {
+        owner = box.parentWidget();
+        noButton = box.defaultButton() ? box.defaultButton()->text() : QString();
+        QTest::keyClick(&box, Qt::Key_Return);
+    });
+    QTest::mouseClick(fixture.child<QPushButton>("Command1"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QVERIFY(window->Timer1()->isActive());
+    QCOMPARE(owner, window.data());
+    QCOMPARE(noButton.remove(QLatin1Char('&')), QStringLiteral("لا"));
+}
+
 void tst_Form2::onTopSwitchKeepsPlaceSizeAndVisibility()
 {
     TimerWindowFixture fixture;
@@ -489,6 +522,12 @@ void tst_Form2::linkTestOutcomes_data()
     QTest::newRow("the right answer without the supply")
         << "virtual:supply=off"
         << "لم يتم ايصال الجهد 12 فولت, علما بأن المؤقت لايعمل" << failure << "يوجد مشكلةفي المحول" << false;
+    // This test has no sound server (initTestCase): the machine has no audio output.
+    QTest::newRow("the sound bell without an audio output")
+        << "sound"
+        << "لا يوجد مخرج صوت في هذا الجهاز، صل السماعات او نظام الاذاعة بمخرج الصوت ثم اعد الاختبار, علما بأن المؤقت "
+           "لايعمل"
+        << failure << "لا يوجد مخرج صوت" << false;
 }
 
 void tst_Form2::linkTestOutcomes()
@@ -645,7 +684,7 @@ void tst_Form2::aPassedBellIsNamedInTheNotesUntilABellRingsConfirmed()
     fixture.clock.set(QDateTime(QDate(2026, 12, 19), QTime(7, 30, 20)));
     fixture.timeline.advance(BellEngine::TickMilliseconds);
     QCOMPARE(labww->text(),
-             QStringLiteral("لم يقرع جرس الساعة \u206807:30:00\u2069: تجاوزت ساعة الجهاز وقته (تغيير الساعة أو "
+             QStringLiteral("لم يقرع جرس الساعة 07:30:00: تجاوزت ساعة الجهاز وقته (تغيير الساعة أو "
                             "سبات الجهاز)."));
     QCOMPARE(labww->palette().color(QPalette::Window), QColor(241, 192, 192));
     fixture.runUntil(QTime(7, 31, 15));
@@ -684,6 +723,24 @@ void tst_Form2::theNoTimesBoxOpensAboveTheWindowAndOnlyOnce()
     for (QWidget* widget : QApplication::topLevelWidgets())
         open += qobject_cast<QMessageBox*>(widget) && widget->isVisible() ? 1 : 0;
     QCOMPARE(open, 1);
+}
+
+void tst_Form2::whatTheSpeakersHaveToSayStaysUnderTheNotes()
+{
+    TimerWindowFixture fixture;
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("08:00:00"), QStringLiteral("x"));
+    // The relay device rings, and the speakers are to ring too, on a machine without an output.
+    QByteArray settings = fixture.machine.readFile(fixture.machine.settingsFile());
+    settings.replace("\"ftrh\"=\"50\"\n", "\"ftrh\"=\"50\"\n\"SpeakersToo\"=\"True\"\n");
+    fixture.machine.writeSettingsFile(settings);
+    Form2* window = fixture.open();
+    fixture.finishLinkTest();
+    QVERIFY(window->Timer1()->isActive());
+    auto* labww = fixture.child<QLabel>("Labww");
+    QCOMPARE(labww->text(),
+             QStringLiteral("تم ارسال البيانات واستقبلت بشكل سليم ,  وعلية فأن المؤقت يعمل بشكل سليم\n"
+                            "لا يوجد مخرج صوت في هذا الجهاز، لذلك لن يسمع الجرس عبر السماعات"));
+    QCOMPARE(labww->palette().color(QPalette::Window), QColor(241, 192, 192));
 }
 
 QTEST_MAIN(tst_Form2)

@@ -159,12 +159,16 @@ void tst_Form3::atLoadTheWindowShowsTheBellAndStartsTheFirstRing()
     auto* label8 = ring->findChild<QLabel*>(QStringLiteral("Label8"));
     QVERIFY(label8);
     QCOMPARE(label8->text(), FirstBell);
-    QCOMPARE(label8->palette().color(QPalette::WindowText), QColor(Qt::red));
+    // Red, dark enough to read on the window's grey.
+    const QColor red = label8->palette().color(QPalette::WindowText);
+    QVERIFY(red.red() >= 160 && red.green() == 0 && red.blue() == 0);
     QVERIFY(label8->font().bold());
     QCOMPARE(label8->font().pointSizeF(), 26.25);
     QCOMPARE(label8->alignment(), Qt::AlignCenter);
     QVERIFY(label8->wordWrap());
     QVERIFY(!label8->autoFillBackground());
+    // Marks in a message (typed in the timetable or sent by zorvat-ring) are shown, not obeyed.
+    QCOMPARE(label8->textFormat(), Qt::PlainText);
 
     auto* command1 = ring->findChild<QPushButton*>(QStringLiteral("Command1"));
     QVERIFY(command1);
@@ -174,7 +178,7 @@ void tst_Form3::atLoadTheWindowShowsTheBellAndStartsTheFirstRing()
     auto* label9 = ring->findChild<QLabel*>(QStringLiteral("Label9"));
     QVERIFY(label9);
     QCOMPARE(label9->text(), QStringLiteral("0"));
-    QCOMPARE(label9->palette().color(QPalette::WindowText), QColor(Qt::red));
+    QCOMPARE(label9->palette().color(QPalette::WindowText), red);
     QVERIFY(label9->font().bold());
     QCOMPARE(label9->font().pointSizeF(), 24.0);
 

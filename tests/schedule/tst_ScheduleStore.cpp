@@ -3,12 +3,16 @@
 #include "schedule/DaySlots.h"
 #include "schedule/ScheduleDatabaseFile.h"
 #include "schedule/ScheduleStore.h"
+#include "schedule/StoredTime.h"
+#include "tests/support/ReadOnlyFile.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestMachine.h"
 
 #include <QDir>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 QStringList times(Recordset& recordset, int column)
@@ -47,11 +51,15 @@ private Q_SLOTS:
     void runListReadsFieldsByPosition();
     void startPathPrefixReplacesEveryObject();
     void connectionTextNamesTheFileBesideTheProgram();
-    void unusableDatabaseIsRefusedAndLeftAlone_data();
-    void unusableDatabaseIsRefusedAndLeftAlone();
+    void unusableTimetableIsReportedAndLeftAlone_data();
+    void unusableTimetableIsReportedAndLeftAlone();
+    void readOnlyTimetableOpensAndSaysWhy();
     void updateWritesTheRowIntoTheFile();
     void refusedUpdateKeepsTheStoredValue();
     void newDatabaseHasPlaceholderRowsAndIsNeverReplaced();
+    void storedValuesThatAreNotTimesAreListed();
+    void missingDayTablesAreAddedAndTheOthersKept_data();
+    void missingDayTablesAreAddedAndTheOthersKept();
 };
 
 void tst_ScheduleStore::selectTodayMapsEveryWeekday_data()
@@ -216,42 +224,139 @@ void tst_ScheduleStore::connectionTextNamesTheFileBesideTheProgram()
     QCOMPARE(ScheduleStore::ScheduleConnection->State(), long(Connection::adStateOpen));
 }
 
-void tst_ScheduleStore::unusableDatabaseIsRefusedAndLeftAlone_data()
+void tst_ScheduleStore::unusableTimetableIsReportedAndLeftAlone_data()
 {
-    QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QString>("dropTable");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<long>("number");
     QTest::addColumn<QString>("engineText");
-    QTest::newRow("missing file") << QByteArray() << QString() << "unable to open database file";
-    QTest::newRow("a file that is not a database")
-        << QByteArray("Standard Jet DB\0 not really", 27) << QString() << "file is not a database";
-    QTest::newRow("a database without the Saturday table") << QByteArray("create") << "sabt"
-                                                           << "no such table: sabt";
+    QTest::addColumn<QStringList>("said");
+
+    const QString newdb = QStringLiteral("zorvat-newdb PROGRAM");
+    const QString repair = QStringLiteral("zorvat-newdb --repair PROGRAM");
+    QTest::newRow("a missing file") << "missing" << 14L << "unable to open database file"
+                                    << QStringList { "غير موجود", newdb, "نسخة احتياطية" };
+    QTest::newRow("a file of 0 bytes") << "empty" << 1L << "no such table: qamah"
+                                       << QStringList { "فارغ (0 بايت)", repair, "نسخة احتياطية" };
+    QTest::newRow("a file that is not a database") << "not a database" << 26L << "file is not a database"
+                                                   << QStringList { "ليس ملف جدول أوقات", newdb, "نسخة احتياطية" };
+    QTest::newRow("a damaged database") << "damaged" << 11L << "malformed"
+                                        << QStringList { "تالف", "نسخة احتياطية", newdb };
+    QTest::newRow("a database locked by another program")
+        << "locked" << 5L << "database is locked" << QStringList { "مقفل", "أغلق ذلك البرنامج" };
+    QTest::newRow("a folder in place of the file")
+        << "folder" << 14L << "unable to open database file" << QStringList { "مجلد", newdb };
+    QTest::newRow("a database without the Friday and Saturday tables")
+        << "without qamah and sabt" << 1L << "no such table: qamah"
+        << QStringList { "جدول يوم الجمعة (qamah)، جدول يوم السبت (sabt)", repair };
+    QTest::newRow("a database of other tables only")
+        << "other tables" << 1L << "no such table: qamah"
+        << QStringList { "جدول يوم الجمعة (qamah)، جدول يوم الخميس (kames)، جدول يوم الأربعاء (arba)", repair };
+    QTest::newRow("a day table without its columns")
+        << "sabt without sw2" << 1L << "no such column: sw2"
+        << QStringList { "جدول يوم السبت (sabt)", "ليس فيه الأعمدة sw1 و ta3 و sw2" };
 }
 
-void tst_ScheduleStore::unusableDatabaseIsRefusedAndLeftAlone()
+void tst_ScheduleStore::unusableTimetableIsReportedAndLeftAlone()
 {
-    QFETCH(QByteArray, content);
-    QFETCH(QString, dropTable);
+    QFETCH(QString, file);
+    QFETCH(long, number);
     QFETCH(QString, engineText);
+    QFETCH(QStringList, said);
     TestMachine machine;
-    if (content == "create") {
+    const QString path = machine.databaseFile();
+    auto write = [&](const QByteArray& content) {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(content);
+    };
+    if (file == QLatin1String("empty")) {
+        write(QByteArray());
+    } else if (file == QLatin1String("not a database")) {
+        write(QByteArray("Standard Jet DB\0 not really", 27));
+    } else if (file == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (file == QLatin1String("other tables")) {
+        machine.execSql(QStringLiteral("CREATE TABLE accounts (id INTEGER)"));
+    } else if (file != QLatin1String("missing")) {
         machine.createDatabase();
-        machine.execSql(QStringLiteral("DROP TABLE %1").arg(dropTable));
-    } else if (!content.isEmpty()) {
-        QFile file(machine.databaseFile());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
+        if (file == QLatin1String("without qamah and sabt")) {
+            machine.execSql(QStringLiteral("DROP TABLE sabt"));
+            machine.execSql(QStringLiteral("DROP TABLE qamah"));
+        }
+        if (file == QLatin1String("sabt without sw2")) {
+            machine.execSql(QStringLiteral("DROP TABLE sabt"));
+            machine.execSql(QStringLiteral("CREATE TABLE sabt (sw1 INTEGER, ta3 TEXT)"));
+        }
+        if (file == QLatin1String("damaged")) {
+            // The first page's table of contents overwritten, the file header left whole.
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::ReadWrite));
+            out.seek(100);
+            out.write(QByteArray(200, '\x7f'));
+        }
     }
+    const QByteArray bytesBefore = machine.readFile(path);
     const QStringList before = folderListing(machine.programDir());
-    const QByteArray bytesBefore = machine.readFile(machine.databaseFile());
+
+    // Another program in the middle of a write holds the file's lock.
+    const QString lockerName = QStringLiteral("another-program");
+    std::optional<QSqlDatabase> locker;
+    if (file == QLatin1String("locked")) {
+        locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lockerName);
+        locker->setDatabaseName(path);
+        QVERIFY(locker->open());
+        QVERIFY(QSqlQuery(*locker).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    }
+    std::optional<AppError> raised;
     try {
-        openStore();
-        QFAIL("the store opened an unusable database");
+        if (locker) {
+            // The start-up's connection waits 5 s for the lock to go; this one gives up at once.
+            Connection connection;
+            connection.setBusyTimeout(0);
+            connection.Open(Connection::connectionTextFor(path, QStringLiteral(";")));
+        } else {
+            openStore();
+        }
     } catch (const AppError& error) {
-        QVERIFY2(error.description().contains(engineText), qPrintable(error.description()));
+        raised = error;
+    }
+    if (locker) {
+        QSqlQuery(*locker).exec(QStringLiteral("ROLLBACK"));
+        locker->close();
+        locker.reset();
+        QSqlDatabase::removeDatabase(lockerName);
+    }
+
+    QVERIFY2(raised, "the store opened an unusable timetable");
+    QCOMPARE(raised->number(), number);
+    QVERIFY2(raised->description().contains(engineText), qPrintable(raised->description()));
+    QVERIFY2(raised->detail().contains(path), qPrintable(raised->detail()));
+    for (QString words : said) {
+        words.replace(QStringLiteral("PROGRAM"), machine.programDir());
+        QVERIFY2(raised->detail().contains(words), qPrintable(raised->detail()));
     }
     QCOMPARE(folderListing(machine.programDir()), before);
-    QCOMPARE(machine.readFile(machine.databaseFile()), bytesBefore);
+    QCOMPARE(machine.readFile(path), bytesBefore);
+}
+
+void tst_ScheduleStore::readOnlyTimetableOpensAndSaysWhy()
+{
+    TestMachine machine;
+    machine.createDatabase();
+    QVERIFY(ScheduleStore::readOnlyReason().isEmpty());
+    const QByteArray before = machine.readFile(machine.databaseFile());
+    {
+        const ReadOnlyFile readOnly(machine.databaseFile());
+        if (!readOnly.ok())
+            QSKIP("the file system cannot make the file read-only for this account");
+        openStore();
+        QCOMPARE(ScheduleStore::ScheduleConnection->State(), long(Connection::adStateOpen));
+        const QString reason = ScheduleStore::readOnlyReason();
+        QVERIFY2(reason.contains(machine.databaseFile()) && reason.contains(QStringLiteral("للقراءة فقط")),
+                 qPrintable(reason));
+        ScheduleStore::release();
+    }
+    QCOMPARE(machine.readFile(machine.databaseFile()), before);
 }
 
 void tst_ScheduleStore::updateWritesTheRowIntoTheFile()
@@ -316,6 +421,88 @@ void tst_ScheduleStore::newDatabaseHasPlaceholderRowsAndIsNeverReplaced()
     QVERIFY(!ScheduleDatabaseFile::create(machine.databaseFile(), &error));
     QVERIFY(error.contains(QStringLiteral("already exists")));
     QCOMPARE(machine.readFile(machine.databaseFile()), before);
+    QCOMPARE(folderListing(machine.programDir()), QStringList { QStringLiteral("zvt20.mdb") });
+}
+
+void tst_ScheduleStore::storedValuesThatAreNotTimesAreListed()
+{
+    TestMachine machine;
+    machine.createDatabase();
+    const QStringList stored = { "07:30:00", "25:61:00", "abc", "7:45", "1", "2026-12-19 08:00:00", "", "13:05" };
+    for (int i = 0; i < stored.size(); ++i)
+        machine.execSql(QStringLiteral("UPDATE kames SET ta3 = '%1' WHERE sw1 = %2").arg(stored.at(i)).arg(i + 1));
+    machine.execSql(QStringLiteral("UPDATE kames SET ta3 = 730 WHERE sw1 = 9"));
+    machine.execSql(QStringLiteral("UPDATE kames SET ta3 = NULL WHERE sw1 = 10"));
+    openStore();
+
+    QStringList listed;
+    for (const StoredTime::Row& row : StoredTime::rowsNotTimes(*ScheduleStore::ScheduleConnection, 1))
+        listed.append(QStringLiteral("%1:%2").arg(row.sequence.toInt()).arg(row.stored.toString()));
+    QCOMPARE(listed, (QStringList { "2:25:61:00", "3:abc", "7:", "9:730", "10:" }));
+    QVERIFY(StoredTime::rowsNotTimes(*ScheduleStore::ScheduleConnection, 0).isEmpty());
+}
+
+void tst_ScheduleStore::missingDayTablesAreAddedAndTheOthersKept_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QList<qint16>>("added");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("a timetable without its Friday and Saturday tables")
+        << "without qamah and sabt" << QList<qint16> { 0, 6 } << QString();
+    QTest::newRow("a file of 0 bytes gets all seven") << "empty" << QList<qint16> { 0, 1, 2, 3, 4, 5, 6 } << QString();
+    QTest::newRow("a whole timetable is not written at all") << "whole" << QList<qint16>() << QString();
+    QTest::newRow("a file that is not a database is refused")
+        << "not a database" << QList<qint16>() << "file is not a database";
+    QTest::newRow("a missing file is not created") << "missing" << QList<qint16>() << "zorvat-newdb";
+}
+
+void tst_ScheduleStore::missingDayTablesAreAddedAndTheOthersKept()
+{
+    QFETCH(QString, file);
+    QFETCH(QList<qint16>, added);
+    QFETCH(QString, refusal);
+    TestMachine machine;
+    const QString path = machine.databaseFile();
+    if (file == QLatin1String("empty") || file == QLatin1String("not a database")) {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(file == QLatin1String("empty") ? QByteArray() : QByteArray("Standard Jet DB"));
+    } else if (file != QLatin1String("missing")) {
+        machine.createDatabase();
+        machine.execSql(QStringLiteral("UPDATE ahad SET ta3 = '07:30:00', sw2 = 'kept' WHERE sw1 = 3"));
+        if (file == QLatin1String("without qamah and sabt")) {
+            machine.execSql(QStringLiteral("DROP TABLE qamah"));
+            machine.execSql(QStringLiteral("DROP TABLE sabt"));
+        }
+    }
+    const QByteArray before = machine.readFile(path);
+
+    QList<qint16> done;
+    QString error;
+    const bool ok = ScheduleDatabaseFile::addMissingTables(path, &done, &error);
+    QCOMPARE(done, added);
+    if (!refusal.isEmpty()) {
+        QVERIFY(!ok);
+        QVERIFY2(error.contains(refusal), qPrintable(error));
+        QCOMPARE(machine.readFile(path), before);
+        QCOMPARE(QFileInfo::exists(path), file != QLatin1String("missing"));
+        return;
+    }
+    QVERIFY2(ok, qPrintable(error));
+    if (added.isEmpty())
+        QCOMPARE(machine.readFile(path), before);
+    openStore();
+    Recordset& grid = *ScheduleStore::DayRecordsets[0];
+    for (const qint16 slot : added) {
+        grid.Open(DayQueries::DayAllRowsQuery(slot), *ScheduleStore::ScheduleConnection);
+        QCOMPARE(grid.RecordCount(), long(ScheduleDatabaseFile::PlaceholderRows));
+        QCOMPARE(times(grid, 1), QStringList(ScheduleDatabaseFile::PlaceholderRows, QStringLiteral("1")));
+    }
+    if (file != QLatin1String("empty")) {
+        grid.Open(DayQueries::DayGridQuery(5), *ScheduleStore::ScheduleConnection);
+        QCOMPARE(times(grid, 1), QStringList { QStringLiteral("07:30:00") });
+        QCOMPARE(times(grid, 2), QStringList { QStringLiteral("kept") });
+    }
     QCOMPARE(folderListing(machine.programDir()), QStringList { QStringLiteral("zvt20.mdb") });
 }
 

@@ -2,9 +2,11 @@
 
 #include "settings_ui/DataGrid.h"
 #include "settings_ui/Form1.h"
+#include "startup/DesktopLook.h"
 #include "startup/MessageBox.h"
 #include "startup/Module1.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
@@ -19,20 +21,25 @@ const QDateTime SettingsWindowFixture::Saturday(QDate(2026, 12, 19), QTime(7, 0)
 SettingsWindowFixture::SettingsWindowFixture()
 {
     machine.createDatabase();
+    DesktopLook::apply();
     MessageBox::setAnswerInAdvance(true);
 }
 
 SettingsWindowFixture::~SettingsWindowFixture()
 {
-    // Popups of combo boxes are top-level widgets too; they go with their owners.
-    QList<QPointer<QWidget>> owners;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (!widget->parentWidget())
-            owners.append(widget);
+    // Popups of combo boxes are top-level widgets too; they go with their owners. A window that
+    // outlives its owner (the day view) is a window without one the next time round.
+    for (bool more = true; more;) {
+        QList<QPointer<QWidget>> owners;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (!widget->parentWidget())
+                owners.append(widget);
+        }
+        for (const QPointer<QWidget>& window : owners)
+            delete window.data();
+        flushDeletes();
+        more = !owners.isEmpty();
     }
-    for (const QPointer<QWidget>& window : owners)
-        delete window.data();
-    flushDeletes();
     Module1::Reset();
     MessageBox::setAnswerInAdvance(false);
 }
@@ -125,6 +132,11 @@ void SettingsWindowFixture::pressEnter(QWidget* editor)
     QTest::keyClick(editor, Qt::Key_Return);
     // The grid writes the cell on its next round of events.
     QCoreApplication::processEvents();
+}
+
+QString SettingsWindowFixture::caption(const QAbstractButton* button)
+{
+    return button->text().remove(QLatin1Char('&'));
 }
 
 void SettingsWindowFixture::flushDeletes()

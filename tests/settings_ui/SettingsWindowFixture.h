@@ -10,6 +10,7 @@
 #include <QVariant>
 
 class DataGrid;
+class QAbstractButton;
 class Form1;
 
 // A machine of the test's own with a timetable and stored settings, a Saturday morning on the
@@ -46,6 +47,8 @@ public:
     static void typeText(QWidget* widget, const QString& text);
     // Confirms the cell being edited, as Enter does.
     static void pressEnter(QWidget* editor);
+    // A button's caption as shown, without the "&" that marks its Alt accelerator.
+    static QString caption(const QAbstractButton* button);
     // Deletes windows closed with deleteLater.
     static void flushDeletes();
 

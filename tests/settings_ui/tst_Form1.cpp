@@ -7,12 +7,15 @@
 #include "settings_ui/TimeColumnDelegate.h"
 #include "startup/MessageBox.h"
 #include "startup/Module1.h"
+#include "tests/support/ReadOnlyFile.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -85,6 +88,11 @@ private Q_SLOTS:
     void runWithARefusedCellStaysInTheWindow();
     void exitSavesTheCellStillBeingEdited();
     void timesReadLeftToRight();
+    void columnsFitAndEachEditorCoversItsOwnCell();
+    void theWindowFitsTheFreeAreaOfSmallScreens_data();
+    void theWindowFitsTheFreeAreaOfSmallScreens();
+    void rowsWhoseTimeIsNoTimeStandOut();
+    void readOnlyTimetableIsShownAndEditModeRefused();
 
 private:
     SettingsWindowFixture* m_fixture = nullptr;
@@ -122,7 +130,7 @@ void tst_Form1::loadOpensTodayInTheViewingState()
     QStringList captions;
     for (const QString& name : buttons) {
         auto* b = button(form, name.toLatin1().constData());
-        captions.append(b->text() + QLatin1Char('|') + b->toolTip());
+        captions.append(SettingsWindowFixture::caption(b) + QLatin1Char('|') + b->toolTip());
     }
     QCOMPARE(captions,
              (QStringList { "تعليمات|", "حول البرنامج|", "تعديل|تعديل البيانات", "تشغـــيل|تشغيل المؤقت",
@@ -158,7 +166,7 @@ void tst_Form1::editedTimesAndMessagesReachTheFile()
     QCOMPARE(saturday->model()->rowCount(), 0);
 
     toggle->click();
-    QCOMPARE(toggle->text(), QStringLiteral("تحديث"));
+    QCOMPARE(SettingsWindowFixture::caption(toggle), QStringLiteral("تحديث"));
     QVERIFY(Module1::EditMode);
     QCOMPARE(saturday->model()->rowCount(), 20);
     QVERIFY(saturday->columnLocked(0));
@@ -179,7 +187,7 @@ void tst_Form1::editedTimesAndMessagesReachTheFile()
     QCOMPARE(m_fixture->stored("sabt", 1, "sw2").toString(), QStringLiteral("الطابور"));
 
     toggle->click();
-    QCOMPARE(toggle->text(), QStringLiteral("تعديل"));
+    QCOMPARE(SettingsWindowFixture::caption(toggle), QStringLiteral("تعديل"));
     QVERIFY(!Module1::EditMode);
     QVERIFY(!saturday->allowUpdate());
     QCOMPARE(captionsAndWidths(form), expectedCaptionsAndWidths());
@@ -193,7 +201,7 @@ void tst_Form1::editedTimesAndMessagesReachTheFile()
     saturday = grid(form, SettingsWindowFixture::SaturdaySlot);
     QCOMPARE(column(saturday, 1), (QStringList { "07:30:00", "12:05:30" }));
     QCOMPARE(column(saturday, 2), (QStringList { "الطابور", "الحصة الأولى" }));
-    QCOMPARE(button(form, "Com44")->text(), QStringLiteral("تعديل"));
+    QCOMPARE(SettingsWindowFixture::caption(button(form, "Com44")), QStringLiteral("تعديل"));
 }
 
 void tst_Form1::markerRowsShowOnlyInEditMode()
@@ -256,9 +264,15 @@ void tst_Form1::refusedTimeKeepsTheStoredValue()
 
     QCOMPARE(m_fixture->stored("sabt", 1, "ta3").toString(), QStringLiteral("07:30:00"));
     QCOMPARE(column(saturday, 1).first(), QStringLiteral("07:30:00"));
-    // The user goes on editing.
+    // The user goes on editing, back in the refused cell with the refused text.
     QVERIFY(Module1::EditMode);
     QVERIFY(saturday->allowUpdate());
+    QCoreApplication::processEvents();
+    const QModelIndex refused = saturday->view()->model()->index(0, 1);
+    QCOMPARE(saturday->view()->currentIndex(), refused);
+    auto* reopened = qobject_cast<QLineEdit*>(saturday->view()->indexWidget(refused));
+    QVERIFY(reopened);
+    QCOMPARE(reopened->text(), typed);
 }
 
 void tst_Form1::writeRefusedByTheEngineIsReportedAndLosesNothingElse()
@@ -285,7 +299,7 @@ void tst_Form1::writeRefusedByTheEngineIsReportedAndLosesNothingElse()
 
     // The refused value is not written again by the toggle's save: the program goes on.
     button(form, "Com44")->click();
-    QCOMPARE(button(form, "Com44")->text(), QStringLiteral("تعديل"));
+    QCOMPARE(SettingsWindowFixture::caption(button(form, "Com44")), QStringLiteral("تعديل"));
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(column(saturday, 1), (QStringList { "06:45:00", "08:00:00" }));
 }
@@ -328,7 +342,7 @@ void tst_Form1::toggleOnTheOptionsTabChangesNothing()
     Form1* form = m_fixture->start();
     form->SSTab1()->setCurrentIndex(7);
     button(form, "Com44")->click();
-    QCOMPARE(button(form, "Com44")->text(), QStringLiteral("تعديل"));
+    QCOMPARE(SettingsWindowFixture::caption(button(form, "Com44")), QStringLiteral("تعديل"));
     QVERIFY(!Module1::EditMode);
     for (int slot = 0; slot < DaySlots::DayCount; ++slot)
         QVERIFY(!grid(form, slot)->allowUpdate());
@@ -341,10 +355,10 @@ void tst_Form1::dayWithoutRowsStillTogglesItsCaption()
     Form1* form = m_fixture->start();
     DataGrid* saturday = grid(form, SettingsWindowFixture::SaturdaySlot);
     button(form, "Com44")->click();
-    QCOMPARE(button(form, "Com44")->text(), QStringLiteral("تحديث"));
+    QCOMPARE(SettingsWindowFixture::caption(button(form, "Com44")), QStringLiteral("تحديث"));
     QCOMPARE(saturday->model()->rowCount(), 0);
     button(form, "Com44")->click();
-    QCOMPARE(button(form, "Com44")->text(), QStringLiteral("تعديل"));
+    QCOMPARE(SettingsWindowFixture::caption(button(form, "Com44")), QStringLiteral("تعديل"));
     QCOMPARE(captionsAndWidths(form), expectedCaptionsAndWidths());
 }
 
@@ -417,6 +431,133 @@ void tst_Form1::timesReadLeftToRight()
     QCOMPARE(editor->layoutDirection(), Qt::LeftToRight);
     QWidget* messageEditor = SettingsWindowFixture::typeIntoCell(saturday, 0, 2, "x");
     QCOMPARE(messageEditor->layoutDirection(), Qt::RightToLeft);
+}
+
+void tst_Form1::columnsFitAndEachEditorCoversItsOwnCell()
+{
+    Form1* form = m_fixture->start();
+    DataGrid* today = form->Datd(SettingsWindowFixture::SaturdaySlot);
+    QTableView* view = today->view();
+    const auto fits = [view] {
+        int total = 0;
+        for (int column = 0; column < view->model()->columnCount(); ++column)
+            total += view->horizontalHeader()->sectionSize(column);
+        return total <= view->viewport()->width() && view->horizontalScrollBar()->maximum() == 0;
+    };
+    QVERIFY(fits());
+
+    QTest::mouseClick(button(form, "Com44"), Qt::LeftButton);
+    QCOMPARE(view->model()->rowCount(), 20);
+    QVERIFY(fits());
+    for (int column : { 1, 2 }) {
+        const QModelIndex cell = view->model()->index(0, column);
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        QWidget* editor = view->indexWidget(cell);
+        QVERIFY(editor);
+        QVERIFY2(view->visualRect(cell).adjusted(-1, -1, 1, 1).contains(editor->geometry()),
+                 qPrintable(QStringLiteral("column %1").arg(column)));
+        SettingsWindowFixture::pressEnter(editor);
+    }
+    QWidget* editor = SettingsWindowFixture::typeIntoCell(today, 0, 1, QStringLiteral("7:30"));
+    SettingsWindowFixture::pressEnter(editor);
+    // The sequence column, at the right, is whole after the edit.
+    QVERIFY(fits());
+    const int sequenceAt = view->horizontalHeader()->sectionViewportPosition(0);
+    QVERIFY(sequenceAt >= 0);
+    QVERIFY(sequenceAt + view->horizontalHeader()->sectionSize(0) <= view->viewport()->width());
+}
+
+void tst_Form1::theWindowFitsTheFreeAreaOfSmallScreens_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::newRow("800x600 with a 30-pixel panel at the bottom") << QRect(0, 0, 800, 570);
+    QTest::newRow("800x600 with a 30-pixel panel at the top") << QRect(0, 30, 800, 570);
+    QTest::newRow("a 1024x600 netbook with a 24-pixel panel") << QRect(0, 0, 1024, 576);
+    QTest::newRow("1280x800 keeps the usual size") << QRect(0, 0, 1280, 772);
+}
+
+void tst_Form1::theWindowFitsTheFreeAreaOfSmallScreens()
+{
+    QFETCH(QRect, available);
+    Form1* form = m_fixture->start();
+    const QSize minimum = form->minimumSizeHint();
+    const QRect place = Form1::placement(available, minimum);
+    QVERIFY2(
+        available.contains(QRect(place.topLeft(), place.size() + Form1::FrameAllowance)),
+        qPrintable(QStringLiteral("%1,%2 %3x%4").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height())));
+    QVERIFY(place.width() >= minimum.width() && place.height() >= minimum.height());
+    if (available.height() >= Form1::UsualSize.height() + Form1::FrameAllowance.height())
+        QCOMPARE(place.size(), Form1::UsualSize);
+}
+
+void tst_Form1::rowsWhoseTimeIsNoTimeStandOut()
+{
+    m_fixture->setRow(QStringLiteral("sabt"), 1, QStringLiteral("07:30:00"), QStringLiteral("أولى"));
+    m_fixture->setRow(QStringLiteral("sabt"), 2, QStringLiteral("25:61:00"), QStringLiteral("ثانية"));
+    m_fixture->setRow(QStringLiteral("sabt"), 3, QStringLiteral("abc"), QStringLiteral("ثالثة"));
+    m_fixture->machine.execSql(QStringLiteral("UPDATE sabt SET ta3 = 730 WHERE sw1 = 4"));
+    Form1* form = m_fixture->start();
+    DataGrid* saturday = grid(form, SettingsWindowFixture::SaturdaySlot);
+    auto marked = [&] {
+        QStringList rows;
+        const QAbstractItemModel* model = saturday->view()->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex time = model->index(row, 1);
+            const QModelIndex message = model->index(row, 2);
+            if (time.data(Qt::BackgroundRole).isValid() && message.data(Qt::BackgroundRole).isValid()
+                && message.data(Qt::ToolTipRole).toString().contains(time.data().toString()))
+                rows.append(model->index(row, 0).data().toString());
+        }
+        return rows;
+    };
+    // The normal grid shows them, and so does the edit mode's grid, among the marker rows.
+    QCOMPARE(marked(), (QStringList { "2", "3", "4" }));
+    QVERIFY2(saturday->view()
+                 ->model()
+                 ->index(1, 1)
+                 .data(Qt::ToolTipRole)
+                 .toString()
+                 .contains(QStringLiteral("\"25:61:00\" ليس وقتًا")),
+             qPrintable(saturday->view()->model()->index(1, 1).data(Qt::ToolTipRole).toString()));
+    button(form, "Com44")->click();
+    QCOMPARE(marked(), (QStringList { "2", "3", "4" }));
+
+    // Corrected, the row is a bell like the others.
+    QWidget* editor = SettingsWindowFixture::typeIntoCell(saturday, 2, 1, "8:15");
+    SettingsWindowFixture::pressEnter(editor);
+    QCOMPARE(marked(), (QStringList { "2", "4" }));
+    QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void tst_Form1::readOnlyTimetableIsShownAndEditModeRefused()
+{
+    m_fixture->setRow(QStringLiteral("sabt"), 1, QStringLiteral("07:30:00"), QStringLiteral("أولى"));
+    const QByteArray before = m_fixture->machine.readFile(m_fixture->machine.databaseFile());
+    const ReadOnlyFile readOnly(m_fixture->machine.databaseFile());
+    if (!readOnly.ok())
+        QSKIP("the file system cannot make the file read-only for this account");
+
+    Form1* form = m_fixture->start();
+    QVERIFY(form);
+    DataGrid* saturday = grid(form, SettingsWindowFixture::SaturdaySlot);
+    QCOMPARE(column(saturday, 1), QStringList { "07:30:00" });
+    QCOMPARE(MessageBox::shown().size(), 1);
+    const MessageBox::Request said = MessageBox::shown().first();
+    QCOMPARE(said.icon, MessageBox::Icon::Warning);
+    QVERIFY2(said.text.contains(m_fixture->machine.databaseFile()) && said.text.contains(QStringLiteral("للقراءة فقط")),
+             qPrintable(said.text));
+
+    MessageBox::clearShown();
+    button(form, "Com44")->click();
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QVERIFY2(MessageBox::shown().first().text.startsWith(QStringLiteral("لا يمكن تعديل الأوقات.")),
+             qPrintable(MessageBox::shown().first().text));
+    QVERIFY(!Module1::EditMode);
+    QCOMPARE(SettingsWindowFixture::caption(button(form, "Com44")), QStringLiteral("تعديل"));
+    QVERIFY(!saturday->allowUpdate());
+    QCOMPARE(saturday->model()->rowCount(), 1);
+    QCOMPARE(m_fixture->machine.readFile(m_fixture->machine.databaseFile()), before);
 }
 
 QTEST_MAIN(tst_Form1)

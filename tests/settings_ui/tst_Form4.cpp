@@ -4,11 +4,13 @@
 #include "settings_ui/DataGrid.h"
 #include "settings_ui/Form1.h"
 #include "settings_ui/Form4.h"
+#include "settings_ui/ListChooser.h"
 #include "startup/MessageBox.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
-#include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -34,37 +36,79 @@ struct Seen
     QStringList columnCaptions;
     QList<int> widths;
     QStringList rows;
+    QWidget* owner = nullptr;
+    bool visibleAfterEscape = false;
 };
 
-// Picks item `index` of the chooser as the user does; the modal day view is looked at and
-// closed with its OK button from inside its own event loop.
-Seen preview(Form1* form, int index)
+// Looks at the day view from inside its own modal event loop each time it is shown, then closes
+// it with its OK button.
+class DayViewWatcher : public QObject
 {
-    Seen seen;
-    QTimer::singleShot(0, [&seen] {
-        auto* window = qobject_cast<Form4*>(QApplication::activeModalWidget());
-        if (!window)
-            return;
+public:
+    explicit DayViewWatcher(Seen* seen)
+        : m_seen(seen)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~DayViewWatcher() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<Form4*>(watched))
+            QTimer::singleShot(0, this, [this, window = static_cast<Form4*>(watched)] { look(window); });
+        return false;
+    }
+
+private:
+    void look(Form4* window)
+    {
+        Seen* seen = m_seen;
         DataGrid* grid = window->Datvv();
-        seen.window = window;
-        seen.modal = window->isModal() && window->isVisible();
-        seen.gridEnabled = grid->isEnabled();
-        seen.slotOpen = previewSlot().State() == Recordset::adStateOpen;
-        seen.caption = window->windowTitle();
-        seen.gridCaption = grid->caption();
+        seen->window = window;
+        seen->modal = window->isModal() && window->isVisible() && QApplication::activeModalWidget() == window;
+        seen->gridEnabled = grid->isEnabled();
+        seen->slotOpen = previewSlot().State() == Recordset::adStateOpen;
+        seen->caption = window->windowTitle();
+        seen->gridCaption = grid->caption();
+        seen->owner = window->parentWidget();
+        seen->columnCaptions.clear();
+        seen->widths.clear();
+        seen->rows.clear();
         for (int column = 0; column < 3; ++column) {
-            seen.columnCaptions.append(grid->columnCaption(column));
-            seen.widths.append(grid->columnWidth(column));
+            seen->columnCaptions.append(grid->columnCaption(column));
+            seen->widths.append(grid->columnWidth(column));
         }
         const QAbstractItemModel* model = grid->view()->model();
         for (int row = 0; row < model->rowCount(); ++row)
-            seen.rows.append(model->index(row, 1).data().toString() + QLatin1Char(' ')
-                             + model->index(row, 2).data().toString());
-        window->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
-    });
-    auto* chooser = form->findChild<QComboBox*>(QStringLiteral("Combo2"));
-    chooser->setCurrentIndex(index);
-    Q_EMIT chooser->activated(index);
+            seen->rows.append(model->index(row, 1).data().toString() + QLatin1Char(' ')
+                              + model->index(row, 2).data().toString());
+        // Esc does not close the view; only its OK button does.
+        QTest::keyClick(window, Qt::Key_Escape);
+        seen->visibleAfterEscape = window->isVisible();
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+    }
+
+    Seen* m_seen;
+};
+
+ListChooser* chooserOf(Form1* form)
+{
+    return form->findChild<ListChooser*>(QStringLiteral("Combo2"));
+}
+
+// Opens the chooser's list and clicks item `index` in it, as the user does.
+Seen preview(Form1* form, int index)
+{
+    Seen seen;
+    DayViewWatcher watcher(&seen);
+    ListChooser* chooser = chooserOf(form);
+    chooser->showPopup();
+    QAbstractItemView* list = chooser->view();
+    const QPoint item = list->visualRect(list->model()->index(index, 0)).center();
+    // The list ignores a release that comes too soon after it opened unless the mouse has moved.
+    QTest::mouseMove(list->viewport(), item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, item);
     return seen;
 }
 
@@ -84,7 +128,12 @@ private Q_SLOTS:
     void dayWithoutBellsShowsAnEmptyGrid_data();
     void dayWithoutBellsShowsAnEmptyGrid();
     void secondPreviewShowsTheSameWindowSetAnew();
-    void textThatIsNoStretchedNameOpensNothing();
+    void typedTextOpensNothing_data();
+    void typedTextOpensNothing();
+    void arrowKeysMoveAndEnterOpens();
+    void enterInTheOpenListOpens();
+    void escapeLeavesTheViewOpen();
+    void theViewBelongsToTheSettingsWindowThatOpensIt();
 
 private:
     SettingsWindowFixture* m_fixture = nullptr;
@@ -120,8 +169,7 @@ void tst_Form4::previewIsSortedByTimeWithoutMarkerRows()
     QVERIFY(seen.modal);
     QCOMPARE(seen.caption, QStringLiteral("عرض تسلسل الأوقات "));
     QCOMPARE(seen.gridCaption, QStringLiteral("الأحـد"));
-    QCOMPARE(seen.rows,
-             (QStringList { "07:00:00 الطابور", "8:05:00 الأولى", "09:30:00 الفسحة", "12:10:00 السادسة" }));
+    QCOMPARE(seen.rows, (QStringList { "07:00:00 الطابور", "8:05:00 الأولى", "09:30:00 الفسحة", "12:10:00 السادسة" }));
     QCOMPARE(seen.columnCaptions, Captions);
     QCOMPARE(seen.widths, Widths);
     QVERIFY(!seen.gridEnabled);
@@ -177,20 +225,101 @@ void tst_Form4::secondPreviewShowsTheSameWindowSetAnew()
     QCOMPARE(form->Datd(0)->view()->model()->rowCount(), 1);
 }
 
-void tst_Form4::textThatIsNoStretchedNameOpensNothing()
+void tst_Form4::typedTextOpensNothing_data()
 {
-    Form1* form = m_fixture->start();
-    auto* chooser = form->findChild<QComboBox*>(QStringLiteral("Combo2"));
-    // Typing raises nothing, even a day's name.
-    SettingsWindowFixture::typeText(chooser->lineEdit(), QStringLiteral("السـبت"));
-    QVERIFY(!Form4::existing());
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("confirm"); // the key that ends the typing, or 0 for the focus leaving
+    QTest::newRow("part of a day's name completed by the box, then Enter")
+        << QStringLiteral("السـ") << int(Qt::Key_Return);
+    QTest::newRow("part of a day's name, then the focus leaves") << QStringLiteral("الجمـ") << 0;
+    QTest::newRow("a whole stretched name, then Enter") << QStringLiteral("الأحـد") << int(Qt::Key_Enter);
+    QTest::newRow("a plain day name, then Enter") << QStringLiteral("السبت") << int(Qt::Key_Return);
+}
 
-    // A plain day name is not a stretched one.
-    chooser->setEditText(QStringLiteral("السبت"));
-    Q_EMIT chooser->activated(0);
-    QVERIFY(!Form4::existing() || !Form4::existing()->isVisible());
+void tst_Form4::typedTextOpensNothing()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, confirm);
+    Form1* form = m_fixture->start();
+    Seen opened;
+    DayViewWatcher watcher(&opened);
+    ListChooser* chooser = chooserOf(form);
+    QApplication::setActiveWindow(form);
+    chooser->setFocus();
+    QVERIFY(chooser->hasFocus());
+    chooser->lineEdit()->selectAll();
+    SettingsWindowFixture::typeText(chooser, typed);
+    if (confirm)
+        QTest::keyClick(chooser, static_cast<Qt::Key>(confirm));
+    else
+        form->findChild<QPushButton*>(QStringLiteral("Command2"))->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    QVERIFY(!opened.window);
     QCOMPARE(previewSlot().State(), long(Recordset::adStateClosed));
     QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void tst_Form4::arrowKeysMoveAndEnterOpens()
+{
+    Form1* form = m_fixture->start();
+    ListChooser* chooser = chooserOf(form);
+    chooser->setFocus();
+    QTest::keyClick(chooser, Qt::Key_Down);
+    QTest::keyClick(chooser, Qt::Key_Down);
+    QCOMPARE(chooser->currentText(), QStringLiteral("الأحـد"));
+    QVERIFY(!Form4::existing());
+
+    Seen seen;
+    DayViewWatcher watcher(&seen);
+    QTest::keyClick(chooser, Qt::Key_Return);
+    QVERIFY(seen.window);
+    QCOMPARE(seen.gridCaption, QStringLiteral("الأحـد"));
+
+    // Typing over the picked name makes it typed text again.
+    chooser->lineEdit()->selectAll();
+    SettingsWindowFixture::typeText(chooser, QStringLiteral("الأحـد"));
+    QTest::keyClick(chooser, Qt::Key_Return);
+    QVERIFY(!seen.window->isVisible());
+}
+
+void tst_Form4::enterInTheOpenListOpens()
+{
+    Form1* form = m_fixture->start();
+    ListChooser* chooser = chooserOf(form);
+    Seen seen;
+    DayViewWatcher watcher(&seen);
+    chooser->showPopup();
+    QAbstractItemView* list = chooser->view();
+    list->setCurrentIndex(list->model()->index(6, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(seen.window);
+    QCOMPARE(seen.gridCaption, QStringLiteral("الجمعـة"));
+}
+
+void tst_Form4::escapeLeavesTheViewOpen()
+{
+    Form1* form = m_fixture->start();
+    const Seen seen = preview(form, 0);
+    QVERIFY(seen.window);
+    QVERIFY(seen.visibleAfterEscape);
+    QVERIFY(!seen.window->isVisible());
+}
+
+void tst_Form4::theViewBelongsToTheSettingsWindowThatOpensIt()
+{
+    Form1* form = m_fixture->start();
+    const Seen first = preview(form, 0);
+    QCOMPARE(first.owner, form);
+    QVERIFY(first.window->windowFlags().testFlag(Qt::Dialog));
+
+    // Run, stop, and a new settings window: the same day view, now above the new window.
+    QPointer<Form4> dayView = first.window;
+    Form1* again = m_fixture->reopen();
+    QVERIFY(again && again != form);
+    QVERIFY(dayView);
+    const Seen second = preview(again, 1);
+    QCOMPARE(second.window, dayView.data());
+    QCOMPARE(second.owner, again);
 }
 
 QTEST_MAIN(tst_Form4)

@@ -1,4 +1,5 @@
 #include "SettingsWindowFixture.h"
+#include "runtime/Form2.h"
 #include "runtime/SettingsLinkTest.h"
 #include "settings_ui/DataGrid.h"
 #include "settings_ui/Form1.h"
@@ -12,9 +13,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 // A school's first morning with the program, through the settings window only: three bells
 // typed in on today's tab, the day checked in the preview, the ring parameters applied, the
@@ -25,7 +29,50 @@ class tst_NewUserFlow : public QObject
 
 private Q_SLOTS:
     void threeBellsTypedInReachTheTimerWindow();
+    void aWholeDayWithTheKeyboardOnly();
 };
+
+namespace {
+// A key pressed on `target`; an Arabic letter's key brings its letter as the text.
+void pressOn(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QVERIFY(target);
+    if (key > 0xff)
+        QTest::sendKeyEvent(QTest::Click, target, static_cast<Qt::Key>(key), QString(QChar(key)), modifiers);
+    else
+        QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+    // Some answers to a key come in two rounds of events (an editor writes its cell on the next
+    // round, and a refusal reopens it on the one after).
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::processEvents();
+}
+
+// A key pressed where the keyboard focus is, as the user types it.
+void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    pressOn(QApplication::focusWidget(), key, modifiers);
+}
+
+// Presses Tab (or Shift+Tab) until `arrived` holds; false when the focus went round without it.
+bool tabUntil(const std::function<bool(QWidget*)>& arrived, bool backwards = false)
+{
+    for (int presses = 0; presses < 40; ++presses) {
+        if (arrived(QApplication::focusWidget()))
+            return true;
+        press(backwards ? Qt::Key_Backtab : Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+    return false;
+}
+
+bool named(QWidget* widget, const char* name)
+{
+    return widget && widget->objectName() == QLatin1String(name);
+}
+
+// Alt with an Arabic letter, as an Arabic keyboard sends it.
+constexpr int ArabicDal = 0x062F;
+constexpr int ArabicSheen = 0x0634;
+} // namespace
 
 void tst_NewUserFlow::threeBellsTypedInReachTheTimerWindow()
 {
@@ -47,11 +94,14 @@ void tst_NewUserFlow::threeBellsTypedInReachTheTimerWindow()
             SettingsWindowFixture::pressEnter(editor);
     }
     toggle->click();
-    QCOMPARE(toggle->text(), QStringLiteral("تعديل"));
+    QCOMPARE(SettingsWindowFixture::caption(toggle), QStringLiteral("تعديل"));
     QCOMPARE(today->view()->model()->rowCount(), 3);
 
     // The preview lists them in the order in which they will ring.
     form->SSTab1()->setCurrentIndex(7);
+    // Down reaches Saturday, the first day of the chooser; Enter opens it.
+    auto* chooser = form->findChild<QComboBox*>(QStringLiteral("Combo2"));
+    QTest::keyClick(chooser, Qt::Key_Down);
     QStringList previewed;
     QTimer::singleShot(0, [&previewed] {
         auto* view = qobject_cast<Form4*>(QApplication::activeModalWidget());
@@ -62,9 +112,7 @@ void tst_NewUserFlow::threeBellsTypedInReachTheTimerWindow()
             previewed.append(model->index(row, 1).data().toString());
         view->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
     });
-    auto* chooser = form->findChild<QComboBox*>(QStringLiteral("Combo2"));
-    chooser->setCurrentIndex(0);
-    Q_EMIT chooser->activated(0);
+    QTest::keyClick(chooser, Qt::Key_Return);
     QCOMPARE(previewed, (QStringList { "07:30:00", "09:15:00", "12:00:00" }));
 
     auto* count = form->findChild<QLineEdit*>(QStringLiteral("tim1edit"));
@@ -79,6 +127,8 @@ void tst_NewUserFlow::threeBellsTypedInReachTheTimerWindow()
     QCoreApplication::processEvents();
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown().first().title, SettingsLinkTest::SuccessTitle);
+    QCOMPARE(MessageBox::shown().first().title, QStringLiteral("اتصال ناجح"));
+    QCOMPARE(MessageBox::shown().first().text, QStringLiteral("تم ارسال البيانات واستقبلت بشكل سليم"));
 
     form->findChild<QPushButton*>(QStringLiteral("Command10"))->click();
     SettingsWindowFixture::flushDeletes();
@@ -93,6 +143,85 @@ void tst_NewUserFlow::threeBellsTypedInReachTheTimerWindow()
     for (int row = 0; row < list->count(); ++row)
         listed.append(list->item(row)->text());
     QCOMPARE(listed, (QStringList { "07:30:00 <  >  الطابور", "09:15:00 <  >  الفسحة", "12:00:00 <  >  الانصراف" }));
+}
+
+// Edit a day, correct a refused time, apply the ring count, Run and stop again: no mouse.
+void tst_NewUserFlow::aWholeDayWithTheKeyboardOnly()
+{
+    SettingsWindowFixture fixture;
+    fixture.writeSettings();
+    Form1* form = fixture.start();
+    QVERIFY(form);
+    QApplication::setActiveWindow(form);
+    DataGrid* today = form->Datd(SettingsWindowFixture::SaturdaySlot);
+    QTableView* cells = today->view();
+
+    // Alt+د enters edit mode; Tab reaches the grid, and Tab goes from the sequence to the time.
+    press(ArabicDal, Qt::AltModifier);
+    QVERIFY(Module1::EditMode);
+    QVERIFY(tabUntil([cells](QWidget* w) { return w == cells; }));
+    cells->setCurrentIndex(cells->model()->index(0, 0));
+    press(Qt::Key_Tab);
+    QCOMPARE(cells->currentIndex().column(), 1);
+
+    // A time that does not exist is refused, and the keys go on into the same cell.
+    for (const QChar c : QStringLiteral("25:00"))
+        press(c.toLatin1());
+    press(Qt::Key_Return);
+    QCOMPARE(MessageBox::shown().size(), 1);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("25:00"));
+    QCOMPARE(cells->currentIndex(), cells->model()->index(0, 1));
+    press(Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : QStringLiteral("7:30"))
+        press(c.toLatin1());
+    // Tab writes the time and opens the message cell.
+    press(Qt::Key_Tab);
+    QCOMPARE(fixture.stored(QStringLiteral("sabt"), 1, QStringLiteral("ta3")).toString(), QStringLiteral("07:30:00"));
+    SettingsWindowFixture::typeText(QApplication::focusWidget(), QStringLiteral("الطابور"));
+    // Ctrl+Tab writes the message and leaves the grid.
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    QVERIFY(!today->isAncestorOf(QApplication::focusWidget()));
+    QCOMPARE(fixture.stored(QStringLiteral("sabt"), 1, QStringLiteral("sw2")).toString(), QStringLiteral("الطابور"));
+    press(ArabicDal, Qt::AltModifier);
+    QVERIFY(!Module1::EditMode);
+
+    // To the options tab through the tab strip, then the ring count and Apply.
+    QVERIFY(tabUntil([](QWidget* w) { return qobject_cast<QTabBar*>(w); }, true));
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(form->SSTab1()->currentIndex(), 7);
+    QVERIFY(tabUntil([](QWidget* w) { return named(w, "tim1edit"); }));
+    press(Qt::Key_4);
+    QVERIFY(tabUntil([](QWidget* w) { return named(w, "Comw33"); }));
+    press(Qt::Key_Space);
+    QCOMPARE(Settings::RingCount, QStringLiteral("4"));
+
+    // Alt+ش runs the timer window; there the stop button and the question's Yes.
+    press(ArabicSheen, Qt::AltModifier);
+    SettingsWindowFixture::flushDeletes();
+    QVERIFY(!SettingsWindowFixture::form1());
+    QWidget* timer = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("Form2") && window->isVisible())
+            timer = window;
+    }
+    QVERIFY(timer);
+    QCoreApplication::processEvents();
+    fixture.timeline.advance(Form2::LinkTestWaitMilliseconds);
+    QCoreApplication::processEvents();
+    QApplication::setActiveWindow(timer);
+    MessageBox::setLiveUser([](QMessageBox& box) {
+        // No has the focus; Tab moves it to Yes, and Space presses Yes.
+        QAbstractButton* yes = box.button(QMessageBox::Yes);
+        for (int presses = 0; presses < 4 && !yes->hasFocus(); ++presses)
+            pressOn(box.focusWidget(), Qt::Key_Tab);
+        pressOn(yes, Qt::Key_Space);
+    });
+    QVERIFY(tabUntil([](QWidget* w) { return named(w, "Command1"); }));
+    press(Qt::Key_Space);
+    QCoreApplication::processEvents();
+    QVERIFY(SettingsWindowFixture::form1());
 }
 
 QTEST_MAIN(tst_NewUserFlow)

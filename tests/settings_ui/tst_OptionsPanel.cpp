@@ -1,17 +1,23 @@
 #include "SettingsWindowFixture.h"
 #include "runtime/SettingsLinkTest.h"
 #include "settings_ui/Form1.h"
+#include "startup/Account.h"
 #include "startup/AutostartFolder.h"
+#include "startup/BidiText.h"
 #include "startup/MessageBox.h"
 #include "startup/Module1.h"
 #include "startup/Settings.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -36,6 +42,26 @@ QString setting(const QByteArray& settings, const char* name)
 }
 
 const QString OtherCopy = QStringLiteral("/opt/old copy/zorvat");
+
+// Presses a key named like "BS", "Enter", "Ctrl+V"; false when `name` names no key.
+bool pressKey(QWidget* widget, const QString& name)
+{
+    static const QHash<QString, QPair<Qt::Key, Qt::KeyboardModifiers>> keys {
+        { "BS", { Qt::Key_Backspace, Qt::NoModifier } },
+        { "Enter", { Qt::Key_Return, Qt::NoModifier } },
+        { "Esc", { Qt::Key_Escape, Qt::NoModifier } },
+        { "Left", { Qt::Key_Left, Qt::NoModifier } },
+        { "Delete", { Qt::Key_Delete, Qt::NoModifier } },
+        { "Ctrl+V", { Qt::Key_V, Qt::ControlModifier } },
+        { "Shift+Insert", { Qt::Key_Insert, Qt::ShiftModifier } },
+        { "Alt+4", { Qt::Key_4, Qt::AltModifier } },
+    };
+    const auto key = keys.find(name);
+    if (key == keys.end())
+        return false;
+    QTest::keyClick(widget, key->first, key->second);
+    return true;
+}
 } // namespace
 
 class tst_OptionsPanel : public QObject
@@ -50,13 +76,18 @@ private Q_SLOTS:
     void loadingWritesNothingAndAsksNothing();
     void autostartOption_data();
     void autostartOption();
+    void aStaffAccountSeesTheEntryButCannotChangeIt_data();
+    void aStaffAccountSeesTheEntryButCannotChangeIt();
     void startWindowOptionIsStoredAtOnce();
-    void pickingCom2StoresTheTextTwo();
+    void pickingAPortStoresIt();
+    void typedPortIsNotStored_data();
+    void typedPortIsNotStored();
     void keyFilter_data();
     void keyFilter();
     void applyStoresTheTextsEmptyIncluded();
     void pastedTextIsStoredAsTheBoxHoldsIt();
     void portTestButtonReportsTheLink();
+    void speakerChoicesAreStoredAtOnce();
 
 private:
     SettingsWindowFixture* m_fixture = nullptr;
@@ -89,7 +120,10 @@ void tst_OptionsPanel::firstRunShowsTheDefaults()
         QStringLiteral("  ملاحظة :الزمن مقدر بعشرة اجزاء من الثانية اي اذا وضعت  الرقم 10 فهذا يساوي ثانية واحدة ,اما "
                        "اذا وضعت 25 فهذا يساوي ثانيتان ونصف الثانية وهكذا."));
     QCOMPARE(child<QGroupBox>(form, "Frame1")->toolTip(), QStringLiteral("لا تنسى الضغط على تطبيق بعد تغير الأعدادات"));
-    QCOMPARE(child<QGroupBox>(form, "Frame4")->toolTip(), QStringLiteral("اغلب الأجهزة تحتوي على COM1 , COM2"));
+    // The port names read left to right inside the Arabic tooltip.
+    QCOMPARE(child<QGroupBox>(form, "Frame4")->toolTip(),
+             BidiText::isolated(QStringLiteral("اغلب الأجهزة تحتوي على COM1 , COM2")));
+    QVERIFY(child<QGroupBox>(form, "Frame4")->toolTip().contains(QChar(BidiText::LeftToRightIsolate)));
     QCOMPARE((QStringList { Settings::RingCount, Settings::RingLength, Settings::RingGap, Settings::PortNumber }),
              (QStringList { "3", "20", "50", "1" }));
     QVERIFY(MessageBox::shown().isEmpty());
@@ -122,8 +156,8 @@ void tst_OptionsPanel::autostartOption_data()
     QTest::addColumn<QString>("question");
     QTest::addColumn<QString>("entryAfter");
 
-    const QString add = QStringLiteral("هل تريد   تشغيل البرنامج عند تشغيل الوندز");
-    const QString remove = QStringLiteral("هل تريد الغاء تشغيل البرنامج عند تشغيل الوندز");
+    const QString add = QStringLiteral("هل تريد   تشغيل البرنامج عند تشغيل النظام");
+    const QString remove = QStringLiteral("هل تريد الغاء تشغيل البرنامج عند تشغيل النظام");
     const int yes = QMessageBox::Yes;
     const int no = QMessageBox::No;
     QTest::newRow("yes while the entry is this program asks nothing") << "this"
@@ -184,6 +218,54 @@ void tst_OptionsPanel::autostartOption()
     QVERIFY(option->isChecked());
 }
 
+void tst_OptionsPanel::aStaffAccountSeesTheEntryButCannotChangeIt_data()
+{
+    QTest::addColumn<QString>("entry"); // "absent", "this" or another path
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("the machine's entry for this program shows yes") << "this"
+                                                                    << "Option10";
+    QTest::newRow("no entry shows no") << "absent"
+                                       << "Option11";
+    QTest::newRow("another copy's entry shows no") << OtherCopy << "Option11";
+}
+
+void tst_OptionsPanel::aStaffAccountSeesTheEntryButCannotChangeIt()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, shown);
+    m_fixture->writeSettings();
+    const QString exePath = QCoreApplication::applicationFilePath();
+    QVERIFY(QDir().mkpath(m_fixture->machine.autostartDir()));
+    QString problem;
+    if (entry != QLatin1String("absent"))
+        QVERIFY(AutostartFolder::write(QStringLiteral("zorvat"), entry == QLatin1String("this") ? exePath : entry,
+                                       &problem));
+    // A staff member: in the group that shares the settings, but the autostart folder is root's.
+    Account::pretend(Account::Pretended { QStringLiteral("teacher"),
+                                          { QStringLiteral("zorvat") },
+                                          { m_fixture->machine.autostartDir() },
+                                          QStringLiteral("zorvat") });
+    Form1* form = m_fixture->start();
+    QVERIFY(form);
+    auto* yes = child<QRadioButton>(form, "Option10");
+    auto* no = child<QRadioButton>(form, "Option11");
+    QVERIFY(child<QRadioButton>(form, shown)->isChecked());
+    QVERIFY(!yes->isEnabled());
+    QVERIFY(!no->isEnabled());
+    const QString tip = child<QGroupBox>(form, "Frame2")->toolTip();
+    QVERIFY2(tip.contains(QStringLiteral("مسؤول الجهاز")) && tip.contains(QStringLiteral("sudo zorvat-reg")),
+             qPrintable(tip));
+    QCOMPARE(yes->toolTip(), tip);
+
+    // Clicks change nothing and stop nothing.
+    QTest::mouseClick(yes, Qt::LeftButton);
+    QTest::mouseClick(no, Qt::LeftButton);
+    QVERIFY(child<QRadioButton>(form, shown)->isChecked());
+    QVERIFY(MessageBox::shown().isEmpty());
+    QVERIFY(SettingsWindowFixture::form1());
+    Account::pretend(std::nullopt);
+}
+
 void tst_OptionsPanel::startWindowOptionIsStoredAtOnce()
 {
     m_fixture->writeSettings();
@@ -195,20 +277,57 @@ void tst_OptionsPanel::startWindowOptionIsStoredAtOnce()
     QVERIFY(MessageBox::shown().isEmpty());
 }
 
-void tst_OptionsPanel::pickingCom2StoresTheTextTwo()
+void tst_OptionsPanel::pickingAPortStoresIt()
 {
     m_fixture->writeSettings();
     Form1* form = m_fixture->start();
     auto* ports = child<QComboBox>(form, "Combo1");
-    // Typing a port name is not a pick: nothing is stored.
-    ports->setEditText(QStringLiteral("COM2"));
-    QCOMPARE(setting(m_fixture->settingsText(), "comm"), QStringLiteral("\"1\""));
 
-    QTest::keyClick(ports, Qt::Key_Down);
+    // From the open list, with the mouse.
+    ports->showPopup();
+    QAbstractItemView* list = ports->view();
+    const QPoint com2 = list->visualRect(list->model()->index(1, 0)).center();
+    QTest::mouseMove(list->viewport(), com2);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, com2);
     QCOMPARE(ports->currentText(), QStringLiteral("COM2"));
     QCOMPARE(setting(m_fixture->settingsText(), "comm"), QStringLiteral("\"2\""));
     QCOMPARE(Settings::PortNumber, QStringLiteral("2"));
+
+    // With the arrow keys in the closed box.
+    QTest::keyClick(ports, Qt::Key_Up);
+    QCOMPARE(ports->currentText(), QStringLiteral("COM1"));
+    QCOMPARE(setting(m_fixture->settingsText(), "comm"), QStringLiteral("\"1\""));
+    QCOMPARE(Settings::PortNumber, QStringLiteral("1"));
     QVERIFY(!child<QPushButton>(form, "Comw33")->isEnabled());
+}
+
+void tst_OptionsPanel::typedPortIsNotStored_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::newRow("com1 and Tab") << QStringLiteral("com1") << int(Qt::Key_Tab);
+    QTest::newRow("COM1 and Enter") << QStringLiteral("COM1") << int(Qt::Key_Return);
+    QTest::newRow("C completed to COM1 and Enter") << QStringLiteral("C") << int(Qt::Key_Enter);
+}
+
+void tst_OptionsPanel::typedPortIsNotStored()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    m_fixture->writeSettings();
+    Settings::write(Settings::comm, QStringLiteral("2"));
+    Form1* form = m_fixture->start();
+    auto* ports = child<QComboBox>(form, "Combo1");
+    QCOMPARE(ports->currentText(), QStringLiteral("COM2"));
+    QApplication::setActiveWindow(form);
+    ports->setFocus();
+    QVERIFY(ports->hasFocus());
+    ports->lineEdit()->selectAll();
+    SettingsWindowFixture::typeText(ports, typed);
+    QTest::keyClick(ports, static_cast<Qt::Key>(key));
+    QCoreApplication::processEvents();
+    QCOMPARE(setting(m_fixture->settingsText(), "comm"), QStringLiteral("\"2\""));
+    QCOMPARE(Settings::PortNumber, QStringLiteral("2"));
 }
 
 void tst_OptionsPanel::keyFilter_data()
@@ -216,46 +335,78 @@ void tst_OptionsPanel::keyFilter_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("selectAll");
-    QTest::addColumn<QString>("key"); // one character, or "BS" for Backspace
+    QTest::addColumn<QString>("key"); // characters typed, or a key named in pressKey()
     QTest::addColumn<QString>("textAfter");
     QTest::addColumn<bool>("focusOnApply");
+    QTest::addColumn<bool>("applyEnabled");
 
     QTest::newRow("a digit goes into the count box") << "tim1edit"
                                                      << "" << false << "5"
-                                                     << "5" << false;
+                                                     << "5" << false << true;
     QTest::newRow("the count box takes a second digit") << "tim1edit"
                                                         << "1" << false << "2"
-                                                        << "12" << false;
+                                                        << "12" << false << true;
     QTest::newRow("a third digit in the count box is refused and Apply gets the focus") << "tim1edit"
                                                                                         << "12" << false << "3"
-                                                                                        << "12" << true;
+                                                                                        << "12" << true << true;
     QTest::newRow("the length box takes a third digit") << "tim2edit"
                                                         << "12" << false << "3"
-                                                        << "123" << false;
+                                                        << "123" << false << true;
     QTest::newRow("a fourth digit in the gap box is refused and Apply gets the focus") << "tim3edit"
                                                                                        << "999" << false << "1"
-                                                                                       << "999" << true;
+                                                                                       << "999" << true << true;
     QTest::newRow("a letter is refused") << "tim2edit"
                                          << "20" << false << "a"
-                                         << "20" << false;
+                                         << "20" << false << true;
     QTest::newRow("a letter in a full box is refused and Apply gets the focus") << "tim1edit"
                                                                                 << "12" << false << "x"
-                                                                                << "12" << true;
+                                                                                << "12" << true << true;
     QTest::newRow("a letter over the whole text empties the box") << "tim2edit"
                                                                   << "20" << true << "x"
-                                                                  << "" << false;
+                                                                  << "" << false << true;
     QTest::newRow("a digit over the whole text replaces it") << "tim3edit"
                                                              << "999" << true << "7"
-                                                             << "7" << false;
+                                                             << "7" << false << true;
     QTest::newRow("Backspace deletes the last digit") << "tim3edit"
                                                       << "50" << false << "BS"
-                                                      << "5" << false;
+                                                      << "5" << false << true;
     QTest::newRow("Backspace works in a full box") << "tim1edit"
                                                    << "12" << false << "BS"
-                                                   << "1" << false;
+                                                   << "1" << false << true;
     QTest::newRow("an Arabic-Indic digit goes in as the digit") << "tim2edit"
                                                                 << "2" << false << "٥"
-                                                                << "25" << false;
+                                                                << "25" << false << true;
+    QTest::newRow("a Persian keyboard's digit goes in as the digit") << "tim2edit"
+                                                                     << "2" << false << "۷"
+                                                                     << "27" << false << true;
+    QTest::newRow("a digit of another script is refused") << "tim2edit"
+                                                          << "2" << false << "७"
+                                                          << "2" << false << true;
+    // The clipboard holds "343232".
+    QTest::newRow("Ctrl+V is refused like a letter") << "tim2edit"
+                                                     << "20" << false << "Ctrl+V"
+                                                     << "20" << false << true;
+    QTest::newRow("Ctrl+V over the whole text empties the box") << "tim2edit"
+                                                                << "20" << true << "Ctrl+V"
+                                                                << "" << false << true;
+    QTest::newRow("Shift+Insert is refused like a letter") << "tim3edit"
+                                                           << "50" << false << "Shift+Insert"
+                                                           << "50" << false << true;
+    QTest::newRow("Enter is refused but enables Apply") << "tim1edit"
+                                                        << "3" << false << "Enter"
+                                                        << "3" << false << true;
+    QTest::newRow("Esc is refused but enables Apply") << "tim1edit"
+                                                      << "3" << false << "Esc"
+                                                      << "3" << false << true;
+    QTest::newRow("Alt with a digit types the digit") << "tim1edit"
+                                                      << "" << false << "Alt+4"
+                                                      << "4" << false << true;
+    QTest::newRow("an arrow key only moves the cursor") << "tim2edit"
+                                                        << "20" << false << "Left"
+                                                        << "20" << false << false;
+    QTest::newRow("Delete deletes as usual; the changed text may be applied") << "tim2edit"
+                                                                              << "20" << true << "Delete"
+                                                                              << "" << false << true;
 }
 
 void tst_OptionsPanel::keyFilter()
@@ -266,8 +417,10 @@ void tst_OptionsPanel::keyFilter()
     QFETCH(QString, key);
     QFETCH(QString, textAfter);
     QFETCH(bool, focusOnApply);
+    QFETCH(bool, applyEnabled);
 
     m_fixture->writeSettings();
+    QApplication::clipboard()->setText(QStringLiteral("343232"));
     Form1* form = m_fixture->start();
     auto* edit = child<QLineEdit>(form, box);
     auto* apply = child<QPushButton>(form, "Comw33");
@@ -277,13 +430,11 @@ void tst_OptionsPanel::keyFilter()
     if (selectAll)
         edit->selectAll();
 
-    if (key == QLatin1String("BS"))
-        QTest::keyClick(edit, Qt::Key_Backspace);
-    else
+    if (!pressKey(edit, key))
         SettingsWindowFixture::typeText(edit, key);
 
     QCOMPARE(edit->text(), textAfter);
-    QVERIFY(apply->isEnabled());
+    QCOMPARE(apply->isEnabled(), applyEnabled);
     QCOMPARE(form->focusWidget() == apply, focusOnApply);
     // Typing stores nothing until Apply.
     QCOMPARE(setting(m_fixture->settingsText(), "adad"), QStringLiteral("\"3\""));
@@ -322,11 +473,21 @@ void tst_OptionsPanel::pastedTextIsStoredAsTheBoxHoldsIt()
     auto* count = child<QLineEdit>(form, "tim1edit");
     QApplication::clipboard()->setText(QStringLiteral("4a21"));
     count->selectAll();
-    count->paste();
+    // Paste from the box's own edit menu.
+    std::unique_ptr<QMenu> menu(count->createStandardContextMenu());
+    // The menu names each action's key after a tab.
+    const QString pasteKey = QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    QAction* paste = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text().endsWith(pasteKey))
+            paste = action;
+    }
+    QVERIFY(paste);
+    paste->trigger();
     QCOMPARE(count->text(), QStringLiteral("4a21"));
     auto* apply = child<QPushButton>(form, "Comw33");
     QVERIFY(apply->isEnabled());
-    apply->click();
+    QTest::mouseClick(apply, Qt::LeftButton);
     QCOMPARE(setting(m_fixture->settingsText(), "adad"), QStringLiteral("\"4a21\""));
 }
 
@@ -341,6 +502,34 @@ void tst_OptionsPanel::portTestButtonReportsTheLink()
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown().first().text, SettingsLinkTest::SuccessText);
     QCOMPARE(MessageBox::shown().first().title, SettingsLinkTest::SuccessTitle);
+}
+
+void tst_OptionsPanel::speakerChoicesAreStoredAtOnce()
+{
+    m_fixture->writeSettings();
+    Form1* form = m_fixture->start();
+    auto* speakersToo = child<QCheckBox>(form, "SpeakersToo");
+    auto* file = child<QLineEdit>(form, "SoundFileEdit");
+    // An older store has neither value: off, and the built-in bell.
+    QVERIFY(!speakersToo->isChecked());
+    QVERIFY(file->text().isEmpty());
+    QCOMPARE(setting(m_fixture->settingsText(), "SpeakersToo"), QStringLiteral("absent"));
+
+    speakersToo->click();
+    QCOMPARE(setting(m_fixture->settingsText(), "SpeakersToo"), QStringLiteral("\"True\""));
+    file->setFocus();
+    SettingsWindowFixture::typeText(file, QStringLiteral("/srv/bell.ogg"));
+    QTest::keyClick(file, Qt::Key_Return);
+    QCOMPARE(setting(m_fixture->settingsText(), "SoundFile"), QStringLiteral("\"/srv/bell.ogg\""));
+
+    form = m_fixture->reopen();
+    QVERIFY(child<QCheckBox>(form, "SpeakersToo")->isChecked());
+    QCOMPARE(child<QLineEdit>(form, "SoundFileEdit")->text(), QStringLiteral("/srv/bell.ogg"));
+    child<QPushButton>(form, "BuiltInSoundButton")->click();
+    QCOMPARE(setting(m_fixture->settingsText(), "SoundFile"), QStringLiteral("\"\""));
+    child<QCheckBox>(form, "SpeakersToo")->click();
+    QCOMPARE(setting(m_fixture->settingsText(), "SpeakersToo"), QStringLiteral("\"False\""));
+    QVERIFY(MessageBox::shown().isEmpty());
 }
 
 QTEST_MAIN(tst_OptionsPanel)

@@ -12,6 +12,7 @@ private Q_SLOTS:
     void acceptedTextsAreNormalised();
     void otherTextsAreRefused_data();
     void otherTextsAreRefused();
+    void refusalSaysWhatToType();
     void storedValuesDisplayAsTimeTexts();
 };
 
@@ -28,6 +29,7 @@ void tst_TimeEntry::acceptedTextsAreNormalised_data()
     QTest::newRow("Arabic-Indic digits from an Arabic keyboard") << "٧:٣٠" << QVariant("07:30:00");
     QTest::newRow("1 is the marker") << "1" << QVariant(1);
     QTest::newRow("the Arabic-Indic 1 is the marker too") << "١" << QVariant(1);
+    QTest::newRow("Eastern Arabic-Indic digits from a Persian or Urdu keyboard") << "۸:۰۵" << QVariant("08:05:00");
 }
 
 void tst_TimeEntry::acceptedTextsAreNormalised()
@@ -56,6 +58,8 @@ void tst_TimeEntry::otherTextsAreRefused_data()
     QTest::newRow("a negative hour") << "-1:00";
     QTest::newRow("words") << "الظهر";
     QTest::newRow("two markers") << "11";
+    QTest::newRow("digits of other scripts") << "७:३०";
+    QTest::newRow("full-width digits") << "７:３０";
 }
 
 void tst_TimeEntry::otherTextsAreRefused()
@@ -66,6 +70,15 @@ void tst_TimeEntry::otherTextsAreRefused()
     QVERIFY(result.value.isNull());
     QCOMPARE(result.error, TimeEntry::refusalText(typed));
     QVERIFY(result.error.contains(QLatin1Char('"') + typed + QLatin1Char('"')));
+}
+
+void tst_TimeEntry::refusalSaysWhatToType()
+{
+    QCOMPARE(TimeEntry::parse(QStringLiteral("7:60")).error,
+             QStringLiteral("الوقت \"7:60\" غير صحيح.\n"
+                            "اكتب الوقت بالساعة والدقيقة مثل 7:30 أو 13:45 (ويمكن اضافة الثواني مثل 07:30:15)، "
+                            "أو اكتب 1 ليبقى السطر بدون جرس.\n"
+                            "لم يتغير الوقت المحفوظ."));
 }
 
 void tst_TimeEntry::storedValuesDisplayAsTimeTexts()

@@ -1,5 +1,6 @@
 #include "schedule/AppError.h"
 #include "startup/AutostartFolder.h"
+#include "startup/BuildSettings.h"
 #include "startup/RegistryValue.h"
 #include "startup/clsRegistry.h"
 #include "tests/support/FileSizeLimit.h"
@@ -202,6 +203,7 @@ private slots:
     void commandRoundTrips();
     void commandTooLongForTheBufferReadsAsEmpty();
     void writingAgainReplacesTheEntry();
+    void theProgramsEntryHasTheMenuNameAndIcon();
     void deleteValueRemovesTheEntry();
     void writeThatCannotCompleteKeepsTheOldEntry();
     void runKeyIsReachedInEveryForm_data();
@@ -297,6 +299,23 @@ void tst_AutostartFolder::writingAgainReplacesTheEntry()
     QCOMPARE(QDir(machine.autostartDir()).entryList(QDir::Files | QDir::Hidden),
              QStringList { QStringLiteral("zorvat.desktop") });
     QVERIFY(!QFile::exists(machine.settingsFile()));
+}
+
+void tst_AutostartFolder::theProgramsEntryHasTheMenuNameAndIcon()
+{
+    TestMachine machine;
+    QVERIFY(clsRegistry().SetValue(HKLM, RunKey, Value, QStringLiteral("/opt/zorvat/zorvat")));
+    QVERIFY(clsRegistry().SetValue(HKLM, RunKey, QStringLiteral("other"), QStringLiteral("/usr/bin/other")));
+    QFile own(entryFile(machine));
+    QVERIFY(own.open(QIODevice::ReadOnly));
+    const QStringList lines = linesOf(own.readAll());
+    QVERIFY(lines.contains(QStringLiteral("Name=") + QString::fromUtf8(ZORVAT_APP_TITLE)));
+    QVERIFY(lines.contains(QStringLiteral("Icon=zorvat")));
+    QFile other(entryFile(machine, QStringLiteral("other")));
+    QVERIFY(other.open(QIODevice::ReadOnly));
+    const QStringList otherLines = linesOf(other.readAll());
+    QVERIFY(otherLines.contains(QStringLiteral("Name=other")));
+    QVERIFY(otherLines.filter(QStringLiteral("Icon=")).isEmpty());
 }
 
 void tst_AutostartFolder::deleteValueRemovesTheEntry()

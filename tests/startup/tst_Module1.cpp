@@ -1,10 +1,12 @@
 #include "schedule/DaySlots.h"
 #include "schedule/ScheduleStore.h"
 #include "settings_ui/AppWindows.h"
+#include "startup/Account.h"
 #include "startup/AutostartFolder.h"
 #include "startup/MessageBox.h"
 #include "startup/Module1.h"
 #include "startup/RegistryFile.h"
+#include "startup/RegistryStore.h"
 #include "startup/Settings.h"
 #include "startup/StartWindows.h"
 #include "tests/support/TestClock.h"
@@ -69,8 +71,19 @@ private Q_SLOTS:
     void dateTextsAreGregorianThenHijri();
     void secondInstanceIsRefusedWithoutTouchingAnything();
     void staleLockOfACrashedInstanceDoesNotBlock();
+    void firstRunStoppedBetweenTwoWritesIsDoneAgainInFull_data();
+    void firstRunStoppedBetweenTwoWritesIsDoneAgainInFull();
+    void firstRunThatCannotWriteTheAutostartEntryWritesNothing();
+    void emptySettingsFileOfASetUpMachineIsReported_data();
+    void emptySettingsFileOfASetUpMachineIsReported();
+    void missingRingValuesAreFilledAndReportedOnce_data();
+    void missingRingValuesAreFilledAndReportedOnce();
+    void settingsFileWithAnyLineEndsStartsNormally_data();
+    void settingsFileWithAnyLineEndsStartsNormally();
     void damagedSettingsFileStopsWithoutAFirstRun();
     void missingSettingsFolderStopsWithTheWriteError();
+    void anAccountOutsideTheGroupIsToldWhomToAsk();
+    void aMemberWhoCannotWriteGetsTheUsualMessage();
     void unusableDatabaseStopsAfterTheEngineText();
 
 private:
@@ -120,7 +133,8 @@ void tst_Module1::firstRunWritesTheDefaultsAndOpensTheOptionsTab()
         QCOMPARE(value.type, RegistryFile::Value::Type::Text);
         values.append(value.name + QLatin1Char('=') + value.text);
     }
-    QCOMPARE(values, (QStringList { "Test=ddd", "star1=False", "comm=1", "adad=3", "modh=20", "ftrh=50" }));
+    // The marker last: a first run stopped part way is done again in full at the next start.
+    QCOMPARE(values, (QStringList { "star1=False", "comm=1", "adad=3", "modh=20", "ftrh=50", "Test=ddd" }));
     QCOMPARE(AutostartFolder::names(), QStringList { QStringLiteral("zorvat") });
     QCOMPARE(AutostartFolder::read(QStringLiteral("zorvat")).value_or(QString()),
              QCoreApplication::applicationFilePath());
@@ -247,6 +261,9 @@ void tst_Module1::dateTextsAreGregorianThenHijri()
     QCOMPARE(Module1::TodayLongDate, arabic.toString(Saturday.date(), QLocale::LongFormat, hijri));
     QCOMPARE(hijri.partsFromDate(Saturday.date()).year, 1448);
     QVERIFY(Module1::TodayLongDate.contains(arabic.toString(1448)));
+    // The same, written out: Saturday 19 December 2026 is 9 Rajab 1448 in the tabular reckoning.
+    QCOMPARE(Module1::TodayDate, QStringLiteral("١٩\u200f/١٢\u200f/٢٠٢٦"));
+    QCOMPARE(Module1::TodayLongDate, QStringLiteral("السبت، ٩ رجب ١٤٤٨"));
 }
 
 void tst_Module1::secondInstanceIsRefusedWithoutTouchingAnything()
@@ -281,6 +298,206 @@ void tst_Module1::staleLockOfACrashedInstanceDoesNotBlock()
     QCOMPARE(windows.shown.size(), 1);
 }
 
+namespace {
+// What a killed process leaves off: nothing after the write where it stopped.
+struct Killed
+{
+};
+
+// The values under the settings key as "name=text", in the file's order.
+QStringList storedValues(const TestMachine& machine)
+{
+    RegistryFile file;
+    QString problem;
+    if (!RegistryFile::parse(machine.readFile(machine.settingsFile()), &file, &problem))
+        return { problem };
+    const RegistryFile::Key* key = file.findKey(Settings::Key);
+    QStringList values;
+    for (const RegistryFile::Value& value : key ? key->values : QVector<RegistryFile::Value>())
+        values.append(value.name + QLatin1Char('=') + value.text);
+    return values;
+}
+
+const QStringList FirstRunValues = { "star1=False", "comm=1", "adad=3", "modh=20", "ftrh=50", "Test=ddd" };
+} // namespace
+
+void tst_Module1::firstRunStoppedBetweenTwoWritesIsDoneAgainInFull_data()
+{
+    QTest::addColumn<int>("writes");
+    QTest::addColumn<QStringList>("left");
+    // The first run's files, one replaced per write: the settings file for the key and for each
+    // value, the autostart entry between comm and adad.
+    QTest::newRow("stopped after the key was made") << 1 << QStringList();
+    QTest::newRow("stopped after star1") << 2 << FirstRunValues.mid(0, 1);
+    QTest::newRow("stopped after comm") << 3 << FirstRunValues.mid(0, 2);
+    QTest::newRow("stopped after the autostart entry") << 4 << FirstRunValues.mid(0, 2);
+    QTest::newRow("stopped after adad") << 5 << FirstRunValues.mid(0, 3);
+    QTest::newRow("stopped after modh") << 6 << FirstRunValues.mid(0, 4);
+    QTest::newRow("stopped after ftrh, just before the marker") << 7 << FirstRunValues.mid(0, 5);
+}
+
+void tst_Module1::firstRunStoppedBetweenTwoWritesIsDoneAgainInFull()
+{
+    QFETCH(int, writes);
+    QFETCH(QStringList, left);
+
+    int written = 0;
+    RegistryStore::setAfterWrite([&] {
+        if (++written == writes)
+            throw Killed();
+    });
+    RecordingWindows stopped;
+    QVERIFY_THROWS_EXCEPTION(Killed, Module1::Main(stopped));
+    RegistryStore::setAfterWrite({});
+    QVERIFY(stopped.shown.isEmpty());
+    QCOMPARE(storedValues(*m_machine), left);
+    Module1::Reset();
+
+    // Without its marker the store is no store a normal start may read: the next start is a first run.
+    RecordingWindows next;
+    QCOMPARE(Module1::Main(next), int(Module1::Started));
+    QCOMPARE(next.shown, QStringList { QStringLiteral("Form1:7") });
+    QCOMPARE(storedValues(*m_machine), FirstRunValues);
+    QCOMPARE(AutostartFolder::read(Settings::AutostartValue).value_or(QString()),
+             QCoreApplication::applicationFilePath());
+    QVERIFY(MessageBox::shown().isEmpty());
+    Module1::Reset();
+
+    RecordingWindows third;
+    QCOMPARE(Module1::Main(third), int(Module1::Started));
+    QCOMPARE(third.shown, QStringList { QStringLiteral("Form1:%1").arg(SaturdaySlot) });
+}
+
+void tst_Module1::firstRunThatCannotWriteTheAutostartEntryWritesNothing()
+{
+    // A file where the autostart folder should be: no account could make or change the folder.
+    QFile blocker(m_machine->autostartDir());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    RecordingWindows windows;
+    QCOMPARE(Module1::Main(windows), int(Module1::Failed));
+    QVERIFY(windows.shown.isEmpty());
+    QCOMPARE(MessageBox::shown().size(), 1);
+    const QString text = MessageBox::shown().first().text;
+    QVERIFY2(text.contains(QStringLiteral("11001")) && text.contains(QStringLiteral("zorvat-setup"))
+                 && text.contains(m_machine->autostartDir()),
+             qPrintable(text));
+    QVERIFY(!QFileInfo::exists(m_machine->settingsFile()));
+}
+
+void tst_Module1::emptySettingsFileOfASetUpMachineIsReported_data()
+{
+    QTest::addColumn<bool>("autostartEntry");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("an empty file where the program starts at logon is reported") << true << "stops";
+    QTest::newRow("an empty file and nothing else of the program is a first run") << false << "Form1:7";
+}
+
+void tst_Module1::emptySettingsFileOfASetUpMachineIsReported()
+{
+    QFETCH(bool, autostartEntry);
+    QFETCH(QString, outcome);
+    m_machine->writeSettingsFile(QByteArray());
+    QString problem;
+    if (autostartEntry)
+        QVERIFY(AutostartFolder::write(Settings::AutostartValue, QStringLiteral("/opt/zorvat/zorvat"), &problem));
+
+    RecordingWindows windows;
+    const int status = Module1::Main(windows);
+    if (outcome != QLatin1String("stops")) {
+        QCOMPARE(status, int(Module1::Started));
+        QCOMPARE(windows.shown, QStringList { outcome });
+        QCOMPARE(storedValues(*m_machine), FirstRunValues);
+        return;
+    }
+    QCOMPARE(status, int(Module1::Failed));
+    QCOMPARE(MessageBox::shown().size(), 1);
+    const QString text = MessageBox::shown().first().text;
+    QVERIFY2(text.contains(QStringLiteral("11002")) && text.contains(m_machine->settingsFile())
+                 && text.contains(QStringLiteral("فارغ")),
+             qPrintable(text));
+    QCOMPARE(m_machine->readFile(m_machine->settingsFile()), QByteArray());
+    QCOMPARE(AutostartFolder::read(Settings::AutostartValue).value_or(QString()), QStringLiteral("/opt/zorvat/zorvat"));
+}
+
+void tst_Module1::missingRingValuesAreFilledAndReportedOnce_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QStringList>("filled");
+    QTest::addColumn<QStringList>("stored");
+    const QByteArray key = "[Software\\Zorvat]\n\"Test\"=\"ddd\"\n\"star1\"=\"False\"\n";
+    QTest::newRow("an older first run stopped after its marker and star1")
+        << key << QStringList { "adad", "modh", "ftrh", "comm" }
+        << QStringList { "Test=ddd", "star1=False", "adad=3", "modh=20", "ftrh=50", "comm=1" };
+    QTest::newRow("one ring value missing")
+        << key + "\"comm\"=\"2\"\n\"adad\"=\"4\"\n\"ftrh\"=\"9\"\n"
+        << QStringList { "modh" } << QStringList { "Test=ddd", "star1=False", "comm=2", "adad=4", "ftrh=9", "modh=20" };
+    QTest::newRow("a value too long to read is replaced")
+        << key + "\"comm\"=\"2\"\n\"adad\"=\"4\"\n\"ftrh\"=\"9\"\n\"modh\"=\"" + QByteArray(300, '7') + "\"\n"
+        << QStringList { "modh" } << QStringList { "Test=ddd", "star1=False", "comm=2", "adad=4", "ftrh=9", "modh=20" };
+    // The options panel stores what its boxes hold: an empty value is the user's own.
+    QTest::newRow("empty values are kept as they are")
+        << key + "\"comm\"=\"\"\n\"adad\"=\"\"\n\"modh\"=\"\"\n\"ftrh\"=\"\"\n"
+        << QStringList() << QStringList { "Test=ddd", "star1=False", "comm=", "adad=", "modh=", "ftrh=" };
+}
+
+void tst_Module1::missingRingValuesAreFilledAndReportedOnce()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, filled);
+    QFETCH(QStringList, stored);
+    m_machine->writeSettingsFile(settings);
+
+    RecordingWindows windows;
+    QCOMPARE(Module1::Main(windows), int(Module1::Started));
+    QCOMPARE(windows.shown, QStringList { QStringLiteral("Form1:%1").arg(SaturdaySlot) });
+    QCOMPARE(storedValues(*m_machine), stored);
+    if (filled.isEmpty()) {
+        QVERIFY(MessageBox::shown().isEmpty());
+    } else {
+        QCOMPARE(MessageBox::shown().size(), 1);
+        const MessageBox::Request box = MessageBox::shown().first();
+        QCOMPARE(box.icon, MessageBox::Icon::Information);
+        for (const QString& name : filled)
+            QVERIFY2(box.text.contains(QStringLiteral("(%1) = ").arg(name)), qPrintable(box.text));
+        QVERIFY2(box.text.contains(m_machine->settingsFile()), qPrintable(box.text));
+        QVERIFY2(box.text.contains(QStringLiteral("عدد مرات التشغيل (adad) = 3")) || !filled.contains("adad"),
+                 qPrintable(box.text));
+    }
+    // The copies hold what is stored now.
+    QCOMPARE(Settings::RingLength, stored.filter(QStringLiteral("modh=")).first().mid(5));
+    Module1::Reset();
+    MessageBox::clearShown();
+
+    RecordingWindows again;
+    QCOMPARE(Module1::Main(again), int(Module1::Started));
+    QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void tst_Module1::settingsFileWithAnyLineEndsStartsNormally_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    const QByteArray lines = "; Zorvat|[Software\\Zorvat]|\"Test\"=\"ddd\"|\"star1\"=\"True\"|\"comm\"=\"2\"|"
+                             "\"adad\"=\"4\"|\"modh\"=\"15\"|\"ftrh\"=\"9\"|";
+    QTest::newRow("lines ending in CR alone") << QByteArray(lines).replace('|', '\r');
+    QTest::newRow("lines ending in CRLF") << QByteArray(lines).replace('|', "\r\n");
+    QTest::newRow("a byte order mark and LF") << "\xEF\xBB\xBF" + QByteArray(lines).replace('|', '\n');
+}
+
+void tst_Module1::settingsFileWithAnyLineEndsStartsNormally()
+{
+    QFETCH(QByteArray, settings);
+    m_machine->writeSettingsFile(settings);
+
+    RecordingWindows windows;
+    QCOMPARE(Module1::Main(windows), int(Module1::Started));
+    QCOMPARE(windows.shown, QStringList { QStringLiteral("Form2:%1").arg(SaturdaySlot) });
+    QCOMPARE(Settings::RingCount + Settings::RingLength + Settings::RingGap + Settings::PortNumber,
+             QStringLiteral("41592"));
+    QCOMPARE(m_machine->readFile(m_machine->settingsFile()), settings);
+    QVERIFY(MessageBox::shown().isEmpty());
+}
+
 void tst_Module1::damagedSettingsFileStopsWithoutAFirstRun()
 {
     const QByteArray damaged = "[Software\\Zorvat]\n\"Test\"=\"ddd\"\nthis line is not a value\n\"adad\"=\"7\"\n";
@@ -310,6 +527,43 @@ void tst_Module1::missingSettingsFolderStopsWithTheWriteError()
     QVERIFY2(text.contains(QStringLiteral("11001")) && text.contains(QStringLiteral("SetValue")), qPrintable(text));
     QVERIFY2(text.contains(m_machine->machineDir()), qPrintable(text));
     QVERIFY(!QFileInfo::exists(m_machine->machineDir()));
+}
+
+void tst_Module1::anAccountOutsideTheGroupIsToldWhomToAsk()
+{
+    // An installed machine: the settings exist, shared with the group zorvat; this account is
+    // in no group and may write neither folder.
+    m_machine->writeSettingsFile(settingsFile(QStringLiteral("\"star1\"=\"False\"")));
+    const QByteArray before = m_machine->readFile(m_machine->settingsFile());
+    Account::pretend(Account::Pretended { QStringLiteral("student"),
+                                          {},
+                                          { m_machine->machineDir(), m_machine->autostartDir() },
+                                          QStringLiteral("zorvat") });
+    RecordingWindows windows;
+    QCOMPARE(Module1::Main(windows), int(Module1::Failed));
+    Account::pretend(std::nullopt);
+    QVERIFY(windows.shown.isEmpty());
+    QCOMPARE(MessageBox::shown().size(), 1);
+    const QString text = MessageBox::shown().first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("لا يُسمح لهذا الحساب (student) بتشغيل جرس المدرسة")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("sudo adduser student zorvat")), qPrintable(text));
+    // The number and the operation stay beside it.
+    QVERIFY2(text.contains(QStringLiteral("11001")) && text.contains(QStringLiteral("SetValue")), qPrintable(text));
+    QCOMPARE(m_machine->readFile(m_machine->settingsFile()), before);
+}
+
+void tst_Module1::aMemberWhoCannotWriteGetsTheUsualMessage()
+{
+    m_machine->writeSettingsFile(settingsFile(QStringLiteral("\"star1\"=\"False\"")));
+    Account::pretend(Account::Pretended { QStringLiteral("teacher"),
+                                          { QStringLiteral("zorvat") },
+                                          { m_machine->machineDir() },
+                                          QStringLiteral("zorvat") });
+    RecordingWindows windows;
+    QCOMPARE(Module1::Main(windows), int(Module1::Failed));
+    Account::pretend(std::nullopt);
+    const QString text = MessageBox::shown().value(0).text;
+    QVERIFY2(text.startsWith(QStringLiteral("خطأ رقم 11001")), qPrintable(text));
 }
 
 void tst_Module1::unusableDatabaseStopsAfterTheEngineText()

@@ -200,6 +200,9 @@ private slots:
     void damagedStoreRaisesAndStaysUnchanged();
     void writeThatCannotCompleteKeepsOldFile_data();
     void writeThatCannotCompleteKeepsOldFile();
+    void writesKeepWhatAHandEditedFileHolds();
+    void writeThatWouldPassTheSizeLimitIsRefused();
+    void storeThatIsAFolderIsNeverReplaced_data();
     void storeThatIsAFolderIsNeverReplaced();
 
     void keyTheUserMayOnlyReadCannotBeOpened();
@@ -761,6 +764,8 @@ void tst_clsRegistry::damagedStoreRaisesAndStaysUnchanged_data()
         { "an unfinished text", key + "\"adad\"=\"3\n", QStringLiteral("السطر 3") },
         { "a bad binary byte", key + "\"b\"=hex:1g\n", QStringLiteral("السطر 3") },
         { "an empty name inside a key path", "[Software\\\\Zorvat]\n", QStringLiteral("السطر 1") },
+        { "a file larger than any settings file", key + ";" + QByteArray(RegistryFile::MaxFileSize, 'x') + "\n",
+          QString::number(RegistryFile::MaxFileSize) },
     };
     for (const auto& damage : damages) {
         for (int operation = SetValueOp; operation <= KeyExistsOp; ++operation) {
@@ -824,21 +829,54 @@ void tst_clsRegistry::writeThatCannotCompleteKeepsOldFile()
     QCOMPARE(entriesOf(machine.machineDir()), QStringList { QStringLiteral("hklm.reg") });
 }
 
-void tst_clsRegistry::storeThatIsAFolderIsNeverReplaced()
+void tst_clsRegistry::writesKeepWhatAHandEditedFileHolds()
 {
     TestMachine machine;
-    QVERIFY(QDir().mkpath(machine.settingsFile() + QStringLiteral("/keep")));
-    const clsRegistry registry;
+    // Lines ending in CR alone, with comments: once read as one comment line, that is as an
+    // empty store, which the next write replaced.
+    machine.writeSettingsFile("; edited by the caretaker\r[Software\\Zorvat]\r\"Test\"=\"ddd\"\r; three rings\r"
+                              "\"adad\"=\"3\"\r\"modh\"=dword:00000014\r");
+    QVERIFY(clsRegistry().SetValue(HKLM, SettingsKey, QStringLiteral("ftrh"), QStringLiteral("50")));
+    QCOMPARE(machine.readFile(machine.settingsFile()),
+             QByteArray("; edited by the caretaker\n\n[Software]\n\n[Software\\Zorvat]\n\"Test\"=\"ddd\"\n"
+                        "; three rings\n\"adad\"=\"3\"\n\"modh\"=dword:00000014\n\"ftrh\"=\"50\"\n"));
+}
 
-    QCOMPARE(registry.GetValue(HKLM, SettingsKey, QStringLiteral("Test")), RegistryValue());
-    QVERIFY(!registry.KeyExists(HKLM, QString()));
-    QVERIFY(!registry.CreateKey(HKLM, SettingsKey));
-    const std::optional<AppError> error
-        = errorOf([&] { registry.SetValue(HKLM, QString(), QStringLiteral("Test"), QStringLiteral("ddd")); });
+void tst_clsRegistry::writeThatWouldPassTheSizeLimitIsRefused()
+{
+    TestMachine machine;
+    const QByteArray store = Settings + ";" + QByteArray(RegistryFile::MaxFileSize - Settings.size() - 100, 'x') + "\n";
+    machine.writeSettingsFile(store);
+    QCOMPARE(clsRegistry().GetValue(HKLM, SettingsKey, QStringLiteral("adad")), RegistryValue::text("3"));
+    const std::optional<AppError> error = errorOf(
+        [] { clsRegistry().SetValue(HKLM, SettingsKey, QStringLiteral("note"), QString(200, QLatin1Char('n'))); });
     QVERIFY(error);
     QCOMPARE(error->number(), 11001L);
+    QVERIFY2(error->detail().contains(QString::number(RegistryFile::MaxFileSize)), qPrintable(error->detail()));
+    QCOMPARE(machine.readFile(machine.settingsFile()), store);
+}
+
+void tst_clsRegistry::storeThatIsAFolderIsNeverReplaced_data()
+{
+    QTest::addColumn<int>("operation");
+    for (int operation = SetValueOp; operation <= KeyExistsOp; ++operation)
+        QTest::addRow("%s raises and says that a folder stands there", OperationNames[operation]) << operation;
+}
+
+void tst_clsRegistry::storeThatIsAFolderIsNeverReplaced()
+{
+    QFETCH(int, operation);
+
+    TestMachine machine;
+    QVERIFY(QDir().mkpath(machine.settingsFile() + QStringLiteral("/keep")));
+    const std::optional<AppError> error = errorOf([&] { call(static_cast<Operation>(operation), HKLM, SettingsKey); });
+    QVERIFY(error);
+    QCOMPARE(error->number(), 11001L + operation);
+    QCOMPARE(error->description(), QString::fromLatin1(OperationNames[operation]));
     QVERIFY2(error->detail().contains(machine.settingsFile()), qPrintable(error->detail()));
+    QVERIFY2(error->detail().contains(QStringLiteral("مجلد وليس ملفًا")), qPrintable(error->detail()));
     QVERIFY(QFileInfo(machine.settingsFile() + QStringLiteral("/keep")).isDir());
+    QCOMPARE(entriesOf(machine.machineDir()), QStringList { QStringLiteral("hklm.reg") });
 }
 
 void tst_clsRegistry::keyTheUserMayOnlyReadCannotBeOpened()

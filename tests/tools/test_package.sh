@@ -73,7 +73,8 @@ version=$(dpkg-deb -f "$deb" Version)
 
 # Each package named once in Depends, so that apt-get pulls in what the program loads.
 depends=$(dpkg-deb -f "$deb" Depends | tr ',|' '\n\n' | sed 's/(.*//; s/[[:space:]]//g')
-for needed in libqt6widgets6 libqt6sql6 libqt6sql6-sqlite libqt6serialport6 fonts-noto-core; do
+for needed in libqt6widgets6 libqt6sql6 libqt6sql6-sqlite libqt6serialport6 libqt6multimedia6 \
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-noto-core; do
     grep -qx "$needed" <<<"$depends" || fail "Depends does not name $needed: $(dpkg-deb -f "$deb" Depends)"
 done
 
@@ -210,10 +211,10 @@ check_layout() {
     [[ -n $gid ]] || fail "the group zorvat was not created"
 
     expect_mode "$root/opt/zorvat" "755 0:0"
-    for program in zorvat zorvat-reg zorvat-newdb zorvat-setup; do
+    for program in zorvat zorvat-reg zorvat-newdb zorvat-ring zorvat-setup; do
         expect_mode "$root/opt/zorvat/$program" "755 0:0"
     done
-    for program in zorvat zorvat-reg zorvat-newdb; do
+    for program in zorvat zorvat-reg zorvat-newdb zorvat-ring zorvat-setup; do
         [[ $(readlink "$root/usr/bin/$program") == ../../opt/zorvat/$program ]] || fail "/usr/bin/$program is no link"
     done
     [[ $(readlink "$root/opt/zorvat/zvt20.mdb") == ../../var/lib/zorvat/zvt20.mdb ]] ||
@@ -347,6 +348,7 @@ run_life() {
     [[ $(sha256sum "$root/var/lib/zorvat/zvt20.mdb" | cut -d' ' -f1) == "$timetable_sum" ]] ||
         fail "purge changed or deleted the timetable"
     grep -q 'zvt20.mdb was kept' "$work/purge.log" || fail "purge did not say that the timetable was kept"
+    grep -q 'delgroup zorvat' "$work/purge.log" || fail "purge did not say how to remove the group zorvat"
 
     "${kind}_install"
     [[ $(sha256sum "$root/var/lib/zorvat/zvt20.mdb" | cut -d' ' -f1) == "$timetable_sum" ]] ||

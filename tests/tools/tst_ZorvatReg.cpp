@@ -4,6 +4,7 @@
 #include "startup/AutostartFolder.h"
 #include "startup/RegistryValue.h"
 #include "startup/clsRegistry.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestMachine.h"
 
 #include <QDir>
@@ -282,6 +283,117 @@ private slots:
         QVERIFY2(result.err.contains(message), qPrintable(result.err));
         QCOMPARE(settingsFile(), SomeSettings);
         QVERIFY(QDir(machine->autostartDir()).isEmpty());
+    }
+
+    void aMangledRootIsABadArgument_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("the backslashes eaten by the shell")
+            << QStringList { "add", "HKLMSoftwareZorvatPorts", "/v", "COM1", "/d", "virtual", "/f" };
+        QTest::newRow("the long root name with its backslashes eaten")
+            << QStringList { "add", "HKEY_LOCAL_MACHINESoftwareZorvat", "/v", "star1", "/d", "True", "/f" };
+        QTest::newRow("a key without root whose backslashes were eaten")
+            << QStringList { "add", "SoftwareZorvat", "/v", "star1", "/d", "True", "/f" };
+        QTest::newRow("a mistyped root") << QStringList { "add", "HKML\\Software\\Zorvat", "/v", "a", "/d", "x" };
+        QTest::newRow("the root as PowerShell writes it")
+            << QStringList { "add", "HKLM:\\Software\\Zorvat", "/v", "a", "/d", "x" };
+        QTest::newRow("a key that is not under SOFTWARE or another key of the root")
+            << QStringList { "add", "HKLM\\Zorvat", "/v", "a", "/d", "x" };
+        QTest::newRow("listing a mangled key") << QStringList { "query", "HKLMSoftwareZorvat" };
+        QTest::newRow("reading a value of a mangled key")
+            << QStringList { "query", "HKML\\Software\\Zorvat", "/v", "Test" };
+        QTest::newRow("deleting a mangled key") << QStringList { "delete", "HKLMSoftwareZorvat", "/f" };
+    }
+
+    void aMangledRootIsABadArgument()
+    {
+        QFETCH(QStringList, arguments);
+        machine->writeSettingsFile(SomeSettings);
+
+        const Result result = runTool(arguments);
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.contains("put the key in single quotes") && result.err.contains(arguments.at(1)),
+                 qPrintable(result.err));
+        QCOMPARE(settingsFile(), SomeSettings);
+    }
+
+    void aKeyMadeByMistakeCanBeListedAndDeleted()
+    {
+        const QByteArray mistaken = "[HKLMSoftwareZorvatPorts]\n\"COM1\"=\"virtual\"\n";
+        machine->writeSettingsFile(SomeSettings + mistaken);
+
+        const Result shown = runTool({ "query", "HKLM\\HKLMSoftwareZorvatPorts" });
+        QCOMPARE(shown.exitCode, 0);
+        QVERIFY2(shown.out.contains("COM1    REG_SZ    virtual"), qPrintable(shown.out));
+        QCOMPARE(runTool({ "delete", "HKLMSoftwareZorvatPorts", "/f" }).exitCode, 0);
+        QCOMPARE(settingsFile(), SomeSettings);
+    }
+
+    void everyValueIsListed()
+    {
+        // Names and values the program itself reads as absent must not hide the values after them.
+        const QString longName(300, QLatin1Char('n'));
+        machine->writeSettingsFile("[Software\\Zorvat]\n@=\"default\"\n\"Test\"=\"ddd\"\n\"" + longName.toLatin1()
+                                   + "\"=\"x\"\n\"note\"=\"" + QByteArray(300, 't')
+                                   + "\"\n\"list\"=hex(7):61,00,00,00\n\"big\"=hex(b):01,00,00,00,00,00,00,00\n"
+                                     "\"five\"=hex:01,02,03,04,05\n\"b\"=hex:2a\n\"modh\"=dword:0000001e\n"
+                                     "\"odd\"=hex(2f):ff\n\"adad\"=\"3\"\n[Software\\Zorvat\\Ports]\n");
+
+        const Result shown = runTool({ "query", SettingsKey });
+        QCOMPARE(shown.exitCode, 0);
+        QCOMPARE(shown.out,
+                 QString("\nHKEY_LOCAL_MACHINE\\Software\\Zorvat\n"
+                         "    (Default)    REG_SZ    default\n"
+                         "    Test    REG_SZ    ddd\n"
+                         "    "
+                         + longName
+                         + "    REG_SZ    x    (name longer than 254 bytes: the program does not list it)\n"
+                           "    note    REG_SZ    "
+                         + QString(300, QLatin1Char('t'))
+                         + "    (longer than 254 bytes: the program reads it as absent)\n"
+                           "    list    REG_MULTI_SZ    61000000    (a type the program does not read)\n"
+                           "    big    REG_QWORD    0100000000000000    (a type the program does not read)\n"
+                           "    five    REG_BINARY    0102030405    (more than 4 bytes: the program reads 0)\n"
+                           "    b    REG_BINARY    2a\n"
+                           "    modh    REG_DWORD    0x1e\n"
+                           "    odd    hex(2f)    ff    (a type the program does not read)\n"
+                           "    adad    REG_SZ    3\n"
+                           "\nHKEY_LOCAL_MACHINE\\Software\\Zorvat\\Ports\n"));
+
+        const Result one = runTool({ "query", SettingsKey, "/v", "list" });
+        QCOMPARE(one.exitCode, 0);
+        QVERIFY2(one.out.contains("    list    REG_MULTI_SZ    61000000"), qPrintable(one.out));
+    }
+
+    void aKeyTreeIsDeletedWholeOrNotAtAll()
+    {
+        // A tree of many keys, in a file whose every new version is larger than the tool may now write.
+        QByteArray store = "; " + QByteArray(1000, 'c') + "\n" + SomeSettings;
+        for (int i = 0; i < 50; ++i)
+            store += "[Software\\Zorvat\\Ports\\Old" + QByteArray::number(i) + "]\n\"COM1\"=\"x\"\n";
+        machine->writeSettingsFile(store);
+        Result result;
+        {
+            const FileSizeLimit limit(512);
+            result = runTool({ "delete", PortsKey, "/f" });
+        }
+        QCOMPARE(result.exitCode, 3);
+        QVERIFY2(result.err.contains("The file was left as it was"), qPrintable(result.err));
+        QCOMPARE(settingsFile(), store);
+
+        QCOMPARE(runTool({ "delete", PortsKey, "/f" }).exitCode, 0);
+        QVERIFY(!clsRegistry().KeyExists(HKLM, "Software\\Zorvat\\Ports"));
+        QVERIFY(!clsRegistry().KeyExists(HKLM, "Software\\Zorvat\\Ports\\Old49"));
+        QCOMPARE(readSetting("Software\\Zorvat", "Test"), QString("ddd"));
+    }
+
+    void aFolderInPlaceOfTheFileIsReportedAsOne()
+    {
+        QVERIFY(QDir().mkpath(machine->settingsFile()));
+        const Result result = runTool({ "query", SettingsKey });
+        QCOMPARE(result.exitCode, 3);
+        QVERIFY2(result.err.contains("is not a file"), qPrintable(result.err));
+        QVERIFY(QFileInfo(machine->settingsFile()).isDir());
     }
 
     void aDamagedStoreIsReportedAndLeftAsItIs_data()

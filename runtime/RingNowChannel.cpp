@@ -1,0 +1,204 @@
+#include "runtime/RingNowChannel.h"
+
+#include "startup/RegistryStore.h"
+
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+
+#include <grp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+const QString RingNowChannel::StaffGroup = QStringLiteral("zorvat");
+
+namespace {
+constexpr qint64 LongestRequest = 4096;
+const QByteArray RingWord = QByteArrayLiteral("RING");
+const QByteArray RungWord = QByteArrayLiteral("OK");
+const QByteArray RefusedWord = QByteArrayLiteral("REFUSED");
+const QByteArray DeniedWord = QByteArrayLiteral("DENIED");
+
+QPointer<QObject> receiverOwner;
+RingNowChannel::Receiver receiver;
+RingNowChannel::PeerReader peerReader;
+
+std::optional<RingNowChannel::Peer> kernelPeer(qintptr descriptor)
+{
+    ucred credentials {};
+    socklen_t size = sizeof credentials;
+    if (getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return std::nullopt;
+    RingNowChannel::Peer peer;
+    peer.uid = credentials.uid;
+    peer.gid = credentials.gid;
+    // The peer's own supplementary groups, as they were when it connected.
+    std::vector<gid_t> groups(64);
+    socklen_t bytes = static_cast<socklen_t>(groups.size() * sizeof(gid_t));
+    const auto readGroups = [&] {
+        return getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERGROUPS, groups.data(), &bytes) == 0;
+    };
+    bool read = readGroups();
+    if (!read && errno == ERANGE) {
+        groups.resize(bytes / sizeof(gid_t));
+        read = readGroups();
+    }
+    // Without them only the peer's own group counts.
+    if (!read)
+        bytes = 0;
+    for (size_t i = 0; i < bytes / sizeof(gid_t) && i < groups.size(); ++i)
+        peer.groups.append(groups[i]);
+    return peer;
+}
+
+QByteArray line(const QByteArray& word, const QString& text = {})
+{
+    return text.isEmpty() ? word + '\n' : word + ' ' + text.toUtf8() + '\n';
+}
+
+// The message as one line of ordinary text.
+QString cleaned(const QString& message)
+{
+    QString text;
+    for (const QChar c : message)
+        text.append(c.isPrint() ? c : QLatin1Char(' '));
+    return text.simplified().left(RingNowChannel::MessageLength);
+}
+} // namespace
+
+QString RingNowChannel::socketPath()
+{
+    return QDir(RegistryStore::folder()).filePath(QStringLiteral("zorvat-ring.socket"));
+}
+
+bool RingNowChannel::allows(const Peer& peer, uid_t self, std::optional<gid_t> staffGroup)
+{
+    if (peer.uid == 0 || peer.uid == self)
+        return true;
+    return staffGroup && (peer.gid == *staffGroup || peer.groups.contains(*staffGroup));
+}
+
+std::optional<gid_t> RingNowChannel::staffGroupId()
+{
+    group entry {};
+    group* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (getgrnam_r(StaffGroup.toLocal8Bit().constData(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return std::nullopt;
+    return found->gr_gid;
+}
+
+RingNowChannel::RingNowChannel(QObject* parent)
+    : QObject(parent)
+    , m_server(new QLocalServer(this))
+{
+    // The socket file is made in a private folder, given these rights and only then moved into
+    // place, so no one else can reach it even for a moment.
+    m_server->setSocketOptions(QLocalServer::UserAccessOption | QLocalServer::GroupAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &RingNowChannel::accept);
+}
+
+RingNowChannel::~RingNowChannel() = default;
+
+bool RingNowChannel::listen(QString* problem)
+{
+    QLocalServer::removeServer(socketPath());
+    if (m_server->listen(socketPath()))
+        return true;
+    *problem = m_server->errorString();
+    return false;
+}
+
+bool RingNowChannel::isListening() const
+{
+    return m_server->isListening();
+}
+
+void RingNowChannel::setReceiver(QObject* owner, Receiver ringNow)
+{
+    receiverOwner = owner;
+    receiver = std::move(ringNow);
+}
+
+void RingNowChannel::setPeerReader(PeerReader reader)
+{
+    peerReader = std::move(reader);
+}
+
+void RingNowChannel::accept()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        const std::optional<Peer> peer
+            = peerReader ? peerReader(socket->socketDescriptor()) : kernelPeer(socket->socketDescriptor());
+        if (!peer || !allows(*peer, geteuid(), staffGroupId())) {
+            socket->write(
+                line(DeniedWord, QStringLiteral("هذا الحساب ليس من مجموعة %1، فلا يمكنه قرع الجرس.").arg(StaffGroup)));
+            socket->disconnectFromServer();
+            continue;
+        }
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { answer(socket); });
+        if (socket->canReadLine())
+            answer(socket);
+    }
+}
+
+void RingNowChannel::answer(QLocalSocket* socket)
+{
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > LongestRequest)
+            socket->disconnectFromServer();
+        return;
+    }
+    // One request per connection.
+    disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+    const QByteArray request = socket->readLine(LongestRequest).trimmed();
+    QString refusal;
+    if (request != RingWord && !request.startsWith(RingWord + ' '))
+        refusal = QStringLiteral("طلب غير معروف.");
+    else if (!receiverOwner || !receiver)
+        refusal = QStringLiteral("نافذة المؤقت غير مفتوحة (البرنامج على نافذة الاعدادات)، فلا يقرع الجرس الآن.");
+    else
+        refusal = receiver(cleaned(QString::fromUtf8(request.mid(RingWord.size()))));
+    socket->write(refusal.isEmpty() ? line(RungWord) : line(RefusedWord, refusal));
+    socket->disconnectFromServer();
+}
+
+RingNowChannel::Answer RingNowChannel::request(const QString& message, QString* reason, int waitMilliseconds)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath());
+    if (!socket.waitForConnected(waitMilliseconds)) {
+        switch (socket.error()) {
+        case QLocalSocket::ServerNotFoundError:
+        case QLocalSocket::ConnectionRefusedError:
+            return Answer::NotRunning;
+        case QLocalSocket::SocketAccessError:
+            return Answer::NoAccess;
+        default:
+            *reason = socket.errorString();
+            return Answer::Failed;
+        }
+    }
+    socket.write(line(RingWord, cleaned(message)));
+    QByteArray reply;
+    while (!reply.contains('\n') && (socket.bytesAvailable() > 0 || socket.waitForReadyRead(waitMilliseconds)))
+        reply += socket.readAll();
+    reply = reply.left(reply.indexOf('\n'));
+    const int space = reply.indexOf(' ');
+    const QByteArray word = space < 0 ? reply : reply.left(space);
+    *reason = space < 0 ? QString() : QString::fromUtf8(reply.mid(space + 1));
+    if (word == RungWord)
+        return Answer::Rung;
+    if (word == RefusedWord)
+        return Answer::Refused;
+    if (word == DeniedWord)
+        return Answer::Denied;
+    if (reason->isEmpty())
+        *reason = socket.errorString();
+    return Answer::Failed;
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include <sys/types.h>
+
+class QLocalServer;
+class QLocalSocket;
+
+// The local channel through which an administrator or a script asks the running program to
+// ring the bell now (`zorvat-ring`). It is a socket in the machine-wide folder, open to the
+// account that runs the program and to the staff group only: the socket file allows no one
+// else, and the program checks the credentials of every peer against the same rule. It is never
+// a network port.
+//
+// One line each way, UTF-8: the request "RING <message>", the answer "OK", "REFUSED <why>" or
+// "DENIED <why>". The program side answers through the receiver the timer window sets; while
+// none is set (the settings window is open) every request is refused with the reason.
+class RingNowChannel : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The machine's staff group, as the installer makes it.
+    static const QString StaffGroup;
+    static constexpr int MessageLength = 100;
+
+    struct Peer
+    {
+        uid_t uid = 0;
+        gid_t gid = 0;
+        // Supplementary groups.
+        QList<gid_t> groups;
+    };
+
+    // Rings now with `message` (the default one when empty); returns why not, in Arabic, or an
+    // empty text when the bell went.
+    using Receiver = std::function<QString(const QString& message)>;
+    // The credentials of the peer on a connected socket; nothing when they cannot be read.
+    using PeerReader = std::function<std::optional<Peer>(qintptr descriptor)>;
+
+    static QString socketPath();
+
+    // Root, the account that runs the program, and the members of the staff group (primary or
+    // supplementary) may ask; no one else. Without a staff group on the machine, only the first two.
+    static bool allows(const Peer& peer, uid_t self, std::optional<gid_t> staffGroup);
+    static std::optional<gid_t> staffGroupId();
+
+    explicit RingNowChannel(QObject* parent = nullptr);
+    ~RingNowChannel() override;
+
+    // Starts listening, in place of a socket file left by a program that ended without removing
+    // it: call only while holding the single-instance lock. False, with the reason, when the
+    // folder cannot hold the socket (the program then runs without the channel).
+    bool listen(QString* problem);
+    bool isListening() const;
+
+    // The receiver of the one running program; cleared when `owner` is destroyed.
+    static void setReceiver(QObject* owner, Receiver receiver);
+    // Test seam: reads the peers' credentials in place of the kernel (nullptr: the kernel).
+    static void setPeerReader(PeerReader reader);
+
+    // The client side, as `zorvat-ring` uses it.
+    enum class Answer
+    {
+        Rung,
+        Refused,
+        Denied,
+        NotRunning,
+        NoAccess,
+        Failed
+    };
+    // Sends one request and waits for its answer; `reason` says why it did not ring.
+    static Answer request(const QString& message, QString* reason, int waitMilliseconds = 10000);
+
+private:
+    void accept();
+    void answer(QLocalSocket* socket);
+
+    QLocalServer* m_server;
+};

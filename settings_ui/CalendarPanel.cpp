@@ -1,0 +1,610 @@
+#include "settings_ui/CalendarPanel.h"
+
+#include "schedule/Clock.h"
+#include "schedule/DayQueries.h"
+#include "schedule/DaySlots.h"
+#include "schedule/ScheduleStore.h"
+#include "settings_ui/DataGrid.h"
+#include "settings_ui/Form1.h"
+#include "settings_ui/Form4.h"
+#include "startup/Controls.h"
+#include "startup/MessageBox.h"
+#include "startup/Module1.h"
+
+#include <QButtonGroup>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextCharFormat>
+#include <QVBoxLayout>
+
+const QString CalendarPanel::Caption = QStringLiteral("التقويم");
+const QString CalendarPanel::MessageTitle = QStringLiteral("التقويم والجداول الخاصة");
+const QColor CalendarPanel::DayOffColour(241, 192, 192);
+const QColor CalendarPanel::SpecialColour(200, 222, 250);
+const QColor CalendarPanel::WeekendColour(160, 0, 0);
+
+namespace {
+template<typename Widget> Widget* named(Widget* widget, const QString& name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+QPushButton* button(const QString& name, const QString& caption, QWidget* parent)
+{
+    auto* made = named(new QPushButton(caption, parent), name);
+    made->setAutoDefault(false);
+    return made;
+}
+
+QLineEdit* dateBox(const QString& name, QWidget* parent)
+{
+    auto* box = named(new QLineEdit(parent), name);
+    // Dates read left to right inside the right-to-left window, as the date line shows them.
+    box->setLayoutDirection(Qt::LeftToRight);
+    box->setAlignment(Qt::AlignCenter);
+    box->setMaxLength(12);
+    return box;
+}
+
+QLabel* swatch(const QString& name, const QString& text, const QColor& colour, QWidget* parent)
+{
+    QLabel* label = Controls::label(name, text, parent);
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, colour);
+    label->setPalette(palette);
+    label->setContentsMargins(6, 1, 6, 1);
+    return label;
+}
+} // namespace
+
+CalendarPanel::CalendarPanel(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CalendarPanel"));
+    buildControls();
+    updateEnabled();
+}
+
+CalendarPanel::~CalendarPanel() = default;
+
+void CalendarPanel::buildControls()
+{
+    m_pages = named(new QTabWidget(this), QStringLiteral("CalendarPages"));
+    m_pages->addTab(buildDaysPage(), QStringLiteral("أيام العطل والأيام الخاصة"));
+    m_pages->addTab(buildTimetablesPage(), QStringLiteral("الجداول الخاصة"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(m_pages);
+}
+
+QWidget* CalendarPanel::buildDaysPage()
+{
+    auto* page = named(new QWidget, QStringLiteral("DaysPage"));
+
+    m_hijri = named(new QRadioButton(QStringLiteral("هجري"), page), QStringLiteral("OptionHijri"));
+    m_gregorian = named(new QRadioButton(QStringLiteral("ميلادي"), page), QStringLiteral("OptionGregorian"));
+    m_hijri->setChecked(true);
+    auto* reckonings = new QButtonGroup(page);
+    reckonings->addButton(m_hijri);
+    reckonings->addButton(m_gregorian);
+    connect(m_hijri, &QRadioButton::toggled, this, [this] { Module1::Guarded([this] { reckoningChanged(); }); });
+    auto* reckoningRow = new QHBoxLayout;
+    reckoningRow->addWidget(
+        Controls::label(QStringLiteral("LabelReckoning"), QStringLiteral("التواريخ بالتقويم:"), page));
+    reckoningRow->addWidget(m_hijri);
+    reckoningRow->addWidget(m_gregorian);
+    reckoningRow->addStretch();
+    reckoningRow->addWidget(swatch(QStringLiteral("LegendDayOff"), QStringLiteral("عطلة"), DayOffColour, page));
+    reckoningRow->addWidget(swatch(QStringLiteral("LegendSpecial"), QStringLiteral("جدول خاص"), SpecialColour, page));
+
+    m_monthView = named(new QCalendarWidget(page), QStringLiteral("MonthView"));
+    m_monthView->setLocale(Module1::locale());
+    m_monthView->setGridVisible(true);
+    m_monthView->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // The school's weekend, Friday and Saturday, in a red that reads on the marks of days off and
+    // special days too.
+    for (int day = Qt::Monday; day <= Qt::Sunday; ++day) {
+        QTextCharFormat format = m_monthView->weekdayTextFormat(Qt::DayOfWeek(day));
+        const bool weekend = day == Qt::Friday || day == Qt::Saturday;
+        format.setForeground(weekend ? WeekendColour : m_monthView->palette().color(QPalette::Text));
+        m_monthView->setWeekdayTextFormat(Qt::DayOfWeek(day), format);
+    }
+    m_monthView->setFixedWidth(300);
+    connect(m_monthView, &QCalendarWidget::clicked, this,
+            [this](QDate date) { Module1::Guarded([this, date] { dayClicked(date); }); });
+
+    m_entryList = named(new QTableWidget(0, 4, page), QStringLiteral("EntryList"));
+    m_entryList->setHorizontalHeaderLabels(
+        { QStringLiteral("من"), QStringLiteral("الى"), QStringLiteral("ما يقرع"), QStringLiteral("ملاحظة") });
+    m_entryList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_entryList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_entryList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_entryList->verticalHeader()->hide();
+    m_entryList->horizontalHeader()->setStretchLastSection(true);
+    for (int column = 0; column < 3; ++column)
+        m_entryList->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    connect(m_entryList, &QTableWidget::itemSelectionChanged, this, [this] { showEntry(); });
+
+    m_entryFrame = named(new QGroupBox(QStringLiteral("يوم او أيام متتالية"), page), QStringLiteral("EntryFrame"));
+    m_entryFirst = dateBox(QStringLiteral("EntryFirst"), m_entryFrame);
+    m_entryLast = dateBox(QStringLiteral("EntryLast"), m_entryFrame);
+    m_entryLast->setPlaceholderText(QStringLiteral("يوم واحد"));
+    m_entryDayOff
+        = named(new QRadioButton(QStringLiteral("عطلة: لا يقرع الجرس"), m_entryFrame), QStringLiteral("EntryDayOff"));
+    m_entrySpecial
+        = named(new QRadioButton(QStringLiteral("يقرع جدولا خاصا:"), m_entryFrame), QStringLiteral("EntrySpecial"));
+    m_entryDayOff->setChecked(true);
+    m_entryTimetable = named(new QComboBox(m_entryFrame), QStringLiteral("EntryTimetable"));
+    m_entryTimetable->setMinimumWidth(140);
+    m_entryNote = named(new QLineEdit(m_entryFrame), QStringLiteral("EntryNote"));
+    m_entryNote->setMaxLength(CalendarStore::NoteLength);
+    m_entryNote->setPlaceholderText(QStringLiteral("مثل: عيد الفطر، اختبارات نهاية الفصل"));
+    m_entryAdd = button(QStringLiteral("EntryAdd"), QStringLiteral("اضافة"), m_entryFrame);
+    m_entryChange = button(QStringLiteral("EntryChange"), QStringLiteral("حفظ التغيير"), m_entryFrame);
+    m_entryRemove = button(QStringLiteral("EntryRemove"), QStringLiteral("حذف"), m_entryFrame);
+    connect(m_entryAdd, &QPushButton::clicked, this, [this] { Module1::Guarded([this] { addEntry(); }); });
+    connect(m_entryChange, &QPushButton::clicked, this, [this] { Module1::Guarded([this] { changeEntry(); }); });
+    connect(m_entryRemove, &QPushButton::clicked, this, [this] { Module1::Guarded([this] { removeEntry(); }); });
+
+    auto* form = new QGridLayout(m_entryFrame);
+    form->addWidget(Controls::label(QStringLiteral("LabelFirst"), QStringLiteral("من"), m_entryFrame), 0, 0);
+    form->addWidget(m_entryFirst, 0, 1);
+    form->addWidget(Controls::label(QStringLiteral("LabelLast"), QStringLiteral("الى"), m_entryFrame), 0, 2);
+    form->addWidget(m_entryLast, 0, 3);
+    form->addWidget(m_entryDayOff, 1, 0, 1, 4);
+    form->addWidget(m_entrySpecial, 2, 0, 1, 2);
+    form->addWidget(m_entryTimetable, 2, 2, 1, 2);
+    form->addWidget(Controls::label(QStringLiteral("LabelNote"), QStringLiteral("ملاحظة"), m_entryFrame), 3, 0);
+    form->addWidget(m_entryNote, 3, 1, 1, 3);
+    auto* entryButtons = new QHBoxLayout;
+    entryButtons->addWidget(m_entryAdd);
+    entryButtons->addWidget(m_entryChange);
+    entryButtons->addWidget(m_entryRemove);
+    form->addLayout(entryButtons, 4, 0, 1, 4);
+
+    m_previewDate = dateBox(QStringLiteral("PreviewDate"), page);
+    m_previewDateButton = button(QStringLiteral("PreviewDateButton"), QStringLiteral("عرض"), page);
+    connect(m_previewDateButton, &QPushButton::clicked, this, [this] { Module1::Guarded([this] { previewDate(); }); });
+    auto* previewRow = new QHBoxLayout;
+    previewRow->addWidget(
+        Controls::label(QStringLiteral("LabelPreviewDate"), QStringLiteral("ماذا يقرع في يوم:"), page));
+    previewRow->addWidget(m_previewDate);
+    previewRow->addWidget(m_previewDateButton);
+    previewRow->addStretch();
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(m_monthView);
+    right->addLayout(previewRow);
+    right->addStretch();
+    auto* left = new QVBoxLayout;
+    left->addWidget(m_entryList, 1);
+    left->addWidget(m_entryFrame);
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(right);
+    columns->addLayout(left, 1);
+
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(reckoningRow);
+    layout->addLayout(columns, 1);
+    return page;
+}
+
+QWidget* CalendarPanel::buildTimetablesPage()
+{
+    auto* page = named(new QWidget, QStringLiteral("TimetablesPage"));
+    m_chooser = named(new QComboBox(page), QStringLiteral("TimetableChooser"));
+    m_chooser->setMinimumWidth(160);
+    connect(m_chooser, &QComboBox::currentIndexChanged, this, [this] {
+        Module1::Guarded([this] {
+            m_timetableName->setText(m_chooser->currentText());
+            rebindTimetable();
+        });
+    });
+    m_timetableName = named(new QLineEdit(page), QStringLiteral("TimetableName"));
+    m_timetableName->setMaxLength(CalendarStore::NameLength);
+    m_timetableAdd = button(QStringLiteral("TimetableAdd"), QStringLiteral("جدول جديد بهذا الاسم"), page);
+    m_timetableRename = button(QStringLiteral("TimetableRename"), QStringLiteral("تغيير الاسم"), page);
+    m_timetableRemove = button(QStringLiteral("TimetableRemove"), QStringLiteral("حذف الجدول"), page);
+    m_timetablePreview = button(QStringLiteral("TimetablePreview"), QStringLiteral("معاينة"), page);
+    connect(m_timetableAdd, &QPushButton::clicked, this, [this] { Module1::Guarded([this] { addTimetable(); }); });
+    connect(m_timetableRename, &QPushButton::clicked, this,
+            [this] { Module1::Guarded([this] { renameTimetable(); }); });
+    connect(m_timetableRemove, &QPushButton::clicked, this,
+            [this] { Module1::Guarded([this] { removeTimetable(); }); });
+    connect(m_timetablePreview, &QPushButton::clicked, this,
+            [this] { Module1::Guarded([this] { previewTimetable(); }); });
+
+    m_grid = named(new DataGrid(page), QStringLiteral("DatSpecial"));
+    m_grid->setLayoutWidth(Form1::GridLayoutWidth);
+    connect(m_grid, &DataGrid::Error, this, [this](qint16, qint16*) {
+        MessageBox::show(this, m_grid->errorText(), Form1::GridErrorCaption, MessageBox::Icon::Critical,
+                         QMessageBox::Ok, MessageBox::Reading::RightToLeft);
+    });
+
+    auto* chooserRow = new QHBoxLayout;
+    chooserRow->addWidget(Controls::label(QStringLiteral("LabelChooser"), QStringLiteral("الجدول:"), page));
+    chooserRow->addWidget(m_chooser);
+    chooserRow->addWidget(m_timetablePreview);
+    chooserRow->addStretch();
+    auto* nameRow = new QHBoxLayout;
+    nameRow->addWidget(Controls::label(QStringLiteral("LabelName"), QStringLiteral("الاسم:"), page));
+    nameRow->addWidget(m_timetableName, 1);
+    nameRow->addWidget(m_timetableAdd);
+    nameRow->addWidget(m_timetableRename);
+    nameRow->addWidget(m_timetableRemove);
+    QLabel* hint = Controls::label(
+        QStringLiteral("LabelTimetableHint"),
+        QStringLiteral("اضغط «تعديل» لتغيير الجداول الخاصة والأيام. اكتب الوقت مثل 7:30، أو 1 ليبقى السطر بدون جرس."),
+        page);
+    hint->setWordWrap(true);
+
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(chooserRow);
+    layout->addLayout(nameRow);
+    layout->addWidget(m_grid, 1);
+    layout->addWidget(hint);
+    return page;
+}
+
+CalendarStore CalendarPanel::store() const
+{
+    return CalendarStore(*ScheduleStore::ScheduleConnection);
+}
+
+CalendarDate::Reckoning CalendarPanel::reckoning() const
+{
+    return m_gregorian->isChecked() ? CalendarDate::Reckoning::Gregorian : CalendarDate::Reckoning::Hijri;
+}
+
+void CalendarPanel::load()
+{
+    m_monthView->setCalendar(CalendarDate::calendar(reckoning()));
+    m_monthView->setSelectedDate(Clock::currentDate());
+    refreshTimetables(0);
+    refreshEntries(0);
+    updateEnabled();
+}
+
+void CalendarPanel::refreshTimetables(qint64 selected)
+{
+    m_timetables = store().timetables();
+    const qint64 entryChoice = m_entryTimetable->currentData().toLongLong();
+    const QSignalBlocker quiet(m_chooser);
+    m_chooser->clear();
+    m_entryTimetable->clear();
+    for (const CalendarStore::Timetable& timetable : m_timetables) {
+        m_chooser->addItem(timetable.name, timetable.id);
+        m_entryTimetable->addItem(timetable.name, timetable.id);
+    }
+    m_chooser->setCurrentIndex(qMax(0, m_chooser->findData(selected)));
+    m_entryTimetable->setCurrentIndex(qMax(0, m_entryTimetable->findData(entryChoice)));
+    m_timetableName->setText(m_chooser->currentText());
+    rebindTimetable();
+}
+
+void CalendarPanel::refreshEntries(qint64 selected)
+{
+    m_entries = store().entries();
+    const QSignalBlocker quiet(m_entryList);
+    m_entryList->clearContents();
+    m_entryList->setRowCount(static_cast<int>(m_entries.size()));
+    int selectedRow = -1;
+    for (int row = 0; row < m_entries.size(); ++row) {
+        const CalendarStore::Entry& entry = m_entries.at(row);
+        QString rings = QStringLiteral("عطلة");
+        if (entry.kind == CalendarStore::Kind::Special) {
+            const int index = m_chooser->findData(entry.timetable);
+            rings = index < 0 ? QStringLiteral("جدول خاص محذوف") : m_chooser->itemText(index);
+        }
+        auto* first = new QTableWidgetItem(CalendarDate::text(entry.first, reckoning()));
+        first->setData(Qt::UserRole, entry.id);
+        m_entryList->setItem(row, 0, first);
+        m_entryList->setItem(
+            row, 1,
+            new QTableWidgetItem(entry.last == entry.first ? QString() : CalendarDate::text(entry.last, reckoning())));
+        m_entryList->setItem(row, 2, new QTableWidgetItem(rings));
+        m_entryList->setItem(row, 3, new QTableWidgetItem(entry.note));
+        for (int column = 0; column < 4; ++column)
+            m_entryList->item(row, column)
+                ->setBackground(entry.kind == CalendarStore::Kind::DayOff ? DayOffColour : SpecialColour);
+        if (entry.id == selected)
+            selectedRow = row;
+    }
+    selectEntryRow(selectedRow);
+    markMonthView();
+}
+
+void CalendarPanel::markMonthView()
+{
+    m_monthView->setDateTextFormat(QDate(), QTextCharFormat());
+    for (const CalendarStore::Entry& entry : std::as_const(m_entries)) {
+        QTextCharFormat format;
+        format.setBackground(entry.kind == CalendarStore::Kind::DayOff ? DayOffColour : SpecialColour);
+        for (QDate day = entry.first; day.isValid() && day <= entry.last; day = day.addDays(1))
+            m_monthView->setDateTextFormat(day, format);
+    }
+}
+
+void CalendarPanel::selectEntryRow(int row)
+{
+    if (row < 0)
+        m_entryList->clearSelection();
+    else
+        m_entryList->setCurrentCell(row, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+qint64 CalendarPanel::selectedEntry() const
+{
+    const QList<QTableWidgetItem*> items = m_entryList->selectedItems();
+    return items.isEmpty() ? 0 : m_entryList->item(items.first()->row(), 0)->data(Qt::UserRole).toLongLong();
+}
+
+void CalendarPanel::showEntry()
+{
+    const qint64 id = selectedEntry();
+    for (const CalendarStore::Entry& entry : std::as_const(m_entries)) {
+        if (entry.id != id)
+            continue;
+        m_entryFirst->setText(CalendarDate::text(entry.first, reckoning()));
+        m_entryLast->setText(entry.last == entry.first ? QString() : CalendarDate::text(entry.last, reckoning()));
+        (entry.kind == CalendarStore::Kind::Special ? m_entrySpecial : m_entryDayOff)->setChecked(true);
+        if (entry.kind == CalendarStore::Kind::Special)
+            m_entryTimetable->setCurrentIndex(m_entryTimetable->findData(entry.timetable));
+        m_entryNote->setText(entry.note);
+        m_monthView->setSelectedDate(entry.first);
+    }
+}
+
+void CalendarPanel::dayClicked(const QDate& date)
+{
+    m_previewDate->setText(CalendarDate::text(date, reckoning()));
+    for (int row = 0; row < m_entries.size(); ++row) {
+        if (m_entries.at(row).first <= date && date <= m_entries.at(row).last) {
+            selectEntryRow(row);
+            return;
+        }
+    }
+    // A free day starts a new entry.
+    selectEntryRow(-1);
+    m_entryFirst->setText(CalendarDate::text(date, reckoning()));
+    m_entryLast->clear();
+}
+
+void CalendarPanel::reckoningChanged()
+{
+    // Dates typed so far keep their day in the other reckoning.
+    const CalendarDate::Reckoning now = reckoning();
+    const CalendarDate::Reckoning before
+        = now == CalendarDate::Reckoning::Hijri ? CalendarDate::Reckoning::Gregorian : CalendarDate::Reckoning::Hijri;
+    for (QLineEdit* box : { m_entryFirst, m_entryLast, m_previewDate }) {
+        const CalendarDate::Parsed typed = CalendarDate::parse(box->text(), before);
+        if (typed.date.isValid())
+            box->setText(CalendarDate::text(typed.date, now));
+    }
+    const QDate shown = m_monthView->selectedDate();
+    m_monthView->setCalendar(CalendarDate::calendar(now));
+    m_monthView->setSelectedDate(shown);
+    refreshEntries(selectedEntry());
+}
+
+bool CalendarPanel::entryFromBoxes(CalendarStore::Entry* entry)
+{
+    const CalendarDate::Parsed first = CalendarDate::parse(m_entryFirst->text(), reckoning());
+    if (!first.date.isValid()) {
+        warn(QStringLiteral("اليوم الأول: ") + first.error);
+        return false;
+    }
+    entry->first = first.date;
+    entry->last = first.date;
+    if (!m_entryLast->text().trimmed().isEmpty()) {
+        const CalendarDate::Parsed last = CalendarDate::parse(m_entryLast->text(), reckoning());
+        if (!last.date.isValid()) {
+            warn(QStringLiteral("اليوم الأخير: ") + last.error);
+            return false;
+        }
+        entry->last = last.date;
+    }
+    entry->kind = m_entrySpecial->isChecked() ? CalendarStore::Kind::Special : CalendarStore::Kind::DayOff;
+    entry->timetable = m_entryTimetable->currentData().toLongLong();
+    entry->note = m_entryNote->text();
+    return true;
+}
+
+void CalendarPanel::addEntry()
+{
+    CalendarStore::Entry entry;
+    if (entryFromBoxes(&entry))
+        saveEntry(entry);
+}
+
+void CalendarPanel::changeEntry()
+{
+    CalendarStore::Entry entry;
+    entry.id = selectedEntry();
+    if (entry.id == 0) {
+        warn(QStringLiteral("اختر من القائمة اليوم الذي تريد تغييره."));
+        return;
+    }
+    if (entryFromBoxes(&entry))
+        saveEntry(entry);
+}
+
+void CalendarPanel::saveEntry(CalendarStore::Entry entry)
+{
+    const QString refusal = store().saveEntry(&entry, reckoning());
+    if (!refusal.isEmpty()) {
+        warn(refusal);
+        return;
+    }
+    refreshEntries(entry.id);
+}
+
+void CalendarPanel::removeEntry()
+{
+    const qint64 id = selectedEntry();
+    if (id == 0) {
+        warn(QStringLiteral("اختر من القائمة اليوم الذي تريد حذفه."));
+        return;
+    }
+    QString days;
+    for (const CalendarStore::Entry& entry : std::as_const(m_entries)) {
+        if (entry.id == id)
+            days = CalendarStore::daysText(entry, reckoning());
+    }
+    if (MessageBox::show(this, QStringLiteral("هل تريد حذف %1 من التقويم؟").arg(days), MessageTitle,
+                         MessageBox::Icon::Question, QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    const QString refusal = store().removeEntry(id);
+    if (!refusal.isEmpty())
+        warn(refusal);
+    refreshEntries(0);
+}
+
+qint64 CalendarPanel::currentTimetable() const
+{
+    return m_chooser->currentData().toLongLong();
+}
+
+void CalendarPanel::addTimetable()
+{
+    if (!commitEdit())
+        return;
+    qint64 id = 0;
+    const QString refusal = store().addTimetable(m_timetableName->text(), &id);
+    if (!refusal.isEmpty()) {
+        warn(refusal);
+        return;
+    }
+    refreshTimetables(id);
+    refreshEntries(selectedEntry());
+    m_pages->setCurrentIndex(1);
+}
+
+void CalendarPanel::renameTimetable()
+{
+    const qint64 id = currentTimetable();
+    if (id == 0) {
+        warn(QStringLiteral("لا يوجد جدول خاص بعد: اكتب اسما واضغط «جدول جديد بهذا الاسم»."));
+        return;
+    }
+    if (!commitEdit())
+        return;
+    const QString refusal = store().renameTimetable(id, m_timetableName->text());
+    if (!refusal.isEmpty()) {
+        warn(refusal);
+        return;
+    }
+    refreshTimetables(id);
+    refreshEntries(selectedEntry());
+}
+
+void CalendarPanel::removeTimetable()
+{
+    const qint64 id = currentTimetable();
+    if (id == 0 || !commitEdit())
+        return;
+    if (MessageBox::show(this,
+                         QStringLiteral("هل تريد حذف الجدول الخاص «%1» وكل أوقاته؟").arg(m_chooser->currentText()),
+                         MessageTitle, MessageBox::Icon::Question, QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    const QString refusal = store().removeTimetable(id, reckoning());
+    if (!refusal.isEmpty()) {
+        warn(refusal);
+        return;
+    }
+    refreshTimetables(0);
+}
+
+void CalendarPanel::previewTimetable()
+{
+    const qint64 id = currentTimetable();
+    if (id != 0 && commitEdit())
+        Form4::preview(window(), m_chooser->currentText(), CalendarStore::TimetableOrderedQuery(), { id });
+}
+
+void CalendarPanel::previewDate()
+{
+    const CalendarDate::Parsed typed = CalendarDate::parse(m_previewDate->text(), reckoning());
+    if (!typed.date.isValid()) {
+        warn(typed.error);
+        return;
+    }
+    if (!commitEdit())
+        return;
+    const QDate date = typed.date;
+    const DayPlan plan = store().planFor(date, DaySlots::slotForWeekday(static_cast<Qt::DayOfWeek>(date.dayOfWeek())));
+    const QString caption
+        = QStringLiteral("%1 %2: %3")
+              .arg(DaySlots::plainName(plan.slot), CalendarDate::labelled(date, reckoning()), plan.description());
+    if (plan.ringsNothing())
+        Form4::preview(window(), caption, QString());
+    else if (plan.ringsSpecialTimetable())
+        Form4::preview(window(), caption, CalendarStore::TimetableOrderedQuery(), { plan.timetable });
+    else
+        Form4::preview(window(), caption, DayQueries::DayOrderedQuery(plan.slot));
+}
+
+bool CalendarPanel::commitEdit()
+{
+    return m_grid->commitEdit();
+}
+
+bool CalendarPanel::setEditMode(bool on)
+{
+    if (!commitEdit())
+        return false;
+    m_editing = on;
+    rebindTimetable();
+    updateEnabled();
+    return true;
+}
+
+void CalendarPanel::rebindTimetable()
+{
+    if (m_rows.State() == Recordset::adStateOpen) {
+        if (m_rows.RecordCount() != 0)
+            m_rows.Update();
+        m_rows.Close();
+    }
+    const qint64 id = currentTimetable();
+    if (id != 0)
+        m_rows.Open(m_editing ? CalendarStore::TimetableAllRowsQuery() : CalendarStore::TimetableGridQuery(), { id },
+                    *ScheduleStore::ScheduleConnection);
+    m_grid->setDataSource(&m_rows);
+    m_grid->setAllowUpdate(m_editing && id != 0);
+    m_grid->setColumnLocked(0, true);
+    m_grid->setCaption(id != 0 ? m_chooser->currentText() : QStringLiteral("لا يوجد جدول خاص بعد"));
+    m_grid->setBellColumnCaptions();
+    m_grid->setColumnWidth(2, Form1::MessageColumnWidth);
+    m_grid->setColumnWidth(1, Form1::TimeColumnWidth);
+}
+
+void CalendarPanel::updateEnabled()
+{
+    m_entryFrame->setEnabled(m_editing);
+    for (QWidget* control : { static_cast<QWidget*>(m_timetableName), static_cast<QWidget*>(m_timetableAdd),
+                              static_cast<QWidget*>(m_timetableRename), static_cast<QWidget*>(m_timetableRemove) })
+        control->setEnabled(m_editing);
+    // The timetable in edit mode stays in the grid until edit mode is left, as a day does.
+    m_chooser->setEnabled(!m_editing);
+}
+
+void CalendarPanel::warn(const QString& text)
+{
+    MessageBox::show(this, text, MessageTitle, MessageBox::Icon::Warning, QMessageBox::Ok,
+                     MessageBox::Reading::RightToLeft);
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "schedule/CalendarDate.h"
+#include "schedule/CalendarStore.h"
+#include "schedule/Recordset.h"
+
+#include <QColor>
+#include <QList>
+#include <QWidget>
+
+class DataGrid;
+class QCalendarWidget;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class QTabWidget;
+
+// The settings window's calendar tab. Its first page holds the school's days off and special
+// days: a month view that marks them, their list, and the boxes to add, change and remove one;
+// its second page the special timetables, each in a grid with the same edit mode and time rules
+// as a day's. Dates are typed and shown in the Hijri or the Gregorian reckoning, and the day view
+// shows any special timetable and what rings on any date.
+//
+// Like a day tab it changes nothing outside edit mode, which the window's edit toggle enters
+// and leaves; while it is on, the special timetable shown is the one being edited and the window
+// keeps the user on this tab. Every change is written into the timetable file at once, whole or
+// not at all; a refused one says why.
+class CalendarPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static const QString Caption;
+    static const QString MessageTitle;
+    // How the month view and the list mark a day off and a day of a special timetable.
+    static const QColor DayOffColour;
+    static const QColor SpecialColour;
+    static const QColor WeekendColour;
+
+    explicit CalendarPanel(QWidget* parent = nullptr);
+    ~CalendarPanel() override;
+
+    // Reads the calendar and the special timetables from the file.
+    void load();
+    // Enters or leaves edit mode; false, with nothing changed, when the cell still being edited
+    // in the timetable grid was refused.
+    bool setEditMode(bool on);
+    bool editMode() const { return m_editing; }
+    // Writes the cell still being edited in the timetable grid; false when it was refused.
+    bool commitEdit();
+
+    CalendarDate::Reckoning reckoning() const;
+    DataGrid* timetableGrid() const { return m_grid; }
+
+private:
+    void buildControls();
+    QWidget* buildDaysPage();
+    QWidget* buildTimetablesPage();
+    CalendarStore store() const;
+    void refreshTimetables(qint64 selected);
+    void refreshEntries(qint64 selected);
+    void markMonthView();
+    void showEntry();
+    void dayClicked(const QDate& date);
+    void reckoningChanged();
+    // The entry the boxes describe; false, after saying why, when they hold no entry.
+    bool entryFromBoxes(CalendarStore::Entry* entry);
+    void addEntry();
+    void changeEntry();
+    void removeEntry();
+    void saveEntry(CalendarStore::Entry entry);
+    // Selects the row of the list (none for -1).
+    void selectEntryRow(int row);
+    qint64 selectedEntry() const;
+    qint64 currentTimetable() const;
+    void addTimetable();
+    void renameTimetable();
+    void removeTimetable();
+    void previewTimetable();
+    void previewDate();
+    // Binds the grid to the current special timetable: all its rows in edit mode, else its bells.
+    void rebindTimetable();
+    void updateEnabled();
+    void warn(const QString& text);
+
+    QTabWidget* m_pages = nullptr;
+    QRadioButton* m_hijri = nullptr;
+    QRadioButton* m_gregorian = nullptr;
+    QCalendarWidget* m_monthView = nullptr;
+    QTableWidget* m_entryList = nullptr;
+    QGroupBox* m_entryFrame = nullptr;
+    QLineEdit* m_entryFirst = nullptr;
+    QLineEdit* m_entryLast = nullptr;
+    QRadioButton* m_entryDayOff = nullptr;
+    QRadioButton* m_entrySpecial = nullptr;
+    QComboBox* m_entryTimetable = nullptr;
+    QLineEdit* m_entryNote = nullptr;
+    QPushButton* m_entryAdd = nullptr;
+    QPushButton* m_entryChange = nullptr;
+    QPushButton* m_entryRemove = nullptr;
+    QLineEdit* m_previewDate = nullptr;
+    QPushButton* m_previewDateButton = nullptr;
+    QComboBox* m_chooser = nullptr;
+    QLineEdit* m_timetableName = nullptr;
+    QPushButton* m_timetableAdd = nullptr;
+    QPushButton* m_timetableRename = nullptr;
+    QPushButton* m_timetableRemove = nullptr;
+    QPushButton* m_timetablePreview = nullptr;
+    DataGrid* m_grid = nullptr;
+
+    QList<CalendarStore::Entry> m_entries;
+    QList<CalendarStore::Timetable> m_timetables;
+    // The rows of the special timetable in the grid.
+    Recordset m_rows;
+    bool m_editing = false;
+};

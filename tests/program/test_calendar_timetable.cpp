@@ -1,0 +1,66 @@
+// Puts calendar data into a timetable file through the program's own store, for the
+// whole-program tests and the screenshots.
+// usage: test_calendar_timetable FILE timetable NAME [HH:MM:SS MESSAGE]...
+//        test_calendar_timetable FILE dayoff FIRST LAST NOTE
+//        test_calendar_timetable FILE special FIRST LAST TIMETABLE NOTE
+// Dates are Gregorian, yyyy-mm-dd.
+
+#include "schedule/CalendarStore.h"
+#include "schedule/Connection.h"
+
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTextStream>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QTextStream err(stderr);
+    const QString command = args.value(2);
+    if (args.size() < 4 || (command == QLatin1String("timetable") && args.size() % 2 != 0)
+        || (command == QLatin1String("dayoff") && args.size() != 6)
+        || (command == QLatin1String("special") && args.size() != 7)) {
+        err << "usage: test_calendar_timetable FILE timetable NAME [HH:MM:SS MESSAGE]...\n"
+               "       test_calendar_timetable FILE dayoff FIRST LAST NOTE\n"
+               "       test_calendar_timetable FILE special FIRST LAST TIMETABLE NOTE\n";
+        return 2;
+    }
+    Connection connection;
+    connection.Open(Connection::connectionTextFor(args.at(1), QStringLiteral(";")));
+    CalendarStore store(connection);
+    QString refusal;
+    if (command == QLatin1String("timetable")) {
+        qint64 id = 0;
+        refusal = store.addTimetable(args.at(3), &id);
+        QSqlQuery query(connection.database());
+        for (int i = 4; refusal.isEmpty() && i + 1 < args.size(); i += 2) {
+            query.prepare(QStringLiteral("UPDATE special_bells SET ta3=?, sw2=? WHERE timetable=? AND sw1=?"));
+            query.addBindValue(args.at(i));
+            query.addBindValue(args.at(i + 1));
+            query.addBindValue(id);
+            query.addBindValue((i - 4) / 2 + 1);
+            if (!query.exec())
+                refusal = query.lastError().text();
+        }
+    } else {
+        CalendarStore::Entry entry;
+        entry.first = QDate::fromString(args.at(3), Qt::ISODate);
+        entry.last = QDate::fromString(args.at(4), Qt::ISODate);
+        entry.note = args.last();
+        if (command == QLatin1String("special")) {
+            entry.kind = CalendarStore::Kind::Special;
+            for (const CalendarStore::Timetable& timetable : store.timetables()) {
+                if (timetable.name == args.at(5))
+                    entry.timetable = timetable.id;
+            }
+        }
+        refusal = store.saveEntry(&entry, CalendarDate::Reckoning::Gregorian);
+    }
+    if (!refusal.isEmpty()) {
+        err << "test_calendar_timetable: " << refusal << '\n';
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# One bell through the real program with COM1 on the sound bell: the program runs at a set clock
+# with a sound server of its own whose null sink stands for the speakers, and what the sink plays
+# is recorded. The recording must hold the configured number of rings, each of the ring length
+# and apart by the gap, one for each ring the device's trace shows.
+#
+# usage: test_sound_bell.sh RINGS LENGTH GAP ZORVAT ZORVAT_NEWDB ADD_BELL SOUND_SPANS
+set -euo pipefail
+
+rings=${1:?ring count}
+length=${2:?ring length}
+gap=${3:?gap}
+zorvat=${4:?path of zorvat}
+newdb=${5:?path of zorvat-newdb}
+add_bell=${6:?path of test_bell_handover_timetable}
+sound_spans=${7:?path of zorvat-sound-spans}
+
+here=$(dirname "${BASH_SOURCE[0]}")
+source "$here/bell_machine.sh" sound
+source "$here/../support/sound_server.sh"
+
+recording=$root/speakers.raw
+recorder=
+stop_recording() {
+    if [[ -n $recorder ]]; then
+        kill -TERM "$recorder" 2>/dev/null || true
+        wait "$recorder" 2>/dev/null || true
+        recorder=
+    fi
+}
+trap 'stop_recording; stop_sound_server; cleanup' EXIT
+
+# A ring lasts L + 1 ticks of 50 ms (one for L below 1), a gap G + 1 ticks; at least one ring.
+ticks() { (($1 < 0)) && echo 1 || echo $(($1 + 1)); }
+expected_ring=$((50 * $(ticks "$length")))
+expected_gap=$((50 * $(ticks "$gap")))
+expected_rings=$((rings < 1 ? 1 : rings))
+# Real timers and a real sound server: a ring or a gap is never much shorter, and may be longer
+# on a busy machine.
+within() { (($1 >= $2 * 95 / 100 - 5 && $1 <= $2 * 3 / 2 + 100)); }
+
+day='2026-12-19'
+bell='07:30:00'
+prepare_machine "$rings" "$length" "$gap" "sound:trace=$trace"
+"$add_bell" "$program_dir/zvt20.mdb" sabt "$bell" "جرس السماعات"
+
+start_sound_server "$root/sound" || fail "no sound server"
+mkfifo "$root/samples"
+"$sound_spans" record "$recording" <"$root/samples" &
+spans_writer=$!
+parec --device="$SOUND_MONITOR" --raw --format=s16le --rate=48000 --channels=1 --latency-msec=5 \
+    >"$root/samples" 2>"$root/parec.log" &
+recorder=$!
+
+start_program "$day 07:29:55" 60
+
+# The ring window closes its port after the last ring, and the timer window opens it again.
+handed_back() {
+    [[ -f $trace ]] && awk -v from="${day}T${bell}" '$1 >= from { print $2 }' "$trace" | tr '\n' ' ' |
+        grep -q 'close.* open.* close.* open'
+}
+waited=0
+until handed_back; do
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before the bell was over"
+    ((waited++ < 400)) || fail "the bell was not over in time"
+    sleep 0.1
+done
+# Anything that should not sound after the bell would show here.
+sleep 0.5
+stop_recording
+wait "$spans_writer" || fail "the recording could not be written"
+
+spans=$("$sound_spans" spans "$recording" | grep -v '^origin')
+confirmed=$(grep -c ' CTS 1$' "$trace" || true)
+((confirmed == expected_rings)) || fail "the device confirmed $confirmed rings, $expected_rings expected"
+count=$(grep -c . <<<"$spans" || true)
+((count == expected_rings)) || fail "the speakers sounded $count times, $expected_rings rings expected:
+$spans"
+
+lengths=()
+gaps=()
+previous_end=
+while read -r start end; do
+    ring=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%d", e - s + 0.5 }')
+    within "$ring" "$expected_ring" || fail "a ring of $ring ms was heard, $expected_ring ms expected"
+    lengths+=("$ring")
+    if [[ -n $previous_end ]]; then
+        silence=$(awk -v s="$start" -v e="$previous_end" 'BEGIN { printf "%d", s - e + 0.5 }')
+        within "$silence" "$expected_gap" || fail "$silence ms of silence between rings, $expected_gap ms expected"
+        gaps+=("$silence")
+    fi
+    previous_end=$end
+done <<<"$spans"
+
+echo "PASS: the speakers rang $count times (N=$rings L=$length G=$gap): rings ${lengths[*]} ms (expected $expected_ring), silences ${gaps[*]:--} ms (expected $expected_gap)"

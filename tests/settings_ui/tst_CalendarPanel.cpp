@@ -1,0 +1,456 @@
+#include "SettingsWindowFixture.h"
+#include "schedule/CalendarStore.h"
+#include "schedule/DaySlots.h"
+#include "schedule/ScheduleStore.h"
+#include "settings_ui/CalendarPanel.h"
+#include "settings_ui/DataGrid.h"
+#include "settings_ui/Form1.h"
+#include "settings_ui/Form4.h"
+#include "startup/MessageBox.h"
+#include "startup/Module1.h"
+#include "tests/support/TestCalendar.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextCharFormat>
+#include <QTimer>
+
+namespace {
+const QDate ExamsFirst(2026, 12, 20);
+
+template<typename T> T* find(Form1* form, const char* name)
+{
+    T* control = form->findChild<T*>(QLatin1String(name));
+    if (!control)
+        qFatal("no control %s", name);
+    return control;
+}
+
+void click(Form1* form, const char* name)
+{
+    find<QPushButton>(form, name)->click();
+}
+
+void type(Form1* form, const char* name, const QString& text)
+{
+    find<QLineEdit>(form, name)->setText(text);
+}
+
+QStringList listed(Form1* form)
+{
+    auto* list = find<QTableWidget>(form, "EntryList");
+    QStringList rows;
+    for (int row = 0; row < list->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < list->columnCount(); ++column)
+            cells.append(list->item(row, column)->text());
+        rows.append(cells.join(QLatin1Char('|')));
+    }
+    return rows;
+}
+
+// The settings window on the calendar tab, in edit mode when asked.
+Form1* openCalendar(SettingsWindowFixture& fixture, bool editing)
+{
+    fixture.writeSettings();
+    Form1* form = fixture.start();
+    form->SSTab1()->setCurrentIndex(Form1::CalendarTab);
+    if (editing)
+        click(form, "Com44");
+    return form;
+}
+
+QString lastMessage()
+{
+    return MessageBox::shown().isEmpty() ? QString() : MessageBox::shown().last().text;
+}
+
+QByteArray digest(const SettingsWindowFixture& fixture)
+{
+    return QCryptographicHash::hash(fixture.machine.readFile(fixture.machine.databaseFile()),
+                                    QCryptographicHash::Sha256);
+}
+
+// What the day view showed for a preview, looked at from inside its own event loop.
+struct Seen
+{
+    QString caption;
+    QStringList rows;
+};
+
+Seen previewOf(const std::function<void()>& ask)
+{
+    Seen seen;
+    QTimer::singleShot(0, [&seen] {
+        auto* view = qobject_cast<Form4*>(QApplication::activeModalWidget());
+        if (!view)
+            return;
+        seen.caption = view->Datvv()->caption();
+        const QAbstractItemModel* model = view->Datvv()->view()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            seen.rows.append(model->index(row, 1).data().toString() + QLatin1Char(' ')
+                             + model->index(row, 2).data().toString());
+        view->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+    });
+    ask();
+    return seen;
+}
+} // namespace
+
+// The settings window's calendar tab: where it sits, its edit mode, a school entering its
+// holidays and exam days, bad input refused with its reason, and the previews.
+class tst_CalendarPanel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void theTabComesAfterTheDayTabsAndTheOptions();
+    void anOldFileShowsAnEmptyCalendarAndIsNotChanged();
+    void outsideEditModeNothingCanBeChanged();
+    void editModeKeepsTheUserOnTheTab();
+    void aSchoolEntersItsExamDaysAndHolidays();
+    void badEntriesSayWhyAndSaveNothing_data();
+    void badEntriesSayWhyAndSaveNothing();
+    void anEntryIsChangedAndRemoved();
+    void aTimetableStillUsedIsNotDeleted();
+    void datesShowInTheChosenReckoning();
+    void aDayOfTheMonthViewShowsItsEntry();
+    void whatRingsOnADate_data();
+    void whatRingsOnADate();
+    void runWritesTheCellStillBeingEdited();
+};
+
+void tst_CalendarPanel::theTabComesAfterTheDayTabsAndTheOptions()
+{
+    SettingsWindowFixture fixture;
+    fixture.writeSettings();
+    Form1* form = fixture.start();
+    QTabWidget* tabs = form->SSTab1();
+    QCOMPARE(tabs->count(), 9);
+    QCOMPARE(tabs->tabText(DaySlots::OptionsTab), QStringLiteral("خيارات"));
+    QCOMPARE(tabs->tabText(Form1::CalendarTab), QStringLiteral("التقويم"));
+    QCOMPARE(tabs->widget(Form1::CalendarTab), form->calendar());
+    QCOMPARE(form->calendar()->layoutDirection(), Qt::RightToLeft);
+}
+
+void tst_CalendarPanel::anOldFileShowsAnEmptyCalendarAndIsNotChanged()
+{
+    SettingsWindowFixture fixture;
+    const QByteArray before = digest(fixture);
+    Form1* form = openCalendar(fixture, true);
+    QVERIFY(listed(form).isEmpty());
+    QCOMPARE(find<QComboBox>(form, "TimetableChooser")->count(), 0);
+    QCOMPARE(form->calendar()->timetableGrid()->caption(), QStringLiteral("لا يوجد جدول خاص بعد"));
+    click(form, "Com44");
+    form->SSTab1()->setCurrentIndex(SettingsWindowFixture::SaturdaySlot);
+    QVERIFY(fixture.reopen());
+    QCOMPARE(digest(fixture), before);
+}
+
+void tst_CalendarPanel::outsideEditModeNothingCanBeChanged()
+{
+    SettingsWindowFixture fixture;
+    TestCalendar(fixture.machine.databaseFile()).addTimetable(QStringLiteral("اختبارات"));
+    Form1* form = openCalendar(fixture, false);
+    QVERIFY(!find<QGroupBox>(form, "EntryFrame")->isEnabled());
+    for (const char* name : { "TimetableAdd", "TimetableRename", "TimetableRemove" })
+        QVERIFY2(!find<QPushButton>(form, name)->isEnabled(), name);
+    QVERIFY(!form->calendar()->timetableGrid()->allowUpdate());
+    QVERIFY(find<QComboBox>(form, "TimetableChooser")->isEnabled());
+    // The previews work in either mode.
+    QVERIFY(find<QPushButton>(form, "PreviewDateButton")->isEnabled());
+    QVERIFY(find<QPushButton>(form, "TimetablePreview")->isEnabled());
+
+    click(form, "Com44");
+    QCOMPARE(SettingsWindowFixture::caption(find<QPushButton>(form, "Com44")), QStringLiteral("تحديث"));
+    QVERIFY(Module1::EditMode);
+    QVERIFY(find<QGroupBox>(form, "EntryFrame")->isEnabled());
+    QVERIFY(form->calendar()->timetableGrid()->allowUpdate());
+    QVERIFY(form->calendar()->timetableGrid()->columnLocked(0));
+    // Edit mode shows the placeholder rows too.
+    QCOMPARE(form->calendar()->timetableGrid()->view()->model()->rowCount(), CalendarStore::TimetableRows);
+    QVERIFY(!find<QComboBox>(form, "TimetableChooser")->isEnabled());
+    click(form, "Com44");
+    QCOMPARE(SettingsWindowFixture::caption(find<QPushButton>(form, "Com44")), QStringLiteral("تعديل"));
+    QVERIFY(!Module1::EditMode);
+    QCOMPARE(form->calendar()->timetableGrid()->view()->model()->rowCount(), 0);
+}
+
+void tst_CalendarPanel::editModeKeepsTheUserOnTheTab()
+{
+    SettingsWindowFixture fixture;
+    Form1* form = openCalendar(fixture, true);
+    form->SSTab1()->setCurrentIndex(SettingsWindowFixture::SaturdaySlot);
+    QCOMPARE(form->SSTab1()->currentIndex(), Form1::CalendarTab);
+    QCOMPARE(lastMessage(), Form1::TabChangeRefused);
+    // A day tab in edit mode keeps the user off this tab alike.
+    click(form, "Com44");
+    form->SSTab1()->setCurrentIndex(SettingsWindowFixture::SaturdaySlot);
+    click(form, "Com44");
+    form->SSTab1()->setCurrentIndex(Form1::CalendarTab);
+    QCOMPARE(form->SSTab1()->currentIndex(), SettingsWindowFixture::SaturdaySlot);
+}
+
+void tst_CalendarPanel::aSchoolEntersItsExamDaysAndHolidays()
+{
+    SettingsWindowFixture fixture;
+    Form1* form = openCalendar(fixture, true);
+
+    // An exam timetable, its bells typed as in a day's grid.
+    type(form, "TimetableName", QStringLiteral("اختبارات"));
+    click(form, "TimetableAdd");
+    QCOMPARE(find<QComboBox>(form, "TimetableChooser")->currentText(), QStringLiteral("اختبارات"));
+    DataGrid* grid = form->calendar()->timetableGrid();
+    QCOMPARE(grid->caption(), QStringLiteral("اختبارات"));
+    QCOMPARE(grid->view()->model()->rowCount(), CalendarStore::TimetableRows);
+    QCOMPARE(grid->columnCaption(1), QStringLiteral("الوقت"));
+    SettingsWindowFixture::pressEnter(SettingsWindowFixture::typeIntoCell(grid, 0, 1, QStringLiteral("7:30")));
+    SettingsWindowFixture::pressEnter(
+        SettingsWindowFixture::typeIntoCell(grid, 0, 2, QStringLiteral("بداية الاختبار")));
+    SettingsWindowFixture::pressEnter(SettingsWindowFixture::typeIntoCell(grid, 1, 1, QStringLiteral("25:00")));
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().title, Form1::GridErrorCaption);
+    QVERIFY(MessageBox::shown().first().text.contains(QStringLiteral("الوقت \"25:00\" غير صحيح")));
+    QCOMPARE(grid->view()->model()->index(0, 1).data().toString(), QStringLiteral("07:30:00"));
+
+    // Three exam days and the Eid holiday, typed in Hijri.
+    type(form, "EntryFirst", QStringLiteral("1448/07/10"));
+    type(form, "EntryLast", QStringLiteral("1448/07/12"));
+    find<QRadioButton>(form, "EntrySpecial")->setChecked(true);
+    type(form, "EntryNote", QStringLiteral("اختبارات نهاية الفصل"));
+    click(form, "EntryAdd");
+    type(form, "EntryFirst", QStringLiteral("1448/10/01"));
+    type(form, "EntryLast", QStringLiteral("1448/10/04"));
+    find<QRadioButton>(form, "EntryDayOff")->setChecked(true);
+    type(form, "EntryNote", QStringLiteral("عيد الفطر"));
+    click(form, "EntryAdd");
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(listed(form),
+             (QStringList { QStringLiteral("1448/07/10|1448/07/12|اختبارات|اختبارات نهاية الفصل"),
+                            QStringLiteral("1448/10/01|1448/10/04|عطلة|عيد الفطر") }));
+    auto* month = find<QCalendarWidget>(form, "MonthView");
+    QCOMPARE(month->dateTextFormat(ExamsFirst).background().color(), CalendarPanel::SpecialColour);
+    QCOMPARE(month->dateTextFormat(QDate(2027, 3, 13)).background().color(), CalendarPanel::DayOffColour);
+    QCOMPARE(month->dateTextFormat(QDate(2027, 3, 14)).background().style(), Qt::NoBrush);
+    click(form, "Com44");
+
+    // What the bells will do, read back from the file.
+    const CalendarStore store(*ScheduleStore::ScheduleConnection);
+    QCOMPARE(store.planFor(QDate(2026, 12, 21), 4).timetableName, QStringLiteral("اختبارات"));
+    QCOMPARE(store.planFor(QDate(2027, 3, 12), 1).kind, DayPlan::Kind::DayOff);
+    QCOMPARE(store.planFor(QDate(2027, 3, 14), 5).kind, DayPlan::Kind::Weekday);
+}
+
+void tst_CalendarPanel::badEntriesSayWhyAndSaveNothing_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<bool>("special");
+    QTest::addColumn<QString>("said");
+    // Stored: a day off from 1448/10/01 to 1448/10/04.
+    QTest::newRow("a range that ends before it starts")
+        << "1448/07/12"
+        << "1448/07/10" << false << "اليوم الأخير 1448/07/10 هـ قبل اليوم الأول 1448/07/12 هـ";
+    QTest::newRow("a date that does not exist") << "1448/02/30"
+                                                << "" << false << "اليوم الأول: التاريخ 1448/02/30 هـ غير موجود";
+    QTest::newRow("a last day that does not exist") << "1448/02/20"
+                                                    << "1448/02/31" << false << "اليوم الأخير: التاريخ";
+    QTest::newRow("an entry over a stored one")
+        << "1448/09/29"
+        << "1448/10/02" << false << "تتداخل مع أيام مسجلة من قبل: من 1448/10/01 هـ الى 1448/10/04 هـ";
+    QTest::newRow("no first day") << ""
+                                  << "" << false << "اليوم الأول: التاريخ «» غير مكتوب بالشكل الصحيح";
+    QTest::newRow("a special day with no special timetable yet") << "1448/07/10"
+                                                                 << "" << true << "اختر الجدول الخاص";
+}
+
+void tst_CalendarPanel::badEntriesSayWhyAndSaveNothing()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    QFETCH(bool, special);
+    QFETCH(QString, said);
+    SettingsWindowFixture fixture;
+    TestCalendar(fixture.machine.databaseFile()).addDayOff(QDate(2027, 3, 10), QDate(2027, 3, 13));
+    const QByteArray before = digest(fixture);
+    Form1* form = openCalendar(fixture, true);
+    type(form, "EntryFirst", first);
+    type(form, "EntryLast", last);
+    find<QRadioButton>(form, special ? "EntrySpecial" : "EntryDayOff")->setChecked(true);
+    click(form, "EntryAdd");
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QVERIFY2(lastMessage().contains(said), qPrintable(lastMessage()));
+    QCOMPARE(MessageBox::shown().last().title, CalendarPanel::MessageTitle);
+    QCOMPARE(listed(form).size(), 1);
+    QCOMPARE(digest(fixture), before);
+}
+
+void tst_CalendarPanel::anEntryIsChangedAndRemoved()
+{
+    SettingsWindowFixture fixture;
+    TestCalendar(fixture.machine.databaseFile())
+        .addDayOff(QDate(2027, 3, 10), QDate(2027, 3, 13), QStringLiteral("عيد"));
+    Form1* form = openCalendar(fixture, true);
+    auto* list = find<QTableWidget>(form, "EntryList");
+    list->setCurrentCell(0, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QCOMPARE(find<QLineEdit>(form, "EntryFirst")->text(), QStringLiteral("1448/10/01"));
+    QCOMPARE(find<QLineEdit>(form, "EntryLast")->text(), QStringLiteral("1448/10/04"));
+    QCOMPARE(find<QLineEdit>(form, "EntryNote")->text(), QStringLiteral("عيد"));
+    type(form, "EntryLast", QStringLiteral("1448/10/05"));
+    type(form, "EntryNote", QStringLiteral("عيد الفطر"));
+    click(form, "EntryChange");
+    QCOMPARE(listed(form), QStringList { QStringLiteral("1448/10/01|1448/10/05|عطلة|عيد الفطر") });
+
+    // The removal asks first; No keeps the entry.
+    MessageBox::queueAnswer(QMessageBox::No);
+    click(form, "EntryRemove");
+    QCOMPARE(listed(form).size(), 1);
+    MessageBox::queueAnswer(QMessageBox::Yes);
+    click(form, "EntryRemove");
+    QVERIFY(listed(form).isEmpty());
+    QVERIFY(MessageBox::shown().last().text.contains(QStringLiteral("هل تريد حذف من 1448/10/01 هـ الى 1448/10/05 هـ")));
+}
+
+void tst_CalendarPanel::aTimetableStillUsedIsNotDeleted()
+{
+    SettingsWindowFixture fixture;
+    TestCalendar calendar(fixture.machine.databaseFile());
+    const qint64 exams = calendar.addTimetable(QStringLiteral("اختبارات"));
+    calendar.addSpecialDays(ExamsFirst, ExamsFirst.addDays(2), exams);
+    Form1* form = openCalendar(fixture, true);
+    MessageBox::queueAnswer(QMessageBox::Yes);
+    click(form, "TimetableRemove");
+    QVERIFY2(lastMessage().contains(QStringLiteral("لا يمكن حذف الجدول الخاص «اختبارات» لأن هذه الأيام تستعمله")),
+             qPrintable(lastMessage()));
+    QCOMPARE(find<QComboBox>(form, "TimetableChooser")->count(), 1);
+
+    // A name already taken is refused as well; another is taken.
+    type(form, "TimetableName", QStringLiteral("رمضان"));
+    click(form, "TimetableAdd");
+    type(form, "TimetableName", QStringLiteral("اختبارات"));
+    click(form, "TimetableRename");
+    QVERIFY(lastMessage().contains(QStringLiteral("اختر اسما آخر")));
+    type(form, "TimetableName", QStringLiteral("جدول رمضان"));
+    click(form, "TimetableRename");
+    QCOMPARE(find<QComboBox>(form, "TimetableChooser")->currentText(), QStringLiteral("جدول رمضان"));
+    MessageBox::queueAnswer(QMessageBox::Yes);
+    click(form, "TimetableRemove");
+    QCOMPARE(find<QComboBox>(form, "TimetableChooser")->count(), 1);
+    QCOMPARE(find<QComboBox>(form, "EntryTimetable")->count(), 1);
+}
+
+void tst_CalendarPanel::datesShowInTheChosenReckoning()
+{
+    SettingsWindowFixture fixture;
+    TestCalendar(fixture.machine.databaseFile())
+        .addDayOff(QDate(2027, 3, 10), QDate(2027, 3, 13), QStringLiteral("عيد"));
+    Form1* form = openCalendar(fixture, true);
+    type(form, "EntryFirst", QStringLiteral("1448/07/10"));
+    find<QRadioButton>(form, "OptionGregorian")->setChecked(true);
+    QCOMPARE(listed(form), QStringList { QStringLiteral("2027/03/10|2027/03/13|عطلة|عيد") });
+    QCOMPARE(find<QLineEdit>(form, "EntryFirst")->text(), QStringLiteral("2026/12/20"));
+    QCOMPARE(find<QCalendarWidget>(form, "MonthView")->calendar().name(), QStringLiteral("Gregorian"));
+    // Typed now in Gregorian, stored as the same day.
+    type(form, "EntryLast", QStringLiteral("2026/12/22"));
+    click(form, "EntryAdd");
+    find<QRadioButton>(form, "OptionHijri")->setChecked(true);
+    QCOMPARE(listed(form).first(), QStringLiteral("1448/07/10|1448/07/12|عطلة|"));
+}
+
+void tst_CalendarPanel::aDayOfTheMonthViewShowsItsEntry()
+{
+    SettingsWindowFixture fixture;
+    TestCalendar(fixture.machine.databaseFile())
+        .addDayOff(QDate(2027, 3, 10), QDate(2027, 3, 13), QStringLiteral("عيد"));
+    Form1* form = openCalendar(fixture, true);
+    auto* month = find<QCalendarWidget>(form, "MonthView");
+    Q_EMIT month->clicked(QDate(2027, 3, 12));
+    QCOMPARE(find<QTableWidget>(form, "EntryList")->selectedItems().size(), 4);
+    QCOMPARE(find<QLineEdit>(form, "EntryNote")->text(), QStringLiteral("عيد"));
+    QCOMPARE(find<QLineEdit>(form, "PreviewDate")->text(), QStringLiteral("1448/10/03"));
+    // A free day starts a new entry.
+    Q_EMIT month->clicked(ExamsFirst);
+    QVERIFY(find<QTableWidget>(form, "EntryList")->selectedItems().isEmpty());
+    QCOMPARE(find<QLineEdit>(form, "EntryFirst")->text(), QStringLiteral("1448/07/10"));
+    QVERIFY(find<QLineEdit>(form, "EntryLast")->text().isEmpty());
+}
+
+void tst_CalendarPanel::whatRingsOnADate_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("a plain Saturday rings its table, sorted by time")
+        << "1448/07/09"
+        << "السبت 1448/07/09 هـ: جدول يوم السبت" << QStringList { "07:00:00 الطابور", "07:45:00 الحصة الأولى" };
+    QTest::newRow("an exam day rings the exam timetable")
+        << "1448/07/10"
+        << "الأحد 1448/07/10 هـ: الجدول الخاص «اختبارات»" << QStringList { "08:00:00 بداية الاختبار" };
+    QTest::newRow("a day off rings nothing")
+        << "1448/10/02"
+        << "الخميس 1448/10/02 هـ: عطلة (عيد الفطر): لا يقرع الجرس" << QStringList {};
+}
+
+void tst_CalendarPanel::whatRingsOnADate()
+{
+    QFETCH(QString, date);
+    QFETCH(QString, caption);
+    QFETCH(QStringList, rows);
+    SettingsWindowFixture fixture;
+    fixture.setRow(QStringLiteral("sabt"), 1, QStringLiteral("07:45:00"), QStringLiteral("الحصة الأولى"));
+    fixture.setRow(QStringLiteral("sabt"), 2, QStringLiteral("07:00:00"), QStringLiteral("الطابور"));
+    TestCalendar calendar(fixture.machine.databaseFile());
+    const qint64 exams = calendar.addTimetable(QStringLiteral("اختبارات"),
+                                               { { QStringLiteral("08:00:00"), QStringLiteral("بداية الاختبار") } });
+    calendar.addSpecialDays(ExamsFirst, ExamsFirst, exams);
+    calendar.addDayOff(QDate(2027, 3, 10), QDate(2027, 3, 13), QStringLiteral("عيد الفطر"));
+    Form1* form = openCalendar(fixture, false);
+    type(form, "PreviewDate", date);
+    const Seen seen = previewOf([form] { click(form, "PreviewDateButton"); });
+    QVERIFY2(MessageBox::shown().isEmpty(), qPrintable(lastMessage()));
+    QCOMPARE(seen.caption, caption);
+    QCOMPARE(seen.rows, rows);
+    QVERIFY(ScheduleStore::DayRecordsets.at(ScheduleStore::PreviewSlot)->State() == Recordset::adStateClosed);
+
+    // The special timetable alone, from its own page.
+    const Seen timetable = previewOf([form] { click(form, "TimetablePreview"); });
+    QCOMPARE(timetable.caption, QStringLiteral("اختبارات"));
+    QCOMPARE(timetable.rows, QStringList { QStringLiteral("08:00:00 بداية الاختبار") });
+}
+
+void tst_CalendarPanel::runWritesTheCellStillBeingEdited()
+{
+    SettingsWindowFixture fixture;
+    TestCalendar(fixture.machine.databaseFile()).addTimetable(QStringLiteral("اختبارات"));
+    Form1* form = openCalendar(fixture, true);
+    QVERIFY(SettingsWindowFixture::typeIntoCell(form->calendar()->timetableGrid(), 2, 1, QStringLiteral("9:15")));
+    click(form, "Command10");
+    SettingsWindowFixture::flushDeletes();
+    const QString name = QStringLiteral("calendar-test-read");
+    QString stored;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(fixture.machine.databaseFile());
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("SELECT ta3 FROM special_bells WHERE sw1=3")) && query.next());
+        stored = query.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(name);
+    QCOMPARE(stored, QStringLiteral("09:15:00"));
+}
+
+QTEST_MAIN(tst_CalendarPanel)
+#include "tst_CalendarPanel.moc"

@@ -1,0 +1,206 @@
+// zorvat-ring run as a process against a program of the test's own: with the program running,
+// not running, and asked by an account outside the staff group.
+
+#include "runtime/Form3.h"
+#include "runtime/RingNowChannel.h"
+#include "tests/runtime/tst_Form2Fixture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(RingNowChannel::Peer)
+
+namespace {
+struct Result
+{
+    int exitCode = -1;
+    QString err;
+};
+
+// Runs the tool while this process goes on serving its channel.
+Result ring(const QStringList& arguments, const QString& program = QStringLiteral(ZORVAT_RING_PATH),
+            const QStringList& before = {})
+{
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    QSignalSpy finished(&process, &QProcess::finished);
+    process.start(program, before + arguments);
+    if (!finished.wait(30000))
+        qFatal("zorvat-ring did not finish");
+    return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+             QString::fromUtf8(process.readAllStandardError()) };
+}
+
+Form3* ringWindow()
+{
+    auto* ring = qobject_cast<Form3*>(TimerWindowFixture::topLevel("Form3"));
+    return ring && ring->isVisible() ? ring : nullptr;
+}
+} // namespace
+
+class tst_ZorvatRing : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { RingNowChannel::setPeerReader(nullptr); }
+    void whoMayAsk_data();
+    void whoMayAsk();
+    void withTheProgramRunningTheBellRings();
+    void aRefusalIsPassedOnWithItsReason();
+    void withTheSettingsWindowOpenNothingRings();
+    void withoutAProgramItSaysSo();
+    void aSocketLeftByAnEndedProgramIsReplaced();
+    void anAccountOutsideTheGroupIsDenied();
+    void onlyTheOwnerAndTheGroupCanOpenTheSocket();
+};
+
+void tst_ZorvatRing::whoMayAsk_data()
+{
+    QTest::addColumn<RingNowChannel::Peer>("peer");
+    QTest::addColumn<int>("staffGroup");
+    QTest::addColumn<bool>("allowed");
+    // The program runs as account 1000; the staff group is 120.
+    QTest::newRow("root") << RingNowChannel::Peer { 0, 0, {} } << 120 << true;
+    QTest::newRow("the account that runs the program") << RingNowChannel::Peer { 1000, 1000, {} } << 120 << true;
+    QTest::newRow("a member whose own group is the staff group")
+        << RingNowChannel::Peer { 1001, 120, {} } << 120 << true;
+    QTest::newRow("a member through a supplementary group")
+        << RingNowChannel::Peer { 1001, 1001, { 24, 120 } } << 120 << true;
+    QTest::newRow("an account outside the group") << RingNowChannel::Peer { 1001, 1001, { 24, 100 } } << 120 << false;
+    QTest::newRow("anyone else on a machine without the group")
+        << RingNowChannel::Peer { 1001, 1001, { 120 } } << -1 << false;
+}
+
+void tst_ZorvatRing::whoMayAsk()
+{
+    QFETCH(RingNowChannel::Peer, peer);
+    QFETCH(int, staffGroup);
+    QFETCH(bool, allowed);
+    const std::optional<gid_t> staff = staffGroup < 0 ? std::nullopt : std::optional<gid_t>(gid_t(staffGroup));
+    QCOMPARE(RingNowChannel::allows(peer, 1000, staff), allowed);
+}
+
+void tst_ZorvatRing::withTheProgramRunningTheBellRings()
+{
+    TimerWindowFixture fixture(QDateTime(QDate(2026, 12, 19), QTime(9, 10, 0)));
+    RingNowChannel channel;
+    QString problem;
+    QVERIFY2(channel.listen(&problem), qPrintable(problem));
+    fixture.open();
+    fixture.finishLinkTest();
+    const Result result = ring({ QStringLiteral("تدريب"), QStringLiteral("الاخلاء") });
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.err.contains(QStringLiteral("بدأ قرع الجرس")), qPrintable(result.err));
+    Form3* ring = ringWindow();
+    QVERIFY(ring);
+    QVERIFY(ring->bell().manual);
+    QCOMPARE(ring->findChild<QLabel*>(QStringLiteral("Label8"))->text(), QStringLiteral("تدريب الاخلاء"));
+}
+
+void tst_ZorvatRing::aRefusalIsPassedOnWithItsReason()
+{
+    TimerWindowFixture fixture(QDateTime(QDate(2026, 12, 19), QTime(9, 10, 0)));
+    RingNowChannel channel;
+    QString problem;
+    QVERIFY(channel.listen(&problem));
+    fixture.open();
+    // The link test is still waiting for the device.
+    const Result result = ring({});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.contains(QStringLiteral("اختبار الاتصال بجهاز الجرس جار الآن")), qPrintable(result.err));
+    QVERIFY(!ringWindow());
+}
+
+void tst_ZorvatRing::withTheSettingsWindowOpenNothingRings()
+{
+    TestMachine machine;
+    RingNowChannel channel;
+    QString problem;
+    QVERIFY(channel.listen(&problem));
+    const Result result = ring({});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.contains(QStringLiteral("نافذة المؤقت غير مفتوحة")), qPrintable(result.err));
+}
+
+void tst_ZorvatRing::withoutAProgramItSaysSo()
+{
+    TestMachine machine;
+    const Result result = ring({});
+    QCOMPARE(result.exitCode, 3);
+    QVERIFY2(result.err.contains(QStringLiteral("برنامج الجرس لا يعمل الآن")), qPrintable(result.err));
+    QVERIFY2(result.err.contains(QStringLiteral("not running")), qPrintable(result.err));
+}
+
+void tst_ZorvatRing::aSocketLeftByAnEndedProgramIsReplaced()
+{
+    TestMachine machine;
+    // A socket bound and never removed, as by a program that was killed.
+    const int left = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(RingNowChannel::socketPath());
+    qstrncpy(address.sun_path, path.constData(), sizeof address.sun_path);
+    QCOMPARE(::bind(left, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(left);
+    QVERIFY(QFileInfo::exists(RingNowChannel::socketPath()));
+    QCOMPARE(ring({}).exitCode, 3);
+
+    RingNowChannel channel;
+    QString problem;
+    QVERIFY2(channel.listen(&problem), qPrintable(problem));
+    QCOMPARE(ring({}).exitCode, 1);
+}
+
+void tst_ZorvatRing::anAccountOutsideTheGroupIsDenied()
+{
+    TimerWindowFixture fixture(QDateTime(QDate(2026, 12, 19), QTime(9, 10, 0)));
+    RingNowChannel channel;
+    QString problem;
+    QVERIFY(channel.listen(&problem));
+    fixture.open();
+    fixture.finishLinkTest();
+    // The tool runs as root here; the program sees the peer as another account, in no group of
+    // the program's.
+    RingNowChannel::setPeerReader([](qintptr) { return RingNowChannel::Peer { 4242, 4242, { 4242 } }; });
+    const Result result = ring({});
+    QCOMPARE(result.exitCode, 4);
+    QVERIFY2(result.err.contains(QStringLiteral("هذا الحساب ليس من مجموعة zorvat")), qPrintable(result.err));
+    QVERIFY(!ringWindow());
+}
+
+void tst_ZorvatRing::onlyTheOwnerAndTheGroupCanOpenTheSocket()
+{
+    TestMachine machine;
+    RingNowChannel channel;
+    QString problem;
+    QVERIFY(channel.listen(&problem));
+    const QFileInfo socket(RingNowChannel::socketPath());
+    QCOMPARE(socket.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther), QFile::Permissions());
+    QVERIFY(socket.permissions().testFlag(QFile::WriteGroup));
+    QVERIFY(socket.permissions().testFlag(QFile::WriteOwner));
+
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (geteuid() != 0 || setpriv.isEmpty())
+        QSKIP("running the tool as another account needs root and setpriv");
+    // The folders on the way are open to all, as the machine folder is; the socket is not.
+    for (const QString& folder : { machine.machineDir(), QFileInfo(machine.machineDir()).absolutePath() })
+        QFile::setPermissions(folder, QFile::Permissions(0x7755));
+    const Result result = ring({}, setpriv,
+                               { QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                 QStringLiteral("--clear-groups"), QStringLiteral(ZORVAT_RING_PATH) });
+    QCOMPARE(result.exitCode, 4);
+    QVERIFY2(result.err.contains(QStringLiteral("ليس من مجموعة zorvat")), qPrintable(result.err));
+}
+
+QTEST_MAIN(tst_ZorvatRing)
+#include "tst_ZorvatRing.moc"
