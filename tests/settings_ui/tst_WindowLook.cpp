@@ -190,8 +190,10 @@ void tst_WindowLook::windows_data()
     QTest::newRow("timer window") << "Form2"
                                   << "عرض الأوقات المتوفرة,       انتظر حتى يتم اختبار المنفذ" << QStringList {}
                                   << QList<int> {};
+    // The device confirms the start character that goes out as the ring window loads: its
+    // caption counts the first ring by the time it is seen.
     QTest::newRow("ring window") << "Form3"
-                                 << "رسالة" << QStringList { "Label8", "Label9" } << QList<int> { centre, centre };
+                                 << "1" << QStringList { "Label8", "Label9" } << QList<int> { centre, centre };
 }
 
 void tst_WindowLook::windows()
