@@ -82,7 +82,8 @@ void ModemLineWatcher::run(int fd, const Wait& wait, quint64 watch)
     m_threadId = pthread_self();
     m_started = true;
     while (!m_stopping) {
-        // Read by the owner from here on: a change just before the wait begins is not lost.
+        // The owner reads the lines on this notice, as a rule once the wait has begun: a change
+        // that came while no wait was in progress (at the start, between two waits) is seen then.
         post(m_checkPending, &ModemLineWatcher::linesMayHaveChanged, watch);
         if (wait(fd) != 0 && errno != EINTR && !m_stopping) {
             post(m_failurePending, &ModemLineWatcher::cannotWait, watch);
