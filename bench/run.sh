@@ -162,27 +162,17 @@ memory_kb() {
     awk '$1 == "VmRSS:" { rss = $2 } $1 == "VmHWM:" { hwm = $2 } END { print rss, hwm }' "/proc/$1/status"
 }
 
-# stats FILE: "count median p95 min max" of the numbers in FILE (nearest-rank 95th percentile).
+# stats FILE [DECIMALS]: "count median p95 min max" of the numbers in FILE (nearest-rank 95th
+# percentile), with one decimal unless told (shares of a core far below 1 % need four).
 stats() {
-    sort -g "$1" | awk '
+    sort -g "$1" | awk -v d="${2:-1}" '
         { v[++n] = $1 }
         END {
             if (n == 0) { print 0, "-", "-", "-", "-"; exit }
             median = n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
             rank = int(0.95 * n); if (rank < 0.95 * n) rank++
-            printf "%d %.1f %.1f %.1f %.1f\n", n, median, v[rank], v[1], v[n]
-        }'
-}
-
-# stats4 FILE: as stats, with four decimals (shares of a core far below 1 %).
-stats4() {
-    sort -g "$1" | awk '
-        { v[++n] = $1 }
-        END {
-            if (n == 0) { print 0, "-", "-", "-", "-"; exit }
-            median = n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
-            rank = int(0.95 * n); if (rank < 0.95 * n) rank++
-            printf "%d %.4f %.4f %.4f %.4f\n", n, median, v[rank], v[1], v[n]
+            f = "%." d "f"
+            printf "%d " f " " f " " f " " f "\n", n, median, v[rank], v[1], v[n]
         }'
 }
 
@@ -404,15 +394,15 @@ part_idle() {
                 >>"$work/$name.share"
         done
     done
-    record idle_share "$(stats4 "$work/idle.share")"
+    record idle_share "$(stats "$work/idle.share" 4)"
     record idle_share_whole "$(awk -v d=$((${after[idle]} - ${first[idle]})) -v s=$((windows * 10)) \
         'BEGIN { printf "%.4f", 100 * d / 1e9 / s }')"
-    record baseline_idle_share "$(stats4 "$work/baseline_idle.share")"
-    record floor_share "$(stats4 "$work/floor_ms.share")"
-    record floor_second_share "$(stats4 "$work/floor_second.share")"
+    record baseline_idle_share "$(stats "$work/baseline_idle.share" 4)"
+    record floor_share "$(stats "$work/floor_ms.share" 4)"
+    record floor_second_share "$(stats "$work/floor_second.share" 4)"
     record floor_second_whole "$(awk -v d=$((${after[floor_second]} - ${first[floor_second]})) -v s=$((windows * 10)) \
         'BEGIN { printf "%.4f", 100 * d / 1e9 / s }')"
-    record floor_widgets_share "$(stats4 "$work/floor_widgets.share")"
+    record floor_widgets_share "$(stats "$work/floor_widgets.share" 4)"
     kill -TERM "$floor_ms" "$floor_second" "$floor_widgets" 2>/dev/null || true
     record baseline_idle_share_whole "$(awk -v d=$((${after[baseline_idle]} - ${first[baseline_idle]})) \
         -v s=$((windows * 10)) 'BEGIN { printf "%.4f", 100 * d / 1e9 / s }')"
