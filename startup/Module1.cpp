@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLockFile>
+#include <QPixmapCache>
 #include <QTextStream>
 #include <QWidget>
 
@@ -87,6 +88,10 @@ int Module1::Run(StartWindows& startWindows)
     // Windows replace one another (the ring window hides the timer window); the program ends
     // only when the user asks for it.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Each ring window's controls come with palettes of their own keys, so the style's cache of
+    // drawn buttons would gain one set per bell, up to Qt's 10 MB: a program watching all day
+    // keeps it small instead.
+    QPixmapCache::setCacheLimit(PixmapCacheKilobytes);
     int status = Main(startWindows);
     if (status == Started)
         status = QApplication::exec();

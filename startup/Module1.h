@@ -22,6 +22,8 @@ public:
     };
 
     static const QString AppTitle;
+    // The size of the cache of drawn controls, for a day of ring windows.
+    static constexpr int PixmapCacheKilobytes = 1024;
 
     static QString TodayDate;
     static QString TodayLongDate;
