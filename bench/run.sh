@@ -251,7 +251,8 @@ launch() {
 # to that child.
 faketime_child() {
     pid=
-    for _ in $(seq 100); do
+    # Up to 10 s: with every core busy the fork may come late.
+    for _ in $(seq 500); do
         pid=$(awk '{ print $1 }' "/proc/$1/task/$1/children" 2>/dev/null || true)
         [[ -n $pid ]] && break
         sleep 0.02
