@@ -44,6 +44,10 @@ other_uid=61235
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zorvat-package.XXXXXX")
 chmod 755 "$work"
+# The staff account runs the helper too, and the build tree may sit in a folder only its
+# owner can enter (a checkout under mktemp -d, say).
+install -m 755 "$edit_timetable" "$work/package_timetable"
+edit_timetable=$work/package_timetable
 pid=
 system_installed=false
 
