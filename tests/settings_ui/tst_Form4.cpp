@@ -314,8 +314,11 @@ void tst_Form4::theViewBelongsToTheSettingsWindowThatOpensIt()
 
     // Run, stop, and a new settings window: the same day view, now above the new window.
     QPointer<Form4> dayView = first.window;
+    // The new window may take the old one's address, so its end is seen through a guard.
+    QPointer<Form1> oldForm = form;
     Form1* again = m_fixture->reopen();
-    QVERIFY(again && again != form);
+    QVERIFY(!oldForm);
+    QVERIFY(again);
     QVERIFY(dayView);
     const Seen second = preview(again, 1);
     QCOMPARE(second.window, dayView.data());
