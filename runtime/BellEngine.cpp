@@ -60,6 +60,20 @@ void BellEngine::stopFor(PassReason reason)
     setTicking(false);
 }
 
+void BellEngine::beginWatching()
+{
+    m_stopReason = PassReason::LinkTestPending;
+    m_stoppedAt = Clock::currentDateTime();
+    setTicking(false);
+}
+
+void BellEngine::endWatching()
+{
+    setTicking(false);
+    m_runList.clear();
+    m_listDate = QDate();
+}
+
 void BellEngine::load()
 {
     const QDateTime now = Clock::currentDateTime();

@@ -20,8 +20,9 @@ class IntervalTimer;
 // the memory of what has rung, and the change of day at midnight. Driven by the clock and the
 // interval timer seams; it has no widget.
 //
-// The timer window holds one, starts and stops its tick (`Timer1`) as the link test and the
-// ring window decide, and shows what it reports through its signals.
+// The bell service (BellService) holds one for the life of the program and starts and stops its
+// tick (`Timer1`) as the link test and the ring sequence decide; the timer window shows what it
+// reports through its signals.
 //
 // Once the first load has succeeded, the engine keeps ringing through trouble: a timetable that
 // cannot be read keeps the list it has (retried at the next bell or a minute later), settings
@@ -65,6 +66,12 @@ public:
     bool isTicking() const;
     // Stops the tick; bells whose second goes by meanwhile are reported with `reason`.
     void stopFor(PassReason reason);
+    // Run: the watching starts, with the tick stopped until the link test has passed; the next
+    // load is a first load.
+    void beginWatching();
+    // Stop: the tick stops and the list is let go, since nothing is watched until the next Run.
+    // What has rung is remembered.
+    void endWatching();
 
     // Loads or reloads today's run list from the current time on and refreshes the ring
     // parameters and port from the settings. A load on a later day than the last one selects
@@ -79,6 +86,10 @@ public:
     // What that day rings by the school's calendar: its weekday's table, a special timetable or
     // nothing.
     const DayPlan& dayPlan() const { return m_plan; }
+    // Why the timetable or the settings could not be read at the last load (Arabic); empty
+    // when they could.
+    const QString& timetableProblem() const { return m_timetableProblem; }
+    const QString& settingsProblem() const { return m_settingsProblem; }
     // The last scheduled bell handed over on `date` ("hhmmss"; empty when none).
     QString rungThrough(const QDate& date) const { return m_rung.value(date); }
 

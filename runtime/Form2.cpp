@@ -1,13 +1,10 @@
 #include "runtime/Form2.h"
 
 #include "runtime/BellEngine.h"
-#include "runtime/BellJournal.h"
+#include "runtime/BellService.h"
 #include "runtime/Form3.h"
-#include "runtime/RingNowChannel.h"
 #include "runtime/RingNowDialog.h"
-#include "runtime/RingSequencer.h"
 #include "runtime/RunList.h"
-#include "runtime/SerialLine.h"
 #include "schedule/AppError.h"
 #include "schedule/Clock.h"
 #include "schedule/ScheduleStore.h"
@@ -60,8 +57,9 @@ const QString SuccessNotes = QStringLiteral("تم ارسال البيانات و
 
 } // namespace
 
-Form2::Form2(QWidget* parent)
+Form2::Form2(BellService& service, QWidget* parent)
     : QWidget(parent)
+    , m_service(service)
     , m_clockLocale(Module1::locale())
 {
     setObjectName(QStringLiteral("Form2"));
@@ -76,50 +74,49 @@ Form2::Form2(QWidget* parent)
     setPalette(windowPalette);
     setMouseTracking(true);
 
-    m_engine = new BellEngine(this);
-    m_engine->setObjectName(QStringLiteral("BellEngine"));
-    connect(m_engine, &BellEngine::listFilled, this, &Form2::ddw1);
-    connect(m_engine, &BellEngine::noTimes, this, &Form2::showNoTimes);
-    connect(m_engine, &BellEngine::dayPlanned, this, &Form2::showDayPlan);
-    connect(m_engine, &BellEngine::recordsetClosed, this, [this] {
+    // Trouble that lasts is the service's; this window shows it from its first look on.
+    m_soundProblem = m_service.soundProblem();
+    m_settingsProblem = m_service.engine()->settingsProblem();
+    m_timetableProblem = m_service.engine()->timetableProblem();
+
+    BellEngine* engine = m_service.engine();
+    connect(engine, &BellEngine::listFilled, this, &Form2::ddw1);
+    connect(engine, &BellEngine::noTimes, this, &Form2::showNoTimes);
+    connect(engine, &BellEngine::dayPlanned, this, &Form2::showDayPlan);
+    connect(engine, &BellEngine::recordsetClosed, this, [this] {
         MessageBox::showModeless(this,
                                  { QStringLiteral("السجل مغلق"), QStringLiteral("4444444"), MessageBox::Icon::None,
                                    QMessageBox::Ok, MessageBox::Reading::Default });
     });
-    connect(m_engine, &BellEngine::ticked, this, &Form2::tick);
-    connect(m_engine, &BellEngine::bellDue, this, [this](const Bell& bell) {
-        m_comm->setPortOpen(false);
-        beeelonn(bell);
-    });
-    connect(m_engine, &BellEngine::failed, this, [](const AppError& error) { Module1::EndProgram(error); });
-    connect(m_engine, &BellEngine::bellPassed, this, &Form2::reportPassed);
-    connect(m_engine, &BellEngine::settingsProblemChanged, this, [this](const QString& problem) {
+    connect(engine, &BellEngine::ticked, this, &Form2::tick);
+    connect(engine, &BellEngine::bellPassed, this, &Form2::reportPassed);
+    connect(engine, &BellEngine::settingsProblemChanged, this, [this](const QString& problem) {
         m_settingsProblem = problem;
         showNotes();
     });
-    connect(m_engine, &BellEngine::timetableProblemChanged, this, [this](const QString& problem) {
+    connect(engine, &BellEngine::timetableProblemChanged, this, [this](const QString& problem) {
         m_timetableProblem = problem;
         showNotes();
     });
-    connect(&BellJournal::instance(), &BellJournal::writeFailed, this,
+    connect(&m_service, &BellService::failed, this, [](const AppError& error) { Module1::EndProgram(error); });
+    connect(&m_service, &BellService::journalProblem, this,
             [this](const QString& problem) { setNotes(problem, NotesFailure); });
-
-    m_comm = new SerialLine(this);
-    m_comm->setObjectName(QStringLiteral("MSCom1"));
-    connect(m_comm, &SerialLine::OnComm, this, [this] { Module1::Guarded([this] { carrierChanged(); }); });
-
-    m_linkTest = new LinkTest(m_comm, LinkTestWaitMilliseconds, this);
-    m_linkTest->setObjectName(QStringLiteral("LinkTest"));
-    connect(m_linkTest, &LinkTest::finished, this,
-            [this](LinkTest::Outcome outcome) { Module1::Guarded([this, outcome] { reportLinkTest(outcome); }); });
+    connect(&m_service, &BellService::linkTestReported, this, &Form2::reportLinkTest);
+    connect(&m_service, &BellService::carrierIndicatorChanged, this,
+            [this](const QString& indicator) { m_label8->setText(indicator); });
+    connect(&m_service, &BellService::soundProblemChanged, this, [this](const QString& problem) {
+        m_soundProblem = problem;
+        showNotes();
+    });
+    connect(&m_service, &BellService::bellHandedOver, this, &Form2::beeelonn);
+    connect(&m_service, &BellService::bellEnded, this, &Form2::showBellEnded);
+    connect(&m_service, &BellService::bellTakenBack, this, [this] { show(); });
 
     buildControls();
-    RingNowChannel::setReceiver(this, [this](const QString& message) { return ringNow(message); });
     resize(400, 310);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
-    BellJournal::record(BellJournal::Event::TimerStarted, {}, QStringLiteral("فتحت نافذة المؤقت"));
     Module1::Guarded([this] { load(); });
 }
 
@@ -237,30 +234,18 @@ void Form2::buildControls()
 void Form2::load()
 {
     m_loading = true;
-    m_linkTest->setSupplyMissing(false);
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->objectName() == QLatin1String("Form1") && window != this)
             window->close();
     }
-    testing();
     // The minimizing before the first show is not counted as the user's: the window opens in
     // normal state, where the user sees the outcome of the link test.
     setWindowState(Qt::WindowMinimized);
-    ladd2();
+    m_service.run();
     m_loading = false;
     setWindowState(m_minimizedFlag ? Qt::WindowMinimized : Qt::WindowNoState);
     m_label6->setText(QStringLiteral(" "));
     m_label4->setText(QStringLiteral(" "));
-}
-
-void Form2::testing()
-{
-    m_linkTest->start();
-}
-
-void Form2::ladd2()
-{
-    m_engine->load();
 }
 
 void Form2::ddw1(const QStringList& items)
@@ -310,7 +295,7 @@ void Form2::CommandRingNowClick()
     m_ringNowDialog = new RingNowDialog(this);
     connect(m_ringNowDialog, &RingNowDialog::confirmed, this, [this](const QString& message) {
         Module1::Guarded([this, message] {
-            const QString refusal = ringNow(message);
+            const QString refusal = m_service.ringNow(message);
             // Modeless: the tick goes on while nobody answers the box.
             if (!refusal.isEmpty())
                 MessageBox::showModeless(this,
@@ -319,14 +304,6 @@ void Form2::CommandRingNowClick()
         });
     });
     m_ringNowDialog->open();
-}
-
-QString Form2::ringNow(const QString& message)
-{
-    // The link test holds the port until the device has answered.
-    if (m_linkTest->isWaiting())
-        return QStringLiteral("اختبار الاتصال بجهاز الجرس جار الآن، فلا يقرع الجرس قبل ان ينتهي. حاول بعد لحظات.");
-    return m_engine->ringNow(message);
 }
 
 void Form2::tick(const QDateTime& now)
@@ -342,48 +319,26 @@ void Form2::tick(const QDateTime& now)
 
 void Form2::beeelonn(const Bell& bell)
 {
-    m_engine->handOver(bell);
     // A question about ringing by hand is out of date once a bell rings.
     if (m_ringNowDialog)
         m_ringNowDialog->reject();
-    // A re-test still waiting would read a port the ring window now drives.
-    m_linkTest->cancel();
     hide();
-    auto* ringWindow = new Form3(bell);
-    connect(ringWindow, &Form3::finished, this,
-            [this](const RingOutcome& outcome) { Module1::Guarded([this, outcome] { takeBack(outcome); }); });
-    ringWindow->show();
-    Q_EMIT bellHandedOver(bell.time);
+    (new Form3(m_service, bell))->show();
 }
 
-void Form2::takeBack(const RingOutcome& outcome)
+void Form2::showBellEnded(const RingOutcome& outcome)
 {
-    const QString rings = QStringLiteral("%1 من %2").arg(outcome.ringsDone).arg(outcome.ringsAsked);
     switch (outcome.ending) {
     case RingOutcome::Ending::Finished:
-        BellJournal::record(BellJournal::Event::BellFinished, outcome.bell.time, QStringLiteral("قرعت ") + rings);
         // A bell the device confirmed puts earlier failures of bells behind us.
         setNotes(SuccessNotes, NotesNormal);
         break;
     case RingOutcome::Ending::NotConfirmed:
-        BellJournal::record(BellJournal::Event::RingNotConfirmed, outcome.bell.time,
-                            QStringLiteral("لم يؤكد الجهاز بدء الرنة، قرعت ") + rings);
-        setNotes(RingSequencer::notConfirmedText(outcome.bell.time), NotesFailure);
+        setNotes(BellService::notConfirmedText(outcome.bell.time), NotesFailure);
         break;
     case RingOutcome::Ending::Closed:
-        BellJournal::record(BellJournal::Event::BellClosed, outcome.bell.time,
-                            QStringLiteral("أغلقت نافذة الجرس قبل نهايته، قرعت ") + rings);
         break;
     }
-    // Every way back reloads: the bell just rung is behind the list, and a bell that fell due
-    // while it rang is reported passed.
-    ladd2();
-    m_engine->handBack();
-    show();
-    m_engine->setTicking(true);
-    m_comm->setCommPort(m_comm->CommPort());
-    m_comm->setPortOpen(true);
-    Q_EMIT bellTakenBack(outcome);
 }
 
 void Form2::reportPassed(const Bell& bell, BellEngine::PassReason reason)
@@ -395,7 +350,7 @@ void Form2::countdown(const QTime& now)
 {
     // The text depends on the minute and on position 1 only: the tick, once a second, makes it
     // anew when one of them has changed.
-    const QString& next = m_engine->runList().RunRawTimes(1);
+    const QString& next = m_service.engine()->runList().RunRawTimes(1);
     const int minute = now.hour() * 60 + now.minute();
     if (next != m_countdownNext || minute != m_countdownMinute) {
         m_countdownText = RunList::countdownText(next, now);
@@ -407,67 +362,31 @@ void Form2::countdown(const QTime& now)
 
 void Form2::reportLinkTest(LinkTest::Outcome outcome)
 {
-    const QString port = SerialLine::portName(m_comm->CommPort());
     switch (outcome) {
     case LinkTest::Outcome::NoAnswer:
         setNotes(NoAnswerNotes, NotesFailure);
         setWindowTitle(QStringLiteral("خطاء في المنفذ"));
-        m_engine->stopFor(BellEngine::PassReason::LinkTestFailed);
-        BellJournal::record(BellJournal::Event::LinkTest, {},
-                            QStringLiteral("لم يرد الجهاز على %1 %2").arg(port, m_linkTest->portProblem()));
         break;
     case LinkTest::Outcome::WrongAnswer:
         setNotes(wrongAnswerNotes(), NotesFailure);
         setWindowTitle(QStringLiteral("خطاء في الكيبل او في المنفذ"));
-        m_engine->stopFor(BellEngine::PassReason::LinkTestFailed);
-        BellJournal::record(BellJournal::Event::LinkTest, {}, QStringLiteral("رد خاطئ من الجهاز على %1").arg(port));
         break;
     case LinkTest::Outcome::NoSupply:
-        m_engine->stopFor(BellEngine::PassReason::LinkTestFailed);
         // The sound bell's supply is an audio output: the speakers, not an adapter, are to see to.
-        if (m_linkTest->deviceKind() == SerialLine::DeviceKind::Sound) {
+        if (m_service.bellIsSpeakers()) {
             setNotes(LinkTest::NoAudioOutputText + QStringLiteral(", علما بأن المؤقت لايعمل"), NotesFailure);
             setWindowTitle(QStringLiteral("لا يوجد مخرج صوت"));
-            BellJournal::record(BellJournal::Event::LinkTest, {},
-                                QStringLiteral("لا يوجد مخرج صوت للجرس عبر السماعات على %1").arg(port));
             break;
         }
         setNotes(NoSupplyNotes, NotesFailure);
         setWindowTitle(QStringLiteral("يوجد مشكلةفي المحول"));
-        BellJournal::record(BellJournal::Event::LinkTest, {},
-                            QStringLiteral("لا يصل الجهد 12 فولت إلى الجهاز على %1").arg(port));
         break;
     case LinkTest::Outcome::Success:
         setNotes(SuccessNotes, NotesNormal);
-        m_engine->setTicking(true);
-        BellJournal::record(BellJournal::Event::LinkTest, {}, QStringLiteral("نجح اختبار الجهاز على %1").arg(port));
         break;
     }
     // Why the port could not be opened, where the user points at the notes.
-    m_labww->setToolTip(BidiText::isolated(m_linkTest->portProblem()));
-    // What the speakers' sound has to say (a sound file that cannot be played, no audio output
-    // for "speakers too") stays in view; the bell rings with the built-in sound meanwhile.
-    if (m_linkTest->soundNote() != m_soundProblem) {
-        m_soundProblem = m_linkTest->soundNote();
-        if (!m_soundProblem.isEmpty())
-            BellJournal::record(BellJournal::Event::LinkTest, {}, m_soundProblem);
-        showNotes();
-    }
-}
-
-void Form2::carrierChanged()
-{
-    const QString indicator = m_comm->CDHolding() ? QStringLiteral("0") : QStringLiteral("1");
-    if (m_label8->text() == indicator)
-        return;
-    m_label8->setText(indicator);
-    if (isVisible())
-        testing();
-}
-
-IntervalTimer* Form2::Timer1() const
-{
-    return m_engine->tickTimer();
+    m_labww->setToolTip(BidiText::isolated(m_service.linkTest()->portProblem()));
 }
 
 void Form2::setNotes(const QString& text, const QColor& background)
@@ -520,7 +439,7 @@ void Form2::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (m_engine->isTicking()) {
+    if (m_service.engine()->isTicking()) {
         m_wasOnTop = m_check1->isChecked();
         if (m_wasOnTop)
             m_check1->setChecked(false);
@@ -537,10 +456,7 @@ void Form2::closeEvent(QCloseEvent* event)
         }
     }
     event->accept();
-    m_engine->setTicking(false);
-    BellJournal::record(BellJournal::Event::TimerStopped, {}, QStringLiteral("أغلقت نافذة المؤقت"));
-    m_linkTest->cancel();
-    m_comm->setPortOpen(false);
+    m_service.stop();
     // The settings window opens once this one has gone.
     QMetaObject::invokeMethod(
         qApp, [] { Module1::Guarded(&Module1::ShowSettingsWindow); }, Qt::QueuedConnection);

@@ -13,7 +13,7 @@
 #include <QStringList>
 #include <QWidget>
 
-class IntervalTimer;
+class BellService;
 class QMessageBox;
 class QCheckBox;
 class QFrame;
@@ -21,14 +21,13 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class RingNowDialog;
-class SerialLine;
 struct DayPlan;
 
-// The timer window: today's remaining bell times, the countdown in the caption, the device link
-// status and the hand-over of each due bell to the ring window. What rings and when is decided
-// by its BellEngine; the window shows what the engine reports and drives the link test and the
-// serial control MSCom1. Created anew each time it is shown; loading (in the constructor) closes
-// the settings window, starts the device link test and loads the run list.
+// The timer window: today's remaining bell times, the countdown in the caption, the notes with
+// the device link status, and the ring window while a bell rings. Everything about a bell (the
+// tick, the port, the link test, the ring sequence, the journal) is the bell service's: the
+// window shows what the service reports and passes on Stop, Run and ring now. Created anew each
+// time it is shown; loading (in the constructor) closes the settings window and runs the service.
 class Form2 : public QWidget
 {
     Q_OBJECT
@@ -38,39 +37,17 @@ public:
     // The notes label's backgrounds: as at creation, and for a failure.
     static const QColor NotesNormal;
     static const QColor NotesFailure;
-    // The timer window's wait for the device's answer.
-    static constexpr int LinkTestWaitMilliseconds = 1500;
-
-    explicit Form2(QWidget* parent = nullptr);
+    // Runs `service` (Run) as it loads; a close that is not refused stops it (Stop).
+    explicit Form2(BellService& service, QWidget* parent = nullptr);
     ~Form2() override;
 
-    // Loads or reloads today's run list from the current time on (through the engine) and
-    // refreshes the ring parameters and port number from the settings.
-    void ladd2();
-    // Starts the device link test; its outcome shows in Labww and the caption and starts or
-    // stops the tick.
-    void testing();
-    // Rings the bell now, by hand, through the same hand-over as a scheduled bell: asked by
-    // CommandRingNow and by the ring-now channel. Returns why it did not ring (Arabic), or an
-    // empty text.
-    QString ringNow(const QString& message);
-
-    BellEngine* engine() const { return m_engine; }
-    IntervalTimer* Timer1() const;
-    SerialLine* MSCom1() const { return m_comm; }
-    LinkTest* linkTest() const { return m_linkTest; }
+    BellService& service() const { return m_service; }
     bool MinimizedFlag() const { return m_minimizedFlag; }
     bool WasOnTop() const { return m_wasOnTop; }
 
     // Moves `window` into the topmost band or out of it, keeping its position, size, state and
     // visibility.
     static void alwaysontop(QWidget* window, bool on);
-
-Q_SIGNALS:
-    // A due bell went to the ring window; `time` is its "hhmmss".
-    void bellHandedOver(const QString& time);
-    // The ring window handed the bell back and this window runs again.
-    void bellTakenBack(const RingOutcome& outcome);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -95,15 +72,15 @@ private:
     // The labels' part of the tick: the clock text (and with it the countdown), the count and
     // the day's name.
     void tick(const QDateTime& now);
+    // A due bell is handed over: this window hides and the ring window shows it.
     void beeelonn(const Bell& bell);
-    // The ring window is done: the list reloaded, this window shown, the tick and the port back.
-    void takeBack(const RingOutcome& outcome);
+    // How the bell ended, in the notes.
+    void showBellEnded(const RingOutcome& outcome);
     void reportPassed(const Bell& bell, BellEngine::PassReason reason);
     // The notes label: the latest report, under it the day's notice and the trouble that lasts.
     void showNotes();
     void countdown(const QTime& now);
     void reportLinkTest(LinkTest::Outcome outcome);
-    void carrierChanged();
     void windowStateChanged();
     void setNotes(const QString& text, const QColor& background);
     bool overControl(const QPoint& framePosition) const;
@@ -125,9 +102,7 @@ private:
     QLabel* m_label2 = nullptr;
     QLabel* m_label8 = nullptr;
 
-    BellEngine* m_engine = nullptr;
-    SerialLine* m_comm = nullptr;
-    LinkTest* m_linkTest = nullptr;
+    BellService& m_service;
 
     bool m_minimizedFlag = false;
     bool m_wasOnTop = false;

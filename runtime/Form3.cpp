@@ -1,12 +1,10 @@
 #include "runtime/Form3.h"
 
-#include "runtime/BellJournal.h"
+#include "runtime/BellService.h"
 #include "runtime/BulbPicture.h"
-#include "runtime/RingSequencer.h"
-#include "runtime/SerialLine.h"
 #include "startup/IntervalTimer.h"
 #include "startup/Module1.h"
-#include "startup/Settings.h"
+#include "startup/NumericText.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -40,8 +38,9 @@ void paintRed(QWidget* widget)
 }
 } // namespace
 
-Form3::Form3(const Bell& bell, QWidget* parent)
+Form3::Form3(BellService& service, const Bell& bell, QWidget* parent)
     : QWidget(parent)
+    , m_service(service)
     , m_bell(bell)
 {
     setObjectName(QStringLiteral("Form3"));
@@ -63,14 +62,9 @@ Form3::Form3(const Bell& bell, QWidget* parent)
         });
     });
 
-    m_comSerial = new SerialLine(this);
-    m_comSerial->setObjectName(QStringLiteral("comSerial"));
-
-    m_sequencer = new RingSequencer(this);
-    m_sequencer->setObjectName(QStringLiteral("RingSequencer"));
-    connect(m_sequencer, &RingSequencer::ringStarted, this, [this] { Module1::Guarded([this] { ringStarted(); }); });
-    connect(m_sequencer, &RingSequencer::ringEnded, this, [this] { Module1::Guarded([this] { ringEnded(); }); });
-    connect(m_sequencer, &RingSequencer::finished, this, [this] { Module1::Guarded([this] { finish(); }); });
+    connect(&m_service, &BellService::ringStarted, this, &Form3::ringStarted);
+    connect(&m_service, &BellService::ringEnded, this, &Form3::ringEnded);
+    connect(&m_service, &BellService::bellEnded, this, &Form3::finish);
 
     Module1::Guarded([this] { load(); });
 }
@@ -129,11 +123,10 @@ void Form3::buildControls()
 
 void Form3::load()
 {
-    // The labels are set first: the start goes out at once and may have its ring counted before
-    // the window is shown. The window is already topmost by its flags when the port opens.
+    // The service starts the ring sequence once this window is made: the first start goes out at
+    // once and may have its ring counted before the window is shown.
     m_label8->setText(m_bell.message);
     m_label9->setText(QStringLiteral("0"));
-    m_sequencer->start(m_comSerial, Settings::RingCount, Settings::RingLength, Settings::RingGap, Settings::PortNumber);
     m_timer2->setInterval(MinimizeMilliseconds);
 }
 
@@ -144,10 +137,8 @@ void Form3::minimize()
 
 void Form3::ringStarted()
 {
-    BellJournal::record(BellJournal::Event::RingConfirmed, m_bell.time,
-                        QStringLiteral("الرنة %1 من %2").arg(m_sequencer->ringsDone()).arg(m_sequencer->ringsAsked()));
-    setWindowTitle(RingSequencer::plusOne(windowTitle()));
-    m_label9->setText(RingSequencer::plusOne(m_label9->text()));
+    setWindowTitle(NumericText::plusOne(windowTitle()));
+    m_label9->setText(NumericText::plusOne(m_label9->text()));
     m_image3->show();
 }
 
@@ -158,17 +149,15 @@ void Form3::ringEnded()
 
 void Form3::finish()
 {
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    // Nothing of the bell event may tick between the unload and the window's deletion.
+    m_timer2->setInterval(0);
+    disconnect(&m_service, nullptr, this, nullptr);
     hide();
     setWindowState(windowState() | Qt::WindowMinimized);
     close();
-}
-
-void Form3::stopTimers()
-{
-    m_timer2->setInterval(0);
-    for (IntervalTimer* timer : { m_sequencer->Timerbeel(), m_sequencer->Timeron(), m_sequencer->Timeroff(),
-                                  m_sequencer->Timerbeelstop(), m_sequencer->Timerconfirm() })
-        timer->setInterval(0);
 }
 
 void Form3::changeEvent(QEvent* event)
@@ -195,20 +184,8 @@ void Form3::closeEvent(QCloseEvent* event)
     if (m_unloaded)
         return;
     m_unloaded = true;
-    // Nothing of the bell event may tick between the unload and the window's deletion.
-    stopTimers();
-    // A close request in the middle of the sequence ends it as the finish would: DTR back up,
-    // nothing left asserted on the line.
-    if (!m_sequencer->isFinished())
-        m_sequencer->ringStop();
-    m_comSerial->setPortOpen(false);
-    RingOutcome outcome;
-    outcome.bell = m_bell;
-    outcome.ringsDone = m_sequencer->ringsDone();
-    outcome.ringsAsked = m_sequencer->ringsAsked();
-    if (m_sequencer->notConfirmed())
-        outcome.ending = RingOutcome::Ending::NotConfirmed;
-    else if (!m_sequencer->isFinished())
-        outcome.ending = RingOutcome::Ending::Closed;
-    Q_EMIT finished(outcome);
+    m_timer2->setInterval(0);
+    disconnect(&m_service, nullptr, this, nullptr);
+    // A close request in the middle of the sequence: the service ends the bell, with DTR raised.
+    m_service.closeRing();
 }

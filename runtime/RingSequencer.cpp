@@ -2,7 +2,6 @@
 
 #include "runtime/BellPlayer.h"
 #include "runtime/BellSound.h"
-#include "runtime/RunList.h"
 #include "runtime/SerialLine.h"
 #include "startup/IntervalTimer.h"
 #include "startup/NumericText.h"
@@ -120,14 +119,14 @@ void RingSequencer::startPoll()
 void RingSequencer::ringLengthTick()
 {
     if (NumericText::value(m_tim2edit) > NumericText::value(m_tim2)) {
-        m_tim2 = plusOne(m_tim2);
+        m_tim2 = NumericText::plusOne(m_tim2);
         return;
     }
     ringStop();
     m_tim2 = Zero;
     m_timeroff->setInterval(TickMilliseconds);
     m_timeron->setInterval(0);
-    m_tim1 = plusOne(m_tim1);
+    m_tim1 = NumericText::plusOne(m_tim1);
     m_timerbeelstop->setInterval(TickMilliseconds);
 }
 
@@ -145,7 +144,7 @@ void RingSequencer::afterRingTick()
 void RingSequencer::gapTick()
 {
     if (NumericText::value(m_tim3edit) > NumericText::value(m_tim3)) {
-        m_tim3 = plusOne(m_tim3);
+        m_tim3 = NumericText::plusOne(m_tim3);
         return;
     }
     m_gapDone = true;
@@ -185,16 +184,4 @@ int RingSequencer::ringsAsked() const
     if (count < 1)
         return 1;
     return count < std::numeric_limits<int>::max() ? static_cast<int>(count) : std::numeric_limits<int>::max();
-}
-
-QString RingSequencer::plusOne(const QString& text)
-{
-    return QString::number(NumericText::value(text) + 1, 'g', 15);
-}
-
-QString RingSequencer::notConfirmedText(const QString& bellTime)
-{
-    return QStringLiteral("لم يؤكد الجهاز قرع جرس الساعة %1، تأكد من توصيل الجهاز وكيبل البيانات بالمنفذ "
-                          "الصحيح. سيحاول البرنامج قرع الأجراس التالية في أوقاتها")
-        .arg(RunList::shownTime(bellTime.trimmed()));
 }

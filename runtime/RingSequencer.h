@@ -8,9 +8,10 @@ class BellPlayer;
 class IntervalTimer;
 class SerialLine;
 
-// The ring sequence of one bell event, apart from the ring window that shows it: a DTR pulse and
-// RTS, then the start character "0" on every start-poll tick until CTS confirms the ring, the
-// ring held for the ring length, DTR raised to end it, the gap, and so on for the ring count.
+// The ring sequence of one bell event, run by the bell service (BellService) apart from the ring
+// window that shows it: a DTR pulse and RTS, then the start character "0" on every start-poll
+// tick until CTS confirms the ring, the ring held for the ring length, DTR raised to end it, the
+// gap, and so on for the ring count.
 // Ring length and gap are counted in ticks of 50 ms: a ring lasts L + 1 ticks (one for L below
 // 1), a gap G + 1 ticks; N rings are rung (one for N below 1) and the sequence finishes one tick
 // after the last ring, with no gap after it.
@@ -23,8 +24,8 @@ class SerialLine;
 // itself).
 //
 // A device that never confirms a ring start is given up after RingStartTimeout: the sequencer
-// reports ringNotConfirmed() and then finishes as after the last ring, so the timer window runs
-// again and later bells are tried as usual.
+// reports ringNotConfirmed() and then finishes as after the last ring, so the watching goes on and
+// later bells are tried as usual.
 class RingSequencer : public QObject
 {
     Q_OBJECT
@@ -86,23 +87,17 @@ public:
     // Whether the sequence ended because a ring start was not confirmed.
     bool notConfirmed() const { return m_notConfirmed; }
 
-    // A counting caption: the numeric value of `text` plus one, as text ("رسالة" gives "1").
-    static QString plusOne(const QString& text);
-    // The timer window's note for a bell whose ring the device did not confirm. `bellTime` is the
-    // bell's time, "hhmmss" (shown as hh:mm:ss) or any other text (shown as it is).
-    static QString notConfirmedText(const QString& bellTime);
-
 Q_SIGNALS:
     // CTS confirmed a ring start: the caption and Label9 become their numeric value plus one
-    // (plusOne) and Image3 is shown.
+    // (NumericText::plusOne) and Image3 is shown.
     void ringStarted();
     // The ring-stop procedure raised DTR: Image3 is hidden.
     void ringEnded();
     // The ring start was not confirmed within RingStartTimeout; finished() follows at once.
     void ringNotConfirmed();
-    // The counters are cleared and every timer is stopped; the owner hides and minimizes the
-    // window, reopens the schedule connection, reloads the run list and unloads. Slots must not
-    // delete the sequencer directly (deleteLater is fine).
+    // The counters are cleared and every timer is stopped; the owner closes the port, reloads the
+    // run list and watches again. Slots must not delete the sequencer directly (deleteLater is
+    // fine).
     void finished();
 
 private:

@@ -1,5 +1,6 @@
 #include "settings_ui/AppWindows.h"
 
+#include "runtime/BellService.h"
 #include "runtime/Form2.h"
 #include "runtime/RingNowChannel.h"
 #include "settings_ui/Form1.h"
@@ -15,12 +16,18 @@ AppWindows::AppWindows()
 
 AppWindows::~AppWindows() = default;
 
+BellService& AppWindows::bellService()
+{
+    if (!m_bellService)
+        m_bellService = std::make_unique<BellService>();
+    return *m_bellService;
+}
+
 void AppWindows::startServices()
 {
-    m_ringNowChannel = std::make_unique<RingNowChannel>();
     QString problem;
     // The bells do not depend on it: without it only zorvat-ring cannot reach the program.
-    if (!m_ringNowChannel->listen(&problem))
+    if (!bellService().listenForRingNow(&problem))
         QTextStream(stderr) << "zorvat: no ring-now channel at " << RingNowChannel::socketPath() << ": " << problem
                             << '\n';
 }
@@ -32,5 +39,5 @@ void AppWindows::showSettingsWindow()
 
 void AppWindows::showTimerWindow()
 {
-    (new Form2)->show();
+    (new Form2(bellService()))->show();
 }

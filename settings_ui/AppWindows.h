@@ -4,9 +4,10 @@
 
 #include <memory>
 
-class RingNowChannel;
+class BellService;
 
-// Opens the program's real windows for the start paths; each is created anew when shown.
+// The program's own side of the start paths: the bell service, made once and kept for the whole
+// run, and the real windows, each created anew when shown.
 class AppWindows : public StartWindows
 {
 public:
@@ -14,11 +15,14 @@ public:
     AppWindows();
     ~AppWindows() override;
 
-    // The channel through which zorvat-ring asks for a bell now.
+    // The bell service, with the channel through which zorvat-ring asks for a bell now.
     void startServices() override;
     void showSettingsWindow() override;
     void showTimerWindow() override;
 
+    // The one bell service of the program (made at the first need).
+    BellService& bellService();
+
 private:
-    std::unique_ptr<RingNowChannel> m_ringNowChannel;
+    std::unique_ptr<BellService> m_bellService;
 };

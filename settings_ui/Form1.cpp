@@ -1,6 +1,5 @@
 #include "settings_ui/Form1.h"
 
-#include "runtime/Form2.h"
 #include "runtime/LinkTest.h"
 #include "runtime/SerialLine.h"
 #include "runtime/SettingsLinkTest.h"
@@ -335,7 +334,7 @@ void Form1::Command10Click()
     m_comm->setPortOpen(false);
     close();
     Module1::SettingsLoaded = false;
-    (new Form2)->show();
+    Module1::OpenTimerWindow();
 }
 
 void Form1::Command3Click()

@@ -159,6 +159,11 @@ void Module1::ShowTimerWindow()
     showWindow(&StartWindows::showTimerWindow);
 }
 
+void Module1::OpenTimerWindow()
+{
+    showWindow(&StartWindows::showTimerWindow);
+}
+
 QLocale Module1::locale()
 {
     const QLocale system = QLocale::system();

@@ -42,6 +42,8 @@ public:
     static void ShowSettingsFirstRun();
     static void ShowSettingsWindow();
     static void ShowTimerWindow();
+    // The timer window from the settings window's Run, as the settings window leaves the store.
+    static void OpenTimerWindow();
 
     // The user's locale for date and time texts; Arabic (Saudi Arabia) where none is set.
     static QLocale locale();

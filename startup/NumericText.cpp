@@ -25,3 +25,8 @@ double NumericText::value(const QString& text)
     const double result = number.toDouble(&ok);
     return ok ? result : 0.0;
 }
+
+QString NumericText::plusOne(const QString& text)
+{
+    return QString::number(value(text) + 1, 'g', 15);
+}

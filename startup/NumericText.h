@@ -8,4 +8,6 @@ class NumericText
 {
 public:
     static double value(const QString& text);
+    // A counting text: its numeric value plus one, as text ("رسالة" gives "1").
+    static QString plusOne(const QString& text);
 };

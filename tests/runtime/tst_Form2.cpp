@@ -32,6 +32,7 @@ QStringList items(const QListWidget* list)
 class DragRecordingForm2 : public Form2
 {
 public:
+    using Form2::Form2;
     int moves = 0;
 
 protected:
@@ -150,7 +151,7 @@ void tst_Form2::windowAtCreation()
     QCOMPARE(fixture.child<QLabel>("Label8")->text(), QStringLiteral("Label8"));
     QCOMPARE(fixture.child<QWidget>("List1")->palette().color(QPalette::Base),
              window->palette().color(QPalette::Window));
-    QVERIFY(!window->Timer1()->isActive());
+    QVERIFY(!fixture.service.Timer1()->isActive());
 }
 
 void tst_Form2::loadingClosesTheSettingsWindowAndBlanksTheHeader()
@@ -170,7 +171,7 @@ void tst_Form2::loadingClosesTheSettingsWindowAndBlanksTheHeader()
     QCOMPARE(window->windowState() & Qt::WindowMinimized, Qt::WindowStates());
     // The link test fails: the tick never starts and the header stays blank.
     fixture.writeSettings(QStringLiteral("virtual:answer=none"));
-    window->testing();
+    fixture.service.testing();
     fixture.finishLinkTest();
     fixture.timeline.advance(2000);
     QCOMPARE(fixture.child<QLabel>("Label6")->text(), QStringLiteral(" "));
@@ -186,8 +187,8 @@ void tst_Form2::loadingListsTodaysRemainingBells()
     Form2* window = fixture.open();
     QCOMPARE(items(fixture.child<QListWidget>("List1")),
              (QStringList { QStringLiteral("07:30:00 <  >  now"), QStringLiteral("09:00:00 <  >  ") }));
-    QCOMPARE(window->engine()->runList().RunTimes(1), QStringLiteral("073000"));
-    QCOMPARE(window->engine()->runList().RunMessages(1), QStringLiteral("now"));
+    QCOMPARE(fixture.service.engine()->runList().RunTimes(1), QStringLiteral("073000"));
+    QCOMPARE(fixture.service.engine()->runList().RunMessages(1), QStringLiteral("now"));
     QVERIFY(fixture.child<QCheckBox>("Check1")->isChecked());
     QVERIFY(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     // A fill that found rows closes the connection; the next load reopens it.
@@ -220,10 +221,10 @@ void tst_Form2::firstRunSlotLoadsNothingButRefreshesTheRingParameters()
     Module1::ShowSettingsFirstRun();
     QCOMPARE(ScheduleStore::DaySlot, DaySlots::OptionsTab);
     Settings::RingCount.clear();
-    auto* window = new Form2;
+    auto* window = new Form2(fixture.service);
     window->show();
     QCOMPARE(window->findChild<QListWidget*>(QStringLiteral("List1"))->count(), 0);
-    QVERIFY(window->engine()->runList().RunTimes(1).isEmpty());
+    QVERIFY(fixture.service.engine()->runList().RunTimes(1).isEmpty());
     QVERIFY(MessageBox::shown().isEmpty());
     QCOMPARE(ScheduleStore::DayRecordsets[ScheduleStore::RunListSlot]->State(), long(Recordset::adStateClosed));
     QCOMPARE(Settings::RingCount, QStringLiteral("3"));
@@ -243,18 +244,18 @@ void tst_Form2::theTickFindsTheBellInItsSecondAndHandsItOver()
     fixture.addBell(QStringLiteral("sabt"), QStringLiteral("08:15:00"), QStringLiteral("الحصة الثانية"));
     Form2* window = fixture.open();
     fixture.finishLinkTest();
-    QVERIFY(window->Timer1()->isActive());
+    QVERIFY(fixture.service.Timer1()->isActive());
 
     QString handedOverAt;
-    connect(window, &Form2::bellHandedOver, this,
+    connect(&fixture.service, &BellService::bellHandedOver, this,
             [&] { handedOverAt = Clock::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")); });
     fixture.runUntil(QTime(7, 29, 59, 999));
     QVERIFY(handedOverAt.isEmpty());
-    QVERIFY(window->MSCom1()->PortOpen());
+    QVERIFY(fixture.service.MSCom1()->PortOpen());
     fixture.timeline.advance(1);
     QCOMPARE(handedOverAt, QStringLiteral("07:30:00.000"));
-    QVERIFY(!window->MSCom1()->PortOpen());
-    QVERIFY(!window->Timer1()->isActive());
+    QVERIFY(!fixture.service.MSCom1()->PortOpen());
+    QVERIFY(!fixture.service.Timer1()->isActive());
     QVERIFY(!window->isVisible());
     auto* ring = qobject_cast<Form3*>(TimerWindowFixture::topLevel("Form3"));
     QVERIFY(ring && ring->isVisible());
@@ -271,10 +272,10 @@ void tst_Form2::theTickFindsTheBellInItsSecondAndHandsItOver()
     fixture.runUntil(QTime(7, 30, 10));
     QCoreApplication::processEvents();
     QVERIFY(window->isVisible());
-    QVERIFY(window->Timer1()->isActive());
-    QVERIFY(window->MSCom1()->PortOpen());
-    QCOMPARE(window->MSCom1()->CommPort(), qint16(1));
-    QCOMPARE(window->engine()->runList().RunTimes(1), QStringLiteral("081500"));
+    QVERIFY(fixture.service.Timer1()->isActive());
+    QVERIFY(fixture.service.MSCom1()->PortOpen());
+    QCOMPARE(fixture.service.MSCom1()->CommPort(), qint16(1));
+    QCOMPARE(fixture.service.engine()->runList().RunTimes(1), QStringLiteral("081500"));
     QCOMPARE(items(fixture.child<QListWidget>("List1")),
              QStringList { QStringLiteral("08:15:00 <  >  الحصة الثانية") });
 }
@@ -339,9 +340,9 @@ void tst_Form2::closeRequest()
     fixture.addBell(QStringLiteral("sabt"), QStringLiteral("08:00:00"), QStringLiteral("x"));
     QPointer<Form2> window = fixture.open();
     fixture.finishLinkTest();
-    QVERIFY(window->Timer1()->isActive());
+    QVERIFY(fixture.service.Timer1()->isActive());
     if (!tickRunning)
-        window->Timer1()->setInterval(0);
+        fixture.service.Timer1()->setInterval(0);
     auto* check = fixture.child<QCheckBox>("Check1");
     check->setChecked(onTop);
     if (minimized)
@@ -396,7 +397,7 @@ void tst_Form2::aStrayEnterInTheStopQuestionAnswersNo()
     QCoreApplication::processEvents();
     QVERIFY(window);
     QVERIFY(window->isVisible());
-    QVERIFY(window->Timer1()->isActive());
+    QVERIFY(fixture.service.Timer1()->isActive());
     QCOMPARE(owner, window.data());
     QCOMPARE(noButton.remove(QLatin1Char('&')), QStringLiteral("لا"));
 }
@@ -452,7 +453,7 @@ void tst_Form2::drag()
     QFETCH(int, moves);
     TimerWindowFixture fixture;
     Module1::ShowTimerWindow();
-    auto* window = new DragRecordingForm2;
+    auto* window = new DragRecordingForm2(fixture.service);
     window->show();
     window->resize(520, 420);
     QWidget* target = onSurface ? static_cast<QWidget*>(window) : window->findChild<QWidget*>(QStringLiteral("Frame2"));
@@ -540,7 +541,7 @@ void tst_Form2::linkTestOutcomes()
     TimerWindowFixture fixture(QDateTime(QDate(2026, 12, 19), QTime(7, 29, 57)), device);
     fixture.addBell(QStringLiteral("sabt"), QStringLiteral("09:00:00"), QStringLiteral("x"));
     Form2* window = fixture.open();
-    QSignalSpy outcomes(window->linkTest(), &LinkTest::finished);
+    QSignalSpy outcomes(fixture.service.linkTest(), &LinkTest::finished);
     // The timer window reads the device's answer 1.5 s after the probe.
     QCoreApplication::processEvents();
     fixture.timeline.advance(1499);
@@ -552,46 +553,53 @@ void tst_Form2::linkTestOutcomes()
     QCOMPARE(labww->text(), notes);
     QCOMPARE(labww->palette().color(QPalette::Window), background);
     QCOMPARE(window->windowTitle(), caption);
-    QCOMPARE(window->Timer1()->isActive(), ticking);
+    QCOMPARE(fixture.service.Timer1()->isActive(), ticking);
     if (ticking)
-        QCOMPARE(window->Timer1()->pace(), IntervalTimer::Pace::WallClock);
+        QCOMPARE(fixture.service.Timer1()->pace(), IntervalTimer::Pace::WallClock);
     // The port stays open after every outcome, with DTR raised, for the carrier-detect watch.
-    QVERIFY(window->MSCom1()->PortOpen());
-    QVERIFY(window->MSCom1()->DTREnable());
+    QVERIFY(fixture.service.MSCom1()->PortOpen());
+    QVERIFY(fixture.service.MSCom1()->DTREnable());
 }
 
 void tst_Form2::carrierDetectChangesRerunTheLinkTest()
 {
     TimerWindowFixture fixture;
-    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("09:00:00"), QStringLiteral("x"));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:31:00"), QStringLiteral("x"));
     Form2* window = fixture.open();
     fixture.finishLinkTest();
     auto* indicator = fixture.child<QLabel>("Label8");
-    QVERIFY(window->Timer1()->isActive());
+    QVERIFY(fixture.service.Timer1()->isActive());
 
     // The supply is pulled out: the test runs again and its failure stops the tick.
     VirtualBellDevice::setSupply(1, false);
     QCoreApplication::processEvents();
     QCOMPARE(indicator->text(), QStringLiteral("1"));
-    QVERIFY(window->linkTest()->isWaiting());
+    QVERIFY(fixture.service.linkTest()->isWaiting());
     fixture.finishLinkTest();
-    QVERIFY(!window->Timer1()->isActive());
+    QVERIFY(!fixture.service.Timer1()->isActive());
     QCOMPARE(window->windowTitle(), QStringLiteral("يوجد مشكلةفي المحول"));
 
     // Plugged in again: a new test, and its success starts the tick again.
     VirtualBellDevice::setSupply(1, true);
     QCoreApplication::processEvents();
     QCOMPARE(indicator->text(), QStringLiteral("0"));
-    QVERIFY(window->linkTest()->isWaiting());
+    QVERIFY(fixture.service.linkTest()->isWaiting());
     fixture.finishLinkTest();
-    QVERIFY(window->Timer1()->isActive());
+    QVERIFY(fixture.service.Timer1()->isActive());
 
-    // A change while the window is hidden is noted but tests nothing.
-    window->hide();
+    // While a bell rings the port is the ring sequence's: a change then tests nothing, and the
+    // watch takes the port back without a new test.
+    fixture.runUntil(QTime(7, 31, 0));
+    QVERIFY(!window->isVisible());
     VirtualBellDevice::setSupply(1, false);
     QCoreApplication::processEvents();
-    QCOMPARE(indicator->text(), QStringLiteral("1"));
-    QVERIFY(!window->linkTest()->isWaiting());
+    VirtualBellDevice::setSupply(1, true);
+    QCoreApplication::processEvents();
+    QVERIFY(!fixture.service.linkTest()->isWaiting());
+    fixture.runUntil(QTime(7, 31, 10));
+    QVERIFY(window->isVisible());
+    QCOMPARE(indicator->text(), QStringLiteral("0"));
+    QVERIFY(!fixture.service.linkTest()->isWaiting());
 }
 
 void tst_Form2::theNoTimesBoxOfAReloadDoesNotHoldUpTheTick()
@@ -623,7 +631,7 @@ void tst_Form2::theNoTimesBoxOfAReloadDoesNotHoldUpTheTick()
     }
     QVERIFY(box);
     QCOMPARE(box->text(), QStringLiteral("لا يوجد اوقات  ليوم السبت"));
-    QVERIFY(window->Timer1()->isActive());
+    QVERIFY(fixture.service.Timer1()->isActive());
     // The tick goes on while the box waits unanswered.
     fixture.timeline.advance(1000);
     QCOMPARE(window->windowTitle(), QStringLiteral("لايوجد اوقات"));
@@ -650,7 +658,7 @@ void tst_Form2::troubleWhileRunningIsReportedAndTheBellsGoOn()
     // Nothing ends the program: the window is back, its tick runs, and the notes say what is
     // wrong, on the failure colour, under the report of the last ring.
     QVERIFY(window->isVisible());
-    QVERIFY(window->Timer1()->isActive());
+    QVERIFY(fixture.service.Timer1()->isActive());
     QVERIFY(MessageBox::shown().isEmpty());
     QVERIFY(labww->text().startsWith(normal));
     QVERIFY2(labww->text().contains(fixture.machine.settingsFile()), qPrintable(labww->text()));
@@ -663,7 +671,7 @@ void tst_Form2::troubleWhileRunningIsReportedAndTheBellsGoOn()
     // clear again.
     fixture.machine.execSql(QStringLiteral("ALTER TABLE sabt_away RENAME TO sabt"));
     fixture.writeSettings(QStringLiteral("virtual"));
-    QSignalSpy handOvers(window, &Form2::bellHandedOver);
+    QSignalSpy handOvers(&fixture.service, &BellService::bellHandedOver);
     fixture.runUntil(QTime(7, 31, 15));
     QCOMPARE(handOvers.size(), 1);
     QCOMPARE(labww->text(), normal);
@@ -702,8 +710,8 @@ void tst_Form2::theNoTimesBoxOpensAboveTheWindowAndOnlyOnce()
     MessageBox::setAnswerInAdvance(false);
     // The last bell rings; the reload after it finds nothing left, and so do two more reloads.
     fixture.runUntil(QTime(7, 30, 10));
-    window->ladd2();
-    window->ladd2();
+    fixture.service.engine()->load();
+    fixture.service.engine()->load();
     QCoreApplication::processEvents();
     QList<QMessageBox*> boxes;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -717,7 +725,7 @@ void tst_Form2::theNoTimesBoxOpensAboveTheWindowAndOnlyOnce()
     // Answered, the next day without bells may say so again.
     boxes.first()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    window->ladd2();
+    fixture.service.engine()->load();
     QCoreApplication::processEvents();
     int open = 0;
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -733,9 +741,9 @@ void tst_Form2::whatTheSpeakersHaveToSayStaysUnderTheNotes()
     QByteArray settings = fixture.machine.readFile(fixture.machine.settingsFile());
     settings.replace("\"ftrh\"=\"50\"\n", "\"ftrh\"=\"50\"\n\"SpeakersToo\"=\"True\"\n");
     fixture.machine.writeSettingsFile(settings);
-    Form2* window = fixture.open();
+    fixture.open();
     fixture.finishLinkTest();
-    QVERIFY(window->Timer1()->isActive());
+    QVERIFY(fixture.service.Timer1()->isActive());
     auto* labww = fixture.child<QLabel>("Labww");
     QCOMPARE(labww->text(),
              QStringLiteral("تم ارسال البيانات واستقبلت بشكل سليم ,  وعلية فأن المؤقت يعمل بشكل سليم\n"

@@ -49,7 +49,7 @@ void tst_Form2Calendar::aDayOffSaysSoAndRingsNothing()
     fixture.finishLinkTest();
     QVERIFY(notes->text().endsWith(QLatin1Char('\n') + notice));
     QVERIFY(notes->text().startsWith(QStringLiteral("تم ارسال البيانات")));
-    QVERIFY(window->Timer1()->isActive());
+    QVERIFY(fixture.service.Timer1()->isActive());
     fixture.runUntil(QTime(7, 30, 2));
     QVERIFY(!ringWindowShown());
     QCOMPARE(fixture.child<QListWidget>("List1")->count(), 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/BellEngine.h"
+#include "runtime/BellService.h"
 #include "runtime/Form2.h"
 #include "runtime/SerialLine.h"
 #include "runtime/VirtualBellDevice.h"
@@ -22,7 +23,8 @@
 
 // A timer window on a machine of the test's own: a timetable file, settings with COM1 on the
 // virtual bell device, the test clock and timers on virtual time, message boxes answered in
-// advance. The default start is a Saturday (day slot 6, table sabt).
+// advance, and the bell service the window runs. The default start is a Saturday (day slot 6,
+// table sabt).
 class TimerWindowFixture
 {
 public:
@@ -74,7 +76,7 @@ public:
     Form2* open()
     {
         Module1::ShowTimerWindow();
-        window = new Form2;
+        window = new Form2(service);
         window->show();
         QCoreApplication::processEvents();
         return window;
@@ -84,7 +86,7 @@ public:
     void finishLinkTest()
     {
         QCoreApplication::processEvents();
-        timeline.advance(Form2::LinkTestWaitMilliseconds);
+        timeline.advance(BellService::LinkTestWaitMilliseconds);
         QCoreApplication::processEvents();
     }
 
@@ -115,5 +117,6 @@ public:
     TestMachine machine;
     TestClock clock;
     ManualTimeline timeline;
+    BellService service;
     QPointer<Form2> window;
 };

@@ -1,6 +1,7 @@
 #include "tst_Form2Fixture.h"
 
 #include "runtime/BellJournal.h"
+#include "runtime/BellService.h"
 #include "runtime/BulbPicture.h"
 #include "runtime/Form3.h"
 #include "runtime/RingSequencer.h"
@@ -184,16 +185,16 @@ void tst_Form3::atLoadTheWindowShowsTheBellAndStartsTheFirstRing()
 
     // The ring parameters of the settings, the port open with RTS raised and the first ring
     // armed; the start character of the load is not confirmed yet.
-    const RingSequencer* sequencer = ring->sequencer();
+    const RingSequencer* sequencer = morning.fixture.service.sequencer();
     QCOMPARE(sequencer->tim1edit(), QStringLiteral("3"));
     QCOMPARE(sequencer->tim2edit(), QStringLiteral("20"));
     QCOMPARE(sequencer->tim3edit(), QStringLiteral("50"));
     QVERIFY(sequencer->RingArmed());
     QVERIFY(sequencer->GapDone());
     QCOMPARE(sequencer->Timerbeel()->interval(), 1);
-    QVERIFY(ring->comSerial()->PortOpen());
-    QCOMPARE(ring->comSerial()->CommPort(), qint16(1));
-    QVERIFY(ring->comSerial()->RTSEnable());
+    QVERIFY(morning.fixture.service.comSerial()->PortOpen());
+    QCOMPARE(morning.fixture.service.comSerial()->CommPort(), qint16(1));
+    QVERIFY(morning.fixture.service.comSerial()->RTSEnable());
     QCOMPARE(ring->Timer2()->interval(), 3000);
     QCOMPARE(ring->bell().time, QStringLiteral("073000"));
 
@@ -241,11 +242,11 @@ void tst_Form3::captionAndCounterCountTheRingsAndTheBulbLightsWhileOneSounds()
     // Seen right after the window's own handlers, which were connected first.
     QStringList atStarts;
     QStringList atEnds;
-    connect(ring->sequencer(), &RingSequencer::ringStarted, this, [&] {
+    connect(morning.fixture.service.sequencer(), &RingSequencer::ringStarted, this, [&] {
         atStarts.append(
             QStringLiteral("%1 %2 %3").arg(ring->windowTitle(), label9->text(), image3->isHidden() ? "dark" : "lit"));
     });
-    connect(ring->sequencer(), &RingSequencer::ringEnded, this, [&] {
+    connect(morning.fixture.service.sequencer(), &RingSequencer::ringEnded, this, [&] {
         atEnds.append(
             QStringLiteral("%1 %2 %3").arg(ring->windowTitle(), label9->text(), image3->isHidden() ? "dark" : "lit"));
     });
@@ -261,7 +262,7 @@ void tst_Form3::timer2MinimizesTheWindowOnceWhileTheRingsGoOn()
     Form2* timerWindow = morning.open();
     QPointer<Form3> ring = morning.ringAt(QTime(7, 30, 0));
     QVERIFY(ring);
-    QSignalSpy starts(ring->sequencer(), &RingSequencer::ringStarted);
+    QSignalSpy starts(morning.fixture.service.sequencer(), &RingSequencer::ringStarted);
 
     morning.fixture.timeline.advance(3000 - 1);
     QVERIFY(!minimized(ring));
@@ -319,7 +320,7 @@ void tst_Form3::aKeyPressMinimizesTheWindow()
         QTest::keyClick(target, Qt::Key(key));
     QCOMPARE(minimized(ring), minimizes);
     // Minimizing leaves the ring sequence alone: the first ring goes on.
-    QVERIFY(ring->sequencer()->Timeron()->isActive());
+    QVERIFY(morning.fixture.service.sequencer()->Timeron()->isActive());
 }
 
 void tst_Form3::theFinishHandsEverythingBackToTheTimerWindow()
@@ -329,27 +330,27 @@ void tst_Form3::theFinishHandsEverythingBackToTheTimerWindow()
     morning.fixture.writeSettings(QStringLiteral("virtual"), QStringLiteral("2"), QStringLiteral("virtual"));
     Settings::PortNumber = QStringLiteral("2");
     Form2* timerWindow = morning.open();
-    QCOMPARE(timerWindow->MSCom1()->CommPort(), qint16(2));
+    QCOMPARE(morning.fixture.service.MSCom1()->CommPort(), qint16(2));
     const QString notesBefore = morning.fixture.child<QLabel>("Labww")->text();
     morning.fixture.writeSettings(QStringLiteral("virtual"), QStringLiteral("1"), QStringLiteral("virtual"));
 
     QPointer<Form3> ring = morning.ringAt(QTime(7, 30, 0));
     QVERIFY(ring);
     QVERIFY(!timerWindow->isVisible());
-    QVERIFY(!timerWindow->MSCom1()->PortOpen());
+    QVERIFY(!morning.fixture.service.MSCom1()->PortOpen());
     // The ring window rings on the port the timer window had.
-    QCOMPARE(ring->comSerial()->CommPort(), qint16(2));
+    QCOMPARE(morning.fixture.service.comSerial()->CommPort(), qint16(2));
 
     // What the unload left, seen right after the window's own finish.
-    QPointer<SerialLine> comSerial = ring->comSerial();
+    QPointer<SerialLine> comSerial = morning.fixture.service.comSerial();
     bool ringHiddenAndMinimized = false;
     bool comSerialOpen = true;
     bool timerWindowBack = false;
-    connect(ring->sequencer(), &RingSequencer::finished, this, [&] {
+    connect(morning.fixture.service.sequencer(), &RingSequencer::finished, this, [&] {
         ringHiddenAndMinimized = ring->isHidden() && minimized(ring);
         comSerialOpen = comSerial->PortOpen();
-        timerWindowBack
-            = timerWindow->isVisible() && timerWindow->Timer1()->isActive() && timerWindow->MSCom1()->PortOpen();
+        timerWindowBack = timerWindow->isVisible() && morning.fixture.service.Timer1()->isActive()
+            && morning.fixture.service.MSCom1()->PortOpen();
     });
     morning.runUntilHandedBack();
 
@@ -358,21 +359,21 @@ void tst_Form3::theFinishHandsEverythingBackToTheTimerWindow()
     QVERIFY(!comSerialOpen);
     QVERIFY(timerWindowBack);
     QVERIFY(timerWindow->isVisible());
-    QVERIFY(timerWindow->Timer1()->isActive());
-    QVERIFY(timerWindow->MSCom1()->PortOpen());
-    QCOMPARE(timerWindow->MSCom1()->CommPort(), qint16(2));
+    QVERIFY(morning.fixture.service.Timer1()->isActive());
+    QVERIFY(morning.fixture.service.MSCom1()->PortOpen());
+    QCOMPARE(morning.fixture.service.MSCom1()->CommPort(), qint16(2));
     // The list reloaded from now on, without the bell just rung, and the settings read again.
     QCOMPARE(items(morning.fixture.child<QListWidget>("List1")),
              QStringList { QStringLiteral("07:31:00 <  >  ") + SecondBell });
-    QCOMPARE(timerWindow->engine()->runList().RunTimes(1), QStringLiteral("073100"));
+    QCOMPARE(morning.fixture.service.engine()->runList().RunTimes(1), QStringLiteral("073100"));
     QCOMPARE(Settings::PortNumber, QStringLiteral("1"));
     QCOMPARE(morning.fixture.child<QLabel>("Labww")->text(), notesBefore);
 
     // The tick runs again and hands over the next bell.
-    QSignalSpy handOvers(timerWindow, &Form2::bellHandedOver);
+    QSignalSpy handOvers(&morning.fixture.service, &BellService::bellHandedOver);
     morning.fixture.runUntil(QTime(7, 31, 0));
     QCOMPARE(handOvers.size(), 1);
-    QCOMPARE(handOvers.at(0).at(0).toString(), QStringLiteral("073100"));
+    QCOMPARE(handOvers.at(0).at(0).value<Bell>().time, QStringLiteral("073100"));
 }
 
 void tst_Form3::aRingTheDeviceDoesNotConfirmEndsTheBellAndLaterBellsRing()
@@ -395,9 +396,9 @@ void tst_Form3::aRingTheDeviceDoesNotConfirmEndsTheBellAndLaterBellsRing()
     QVERIFY(ring.isNull());
     QVERIFY(Clock::currentTime() <= QTime(7, 30, 30, 100));
     QVERIFY(timerWindow->isVisible());
-    QVERIFY(timerWindow->Timer1()->isActive());
-    QVERIFY(timerWindow->MSCom1()->PortOpen());
-    QCOMPARE(labww->text(), RingSequencer::notConfirmedText(QStringLiteral("073000")));
+    QVERIFY(morning.fixture.service.Timer1()->isActive());
+    QVERIFY(morning.fixture.service.MSCom1()->PortOpen());
+    QCOMPARE(labww->text(), BellService::notConfirmedText(QStringLiteral("073000")));
     QCOMPARE(labww->palette().color(QPalette::Window), QColor(241, 192, 192));
     QCOMPARE(items(morning.fixture.child<QListWidget>("List1")),
              QStringList { QStringLiteral("07:31:00 <  >  ") + SecondBell });
@@ -408,12 +409,12 @@ void tst_Form3::aRingTheDeviceDoesNotConfirmEndsTheBellAndLaterBellsRing()
     ring = morning.ringAt(QTime(7, 31, 0));
     QVERIFY(ring);
     QCOMPARE(ring->findChild<QLabel*>(QStringLiteral("Label8"))->text(), SecondBell);
-    QSignalSpy takenBack(timerWindow, &Form2::bellTakenBack);
+    QSignalSpy takenBack(&morning.fixture.service, &BellService::bellTakenBack);
     morning.runUntilHandedBack();
     QCOMPARE(takenBack.size(), 1);
     QCOMPARE(takenBack.first().first().value<RingOutcome>().ringsDone, 3);
     QVERIFY(timerWindow->isVisible());
-    QVERIFY(timerWindow->Timer1()->isActive());
+    QVERIFY(morning.fixture.service.Timer1()->isActive());
     QCOMPARE(labww->text(), QStringLiteral("تم ارسال البيانات واستقبلت بشكل سليم ,  وعلية فأن المؤقت يعمل بشكل سليم"));
     QCOMPARE(labww->palette().color(QPalette::Window), QColor(224, 239, 255));
 }
@@ -444,7 +445,8 @@ void tst_Form3::theOutcomeSaysHowTheBellEnded()
     QPointer<Form3> ring = morning.ringAt(QTime(7, 30, 0));
     QVERIFY(ring);
     QList<RingOutcome> outcomes;
-    connect(ring, &Form3::finished, this, [&](const RingOutcome& outcome) { outcomes.append(outcome); });
+    connect(&morning.fixture.service, &BellService::bellEnded, this,
+            [&](const RingOutcome& outcome) { outcomes.append(outcome); });
     if (closeAfter > 0) {
         morning.fixture.timeline.advance(closeAfter);
         QVERIFY(ring->close());
@@ -460,8 +462,8 @@ void tst_Form3::theOutcomeSaysHowTheBellEnded()
     QCOMPARE(outcomes.first().bell.message, FirstBell);
     // Whatever the ending, the timer window runs again with its port.
     QVERIFY(timerWindow->isVisible());
-    QVERIFY(timerWindow->Timer1()->isActive());
-    QVERIFY(timerWindow->MSCom1()->PortOpen());
+    QVERIFY(morning.fixture.service.Timer1()->isActive());
+    QVERIFY(morning.fixture.service.MSCom1()->PortOpen());
 }
 
 void tst_Form3::aCloseRequestEndsTheBellOnceWithDtrRaised_data()
@@ -483,7 +485,7 @@ void tst_Form3::aCloseRequestEndsTheBellOnceWithDtrRaised()
     QFile::remove(trace);
     SchoolMorning morning(device + (device.contains(QLatin1Char(':')) ? "," : ":") + "trace=" + trace);
     Form2* timerWindow = morning.open();
-    QSignalSpy handOvers(timerWindow, &Form2::bellHandedOver);
+    QSignalSpy handOvers(&morning.fixture.service, &BellService::bellHandedOver);
     QPointer<Form3> ring = morning.ringAt(QTime(7, 30, 0));
     QVERIFY(ring);
     morning.fixture.timeline.advance(closeAfter);
@@ -502,7 +504,7 @@ void tst_Form3::aCloseRequestEndsTheBellOnceWithDtrRaised()
     QCOMPARE(events.at(dtr), QStringLiteral("DTR 1"));
     morning.fixture.runUntil(QTime(7, 30, 59));
     QCOMPARE(handOvers.size(), 1);
-    QCOMPARE(timerWindow->engine()->runList().RunTimes(1), QStringLiteral("073100"));
+    QCOMPARE(morning.fixture.service.engine()->runList().RunTimes(1), QStringLiteral("073100"));
     QVERIFY(timerWindow->isVisible());
     QFile::remove(trace);
 }

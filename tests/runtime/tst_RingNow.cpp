@@ -67,12 +67,12 @@ void tst_RingNow::theButtonAsksAndRingsTheTypedMessageThenTheDayGoesOn()
     QVERIFY(ringWindows().isEmpty());
     // The tick goes on while the question waits.
     fixture.runUntil(QTime(9, 10, 2));
-    QVERIFY(window->Timer1()->isActive());
+    QVERIFY(fixture.service.Timer1()->isActive());
     question->MessageText()->setText(QStringLiteral("تجمع في الساحة"));
     question->CommandRing()->click();
 
     QVERIFY(!window->isVisible());
-    QVERIFY(!window->MSCom1()->PortOpen());
+    QVERIFY(!fixture.service.MSCom1()->PortOpen());
     QCOMPARE(ringWindows().size(), 1);
     Form3* ring = ringWindows().first();
     QVERIFY(ring->bell().manual);
@@ -82,8 +82,8 @@ void tst_RingNow::theButtonAsksAndRingsTheTypedMessageThenTheDayGoesOn()
     // Three rings with the fixture's settings, then the hand-back: the day's list as it was.
     fixture.runUntil(QTime(9, 10, 12));
     QVERIFY(window->isVisible());
-    QVERIFY(window->Timer1()->isActive());
-    QVERIFY(window->MSCom1()->PortOpen());
+    QVERIFY(fixture.service.Timer1()->isActive());
+    QVERIFY(fixture.service.MSCom1()->PortOpen());
     QCOMPARE(items(fixture.child<QListWidget>("List1")),
              QStringList { QStringLiteral("10:00:00 <  >  الحصة الرابعة") });
     QVERIFY(MessageBox::shown().isEmpty());
@@ -109,7 +109,7 @@ void tst_RingNow::cancellingRingsNothing()
     QCoreApplication::processEvents();
     QVERIFY(ringWindows().isEmpty());
     QVERIFY(window->isVisible());
-    QVERIFY(window->Timer1()->isActive());
+    QVERIFY(fixture.service.Timer1()->isActive());
 }
 
 void tst_RingNow::refusedDuringTheLinkTestWithTheReason()
@@ -126,17 +126,17 @@ void tst_RingNow::refusedDuringTheLinkTestWithTheReason()
     QCOMPARE(MessageBox::shown().first().title, RingNowDialog::Caption);
     // Once the link is confirmed the same request rings.
     fixture.finishLinkTest();
-    QCOMPARE(window->ringNow(QString()), QString());
+    QCOMPARE(fixture.service.ringNow(QString()), QString());
     QCOMPARE(ringWindows().size(), 1);
 }
 
 void tst_RingNow::refusedAfterAFailedLinkTest()
 {
     TimerWindowFixture fixture(QDateTime(QDate(2026, 12, 19), QTime(9, 10, 0)), QStringLiteral("virtual:answer=none"));
-    Form2* window = fixture.open();
+    fixture.open();
     fixture.finishLinkTest();
-    QVERIFY(!window->Timer1()->isActive());
-    const QString refusal = window->ringNow(QString());
+    QVERIFY(!fixture.service.Timer1()->isActive());
+    const QString refusal = fixture.service.ringNow(QString());
     QVERIFY2(refusal.contains(QStringLiteral("لم يتأكد الاتصال بجهاز الجرس")), qPrintable(refusal));
     QVERIFY(ringWindows().isEmpty());
 }
@@ -150,12 +150,12 @@ void tst_RingNow::refusedWhileABellRingsAndTheDayIsNotDisturbed()
     fixture.finishLinkTest();
     fixture.runUntil(QTime(7, 30, 1));
     QCOMPARE(ringWindows().size(), 1);
-    const QString refusal = window->ringNow(QStringLiteral("again"));
+    const QString refusal = fixture.service.ringNow(QStringLiteral("again"));
     QVERIFY2(refusal.contains(QStringLiteral("الجرس يقرع الآن (جرس الساعة 07:30:00)")), qPrintable(refusal));
     QCOMPARE(ringWindows().size(), 1);
     fixture.runUntil(QTime(7, 30, 10));
     QVERIFY(window->isVisible());
-    QCOMPARE(window->engine()->runList().RunTimes(1), QStringLiteral("081500"));
+    QCOMPARE(fixture.service.engine()->runList().RunTimes(1), QStringLiteral("081500"));
 }
 
 void tst_RingNow::aScheduledBellTakesTheQuestionAway()

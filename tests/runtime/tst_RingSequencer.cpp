@@ -1,7 +1,9 @@
+#include "runtime/BellService.h"
 #include "runtime/BulbPicture.h"
 #include "runtime/RingSequencer.h"
 #include "runtime/SerialLine.h"
 #include "startup/IntervalTimer.h"
+#include "startup/NumericText.h"
 #include "tests/support/ManualTimeline.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestMachine.h"
@@ -553,15 +555,15 @@ void tst_RingSequencer::captionsCountUpFromTheirNumericValue()
 {
     QFETCH(QString, text);
     QFETCH(QString, next);
-    QCOMPARE(RingSequencer::plusOne(text), next);
+    QCOMPARE(NumericText::plusOne(text), next);
 }
 
 void tst_RingSequencer::notConfirmedTextNamesTheBellTime()
 {
-    const QString text = RingSequencer::notConfirmedText(QStringLiteral("073000"));
+    const QString text = BellService::notConfirmedText(QStringLiteral("073000"));
     QVERIFY2(text.contains(QStringLiteral("07:30:00")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("لم يؤكد الجهاز")));
-    QVERIFY(RingSequencer::notConfirmedText(QStringLiteral("7:05")).contains(QStringLiteral("7:05")));
+    QVERIFY(BellService::notConfirmedText(QStringLiteral("7:05")).contains(QStringLiteral("7:05")));
 }
 
 void tst_RingSequencer::bulbPictureIsDrawn()

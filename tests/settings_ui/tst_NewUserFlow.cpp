@@ -1,5 +1,5 @@
 #include "SettingsWindowFixture.h"
-#include "runtime/Form2.h"
+#include "runtime/BellService.h"
 #include "runtime/SettingsLinkTest.h"
 #include "settings_ui/DataGrid.h"
 #include "settings_ui/Form1.h"
@@ -208,7 +208,7 @@ void tst_NewUserFlow::aWholeDayWithTheKeyboardOnly()
     }
     QVERIFY(timer);
     QCoreApplication::processEvents();
-    fixture.timeline.advance(Form2::LinkTestWaitMilliseconds);
+    fixture.timeline.advance(BellService::LinkTestWaitMilliseconds);
     QCoreApplication::processEvents();
     QApplication::setActiveWindow(timer);
     MessageBox::setLiveUser([](QMessageBox& box) {

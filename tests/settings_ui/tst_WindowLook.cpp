@@ -1,5 +1,5 @@
 #include "SettingsWindowFixture.h"
-#include "runtime/Form2.h"
+#include "runtime/BellService.h"
 #include "runtime/Form3.h"
 #include "settings_ui/CalendarPanel.h"
 #include "settings_ui/Form1.h"
@@ -237,7 +237,7 @@ void tst_WindowLook::windows()
             look = lookAt(timer, labels);
             // And after the link test, with its notes.
             QCoreApplication::processEvents();
-            m_fixture->timeline.advance(Form2::LinkTestWaitMilliseconds);
+            m_fixture->timeline.advance(BellService::LinkTestWaitMilliseconds);
             QCoreApplication::processEvents();
             look.pairs += textPairs(timer);
         } else {
