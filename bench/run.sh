@@ -1000,9 +1000,18 @@ if wanted startup && [[ -s $work/startup-timer.mapping && -s $work/startup-bare.
             group("libraries and files both map", tb, bb)
             group(sprintf("libraries and files one maps (%d files)", count), only, bare_only)
         }' "$work/startup-bare.mapping" "$work/startup-timer.mapping" 2>"$work/startup-timer-only.mapping"
-    printf '  the largest the timer window maps alone: %s\n' \
-        "$(sort -k1,1nr "$work/startup-timer-only.mapping" | head -n 12 | awk '{ printf "%s%s %d", (NR > 1 ? ", " : ""), $2, $1 }')" |
-        fold -s -w 100 | sed '2,$s/^/    /'
+    # "NAME KB" entries, a few to a line.
+    sort -k1,1nr "$work/startup-timer-only.mapping" | head -n 12 | awk '
+        { entry[NR] = $2 " " $1 }
+        END {
+            line = "  the largest the timer window maps alone:"
+            for (i = 1; i <= NR; i++) {
+                if (i < NR) entry[i] = entry[i] ","
+                if (length(line) + length(entry[i]) > 99) { print line; line = "   " }
+                line = line " " entry[i]
+            }
+            print line
+        }'
     echo
 fi
 if wanted idle; then
