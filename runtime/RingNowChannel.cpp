@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <vector>
 
 const QString RingNowChannel::StaffGroup = QStringLiteral("zorvat");
@@ -133,39 +134,66 @@ void RingNowChannel::accept()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // Decided from the credentials the peer had when it connected, but said only once its
+        // request is read: a close with the request unread resets the connection, and the peer
+        // loses the answer with it.
         const std::optional<Peer> peer
             = peerReader ? peerReader(socket->socketDescriptor()) : kernelPeer(socket->socketDescriptor());
-        if (!peer || !allows(*peer, geteuid(), staffGroupId())) {
-            socket->write(
-                line(DeniedWord, QStringLiteral("هذا الحساب ليس من مجموعة %1، فلا يمكنه قرع الجرس.").arg(StaffGroup)));
-            socket->disconnectFromServer();
-            continue;
-        }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { answer(socket); });
-        if (socket->canReadLine())
-            answer(socket);
+        const bool allowed = peer && allows(*peer, geteuid(), staffGroupId());
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, allowed] { answer(socket, allowed); });
+        answer(socket, allowed);
     }
 }
 
-void RingNowChannel::answer(QLocalSocket* socket)
+void RingNowChannel::answer(QLocalSocket* socket, bool allowed)
 {
-    if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() > LongestRequest)
-            socket->disconnectFromServer();
+    const bool whole = socket->canReadLine();
+    if (!whole && socket->bytesAvailable() <= LongestRequest)
         return;
-    }
-    // One request per connection.
+    // One request per connection; a longer one is not read to its end.
     disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-    const QByteArray request = socket->readLine(LongestRequest).trimmed();
-    QString refusal;
-    if (request != RingWord && !request.startsWith(RingWord + ' '))
-        refusal = QStringLiteral("طلب غير معروف.");
-    else if (!receiverOwner || !receiver)
-        refusal = QStringLiteral("نافذة المؤقت غير مفتوحة (البرنامج على نافذة الاعدادات)، فلا يقرع الجرس الآن.");
-    else
-        refusal = receiver(cleaned(QString::fromUtf8(request.mid(RingWord.size()))));
-    socket->write(refusal.isEmpty() ? line(RungWord) : line(RefusedWord, refusal));
-    socket->disconnectFromServer();
+    QByteArray request = socket->readLine(LongestRequest + 1);
+    if (!request.endsWith('\n'))
+        request.clear();
+    QByteArray reply;
+    if (!allowed) {
+        reply = line(DeniedWord, QStringLiteral("هذا الحساب ليس من مجموعة %1، فلا يمكنه قرع الجرس.").arg(StaffGroup));
+    } else {
+        request = request.trimmed();
+        QString refusal;
+        if (request != RingWord && !request.startsWith(RingWord + ' '))
+            refusal = QStringLiteral("طلب غير معروف.");
+        else if (!receiverOwner || !receiver)
+            refusal = QStringLiteral("نافذة المؤقت غير مفتوحة (البرنامج على نافذة الاعدادات)، فلا يقرع الجرس الآن.");
+        else
+            refusal = receiver(cleaned(QString::fromUtf8(request.mid(RingWord.size()))));
+        reply = refusal.isEmpty() ? line(RungWord) : line(RefusedWord, refusal);
+    }
+    socket->write(reply);
+    end(socket);
+}
+
+void RingNowChannel::end(QLocalSocket* socket)
+{
+    // An orderly end: the answer, then the end of this side, while whatever the peer still sends
+    // is read and dropped until it closes, so that no unread byte turns the close into a reset.
+    // A peer that goes on sending past the bound is cut off.
+    const int descriptor = static_cast<int>(socket->socketDescriptor());
+    const auto endWhenSent = [socket, descriptor] {
+        if (socket->bytesToWrite() == 0)
+            ::shutdown(descriptor, SHUT_WR);
+    };
+    auto dropped = std::make_shared<qint64>(0);
+    const auto drop = [socket, dropped] {
+        *dropped += socket->skip(socket->bytesAvailable());
+        if (*dropped > LongestRequest)
+            socket->abort();
+    };
+    connect(socket, &QLocalSocket::bytesWritten, socket, endWhenSent);
+    connect(socket, &QLocalSocket::readyRead, socket, drop);
+    socket->flush();
+    endWhenSent();
+    drop();
 }
 
 RingNowChannel::Answer RingNowChannel::request(const QString& message, QString* reason, int waitMilliseconds)

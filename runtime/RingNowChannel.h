@@ -19,8 +19,10 @@ class QLocalSocket;
 // a network port.
 //
 // One line each way, UTF-8: the request "RING <message>", the answer "OK", "REFUSED <why>" or
-// "DENIED <why>". The program side answers through the receiver the timer window sets; while
-// none is set (the settings window is open) every request is refused with the reason.
+// "DENIED <why>". The program side answers only once it has read the request line (or a bound's
+// worth of one), then ends its side and lets the peer close, so the answer is never lost to a
+// reset. It answers through the receiver the timer window sets; while none is set (the settings
+// window is open) every request is refused with the reason.
 class RingNowChannel : public QObject
 {
     Q_OBJECT
@@ -80,7 +82,8 @@ public:
 
 private:
     void accept();
-    void answer(QLocalSocket* socket);
+    void answer(QLocalSocket* socket, bool allowed);
+    static void end(QLocalSocket* socket);
 
     QLocalServer* m_server;
 };

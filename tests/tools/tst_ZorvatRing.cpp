@@ -8,14 +8,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 Q_DECLARE_METATYPE(RingNowChannel::Peer)
 
@@ -40,6 +46,67 @@ Result ring(const QStringList& arguments, const QString& program = QStringLitera
              QString::fromUtf8(process.readAllStandardError()) };
 }
 
+// A client of the test's own on the channel's socket, so that the test chooses when it writes.
+struct RawClient
+{
+    int descriptor = -1;
+    QByteArray received;
+    bool ended = false;
+    int error = 0;
+
+    explicit RawClient(const QString& path)
+    {
+        descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path);
+        if (::connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            error = errno;
+        ::fcntl(descriptor, F_SETFL, O_NONBLOCK);
+    }
+    ~RawClient() { ::close(descriptor); }
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    bool send(const QByteArray& data)
+    {
+        if (::send(descriptor, data.constData(), size_t(data.size()), MSG_NOSIGNAL) == data.size())
+            return true;
+        error = errno;
+        return false;
+    }
+
+    // Takes what has come; true once the other side has ended the connection, in order or not.
+    bool readToEnd()
+    {
+        char buffer[512];
+        while (!ended) {
+            const ssize_t n = ::read(descriptor, buffer, sizeof buffer);
+            if (n > 0) {
+                received.append(buffer, int(n));
+            } else if (n == 0) {
+                ended = true;
+            } else if (errno == EAGAIN) {
+                return false;
+            } else {
+                error = errno;
+                ended = true;
+            }
+        }
+        return true;
+    }
+};
+
+// The program's side has sent all it would send so far, and closed its end if it meant to.
+bool settled(const RingNowChannel& channel)
+{
+    for (const QLocalSocket* socket : channel.findChildren<QLocalSocket*>()) {
+        if (socket->bytesToWrite() > 0 || socket->state() == QLocalSocket::ClosingState)
+            return false;
+    }
+    return true;
+}
+
 Form3* ringWindow()
 {
     auto* ring = qobject_cast<Form3*>(TimerWindowFixture::topLevel("Form3"));
@@ -61,6 +128,8 @@ private Q_SLOTS:
     void withoutAProgramItSaysSo();
     void aSocketLeftByAnEndedProgramIsReplaced();
     void anAccountOutsideTheGroupIsDenied();
+    void theAnswerFollowsTheRequestAndIsNotLost_data();
+    void theAnswerFollowsTheRequestAndIsNotLost();
     void onlyTheOwnerAndTheGroupCanOpenTheSocket();
 };
 
@@ -176,6 +245,44 @@ void tst_ZorvatRing::anAccountOutsideTheGroupIsDenied()
     QCOMPARE(result.exitCode, 4);
     QVERIFY2(result.err.contains(QStringLiteral("هذا الحساب ليس من مجموعة zorvat")), qPrintable(result.err));
     QVERIFY(!ringWindow());
+}
+
+void tst_ZorvatRing::theAnswerFollowsTheRequestAndIsNotLost_data()
+{
+    QTest::addColumn<bool>("member");
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("an account outside the group") << false << QByteArray("RING\n") << QByteArray("DENIED ");
+    QTest::newRow("an account outside the group, a request without its end")
+        << false << QByteArray(5000, 'x') << QByteArray("DENIED ");
+    QTest::newRow("a member, a request without its end") << true << QByteArray(5000, 'x') << QByteArray("REFUSED ");
+}
+
+// A client may be slow to write: the answer waits for its request, since a close on an unread
+// request resets the connection and takes the answer with it. Here the request comes only after
+// the program has done all it would do without it.
+void tst_ZorvatRing::theAnswerFollowsTheRequestAndIsNotLost()
+{
+    QFETCH(bool, member);
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, answer);
+    TestMachine machine;
+    RingNowChannel channel;
+    QString problem;
+    QVERIFY(channel.listen(&problem));
+    if (!member)
+        RingNowChannel::setPeerReader([](qintptr) { return RingNowChannel::Peer { 4242, 4242, { 4242 } }; });
+    QSignalSpy accepted(channel.findChild<QLocalServer*>(), &QLocalServer::newConnection);
+
+    RawClient client(RingNowChannel::socketPath());
+    QVERIFY2(client.error == 0, strerror(client.error));
+    QVERIFY(accepted.wait(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(channel), 30000);
+    QVERIFY2(client.send(request), strerror(client.error));
+    QTRY_VERIFY_WITH_TIMEOUT(client.readToEnd(), 30000);
+    QVERIFY2(client.error == 0, strerror(client.error));
+    QVERIFY2(client.received.startsWith(answer), client.received.constData());
+    QCOMPARE(client.received.indexOf('\n'), client.received.size() - 1);
 }
 
 void tst_ZorvatRing::onlyTheOwnerAndTheGroupCanOpenTheSocket()
