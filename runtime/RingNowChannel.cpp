@@ -27,6 +27,7 @@ const QByteArray DeniedWord = QByteArrayLiteral("DENIED");
 QPointer<QObject> receiverOwner;
 RingNowChannel::Receiver receiver;
 RingNowChannel::PeerReader peerReader;
+RingNowChannel::StaffGroupReader staffGroupReader;
 
 std::optional<RingNowChannel::Peer> kernelPeer(qintptr descriptor)
 {
@@ -130,6 +131,11 @@ void RingNowChannel::setPeerReader(PeerReader reader)
     peerReader = std::move(reader);
 }
 
+void RingNowChannel::setStaffGroupReader(StaffGroupReader reader)
+{
+    staffGroupReader = std::move(reader);
+}
+
 void RingNowChannel::accept()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
@@ -139,7 +145,7 @@ void RingNowChannel::accept()
         // loses the answer with it.
         const std::optional<Peer> peer
             = peerReader ? peerReader(socket->socketDescriptor()) : kernelPeer(socket->socketDescriptor());
-        const bool allowed = peer && allows(*peer, geteuid(), staffGroupId());
+        const bool allowed = peer && allows(*peer, geteuid(), staffGroupReader ? staffGroupReader() : staffGroupId());
         connect(socket, &QLocalSocket::readyRead, this, [this, socket, allowed] { answer(socket, allowed); });
         answer(socket, allowed);
     }

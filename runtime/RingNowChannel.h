@@ -45,6 +45,8 @@ public:
     using Receiver = std::function<QString(const QString& message)>;
     // The credentials of the peer on a connected socket; nothing when they cannot be read.
     using PeerReader = std::function<std::optional<Peer>(qintptr descriptor)>;
+    // The staff group's id; nothing when the machine has no such group.
+    using StaffGroupReader = std::function<std::optional<gid_t>()>;
 
     static QString socketPath();
 
@@ -66,6 +68,9 @@ public:
     static void setReceiver(QObject* owner, Receiver receiver);
     // Test seam: reads the peers' credentials in place of the kernel (nullptr: the kernel).
     static void setPeerReader(PeerReader reader);
+    // Test seam: names the staff group's id in place of the machine's group database (nullptr:
+    // the database), so the kernel's credentials can be checked without adding a group.
+    static void setStaffGroupReader(StaffGroupReader reader);
 
     // The client side, as `zorvat-ring` uses it.
     enum class Answer

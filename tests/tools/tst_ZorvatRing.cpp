@@ -107,6 +107,24 @@ bool settled(const RingNowChannel& channel)
     return true;
 }
 
+// The tool where an account of the test's can start it, whatever folder the build tree is in.
+QString reachableTool(const TestMachine& machine)
+{
+    const QString root = QFileInfo(machine.machineDir()).absolutePath();
+    const QString tool = root + QStringLiteral("/zorvat-ring");
+    if (!QFileInfo::exists(tool) && !QFile::copy(QStringLiteral(ZORVAT_RING_PATH), tool))
+        qFatal("cannot copy zorvat-ring into the test's folder");
+    return tool;
+}
+
+// The folders on the way to the socket are open to all, as the machine folder is; the socket
+// is not.
+void openTheWay(const TestMachine& machine)
+{
+    for (const QString& folder : { machine.machineDir(), QFileInfo(machine.machineDir()).absolutePath() })
+        QFile::setPermissions(folder, QFile::Permissions(0x7755));
+}
+
 Form3* ringWindow()
 {
     auto* ring = qobject_cast<Form3*>(TimerWindowFixture::topLevel("Form3"));
@@ -119,7 +137,11 @@ class tst_ZorvatRing : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { RingNowChannel::setPeerReader(nullptr); }
+    void cleanup()
+    {
+        RingNowChannel::setPeerReader(nullptr);
+        RingNowChannel::setStaffGroupReader(nullptr);
+    }
     void whoMayAsk_data();
     void whoMayAsk();
     void withTheProgramRunningTheBellRings();
@@ -131,6 +153,8 @@ private Q_SLOTS:
     void theAnswerFollowsTheRequestAndIsNotLost_data();
     void theAnswerFollowsTheRequestAndIsNotLost();
     void onlyTheOwnerAndTheGroupCanOpenTheSocket();
+    void theKernelsCredentialsOfAnotherAccountDecide_data();
+    void theKernelsCredentialsOfAnotherAccountDecide();
 };
 
 void tst_ZorvatRing::whoMayAsk_data()
@@ -299,14 +323,55 @@ void tst_ZorvatRing::onlyTheOwnerAndTheGroupCanOpenTheSocket()
     const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
     if (geteuid() != 0 || setpriv.isEmpty())
         QSKIP("running the tool as another account needs root and setpriv");
-    // The folders on the way are open to all, as the machine folder is; the socket is not.
-    for (const QString& folder : { machine.machineDir(), QFileInfo(machine.machineDir()).absolutePath() })
-        QFile::setPermissions(folder, QFile::Permissions(0x7755));
+    openTheWay(machine);
     const Result result = ring({}, setpriv,
                                { QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                 QStringLiteral("--clear-groups"), QStringLiteral(ZORVAT_RING_PATH) });
+                                 QStringLiteral("--clear-groups"), reachableTool(machine) });
     QCOMPARE(result.exitCode, 4);
     QVERIFY2(result.err.contains(QStringLiteral("ليس من مجموعة zorvat")), qPrintable(result.err));
+}
+
+void tst_ZorvatRing::theKernelsCredentialsOfAnotherAccountDecide_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("groups");
+    QTest::addColumn<int>("exitCode");
+    // The account is 61236 and the staff group 61240. Every row's account is also in 61239, the
+    // socket file's group, so the file lets it in and the program's own check decides.
+    QTest::newRow("staff only as a supplementary group") << "61236"
+                                                         << "61239,61240" << 0;
+    QTest::newRow("staff as the account's own group") << "61240"
+                                                      << "61239" << 0;
+    QTest::newRow("staff neither way") << "61236"
+                                       << "61239,61241" << 4;
+}
+
+// The tool as another account, with the credentials the kernel gives: not the test seam.
+void tst_ZorvatRing::theKernelsCredentialsOfAnotherAccountDecide()
+{
+    QFETCH(QString, group);
+    QFETCH(QString, groups);
+    QFETCH(int, exitCode);
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (geteuid() != 0 || setpriv.isEmpty())
+        QSKIP("running the tool as another account needs root and setpriv");
+    TimerWindowFixture fixture(QDateTime(QDate(2026, 12, 19), QTime(9, 10, 0)));
+    RingNowChannel::setStaffGroupReader([] { return std::optional<gid_t>(61240); });
+    RingNowChannel channel;
+    QString problem;
+    QVERIFY(channel.listen(&problem));
+    QCOMPARE(::chown(QFile::encodeName(RingNowChannel::socketPath()).constData(), uid_t(-1), 61239), 0);
+    openTheWay(fixture.machine);
+    fixture.open();
+    fixture.finishLinkTest();
+    QSignalSpy accepted(channel.findChild<QLocalServer*>(), &QLocalServer::newConnection);
+    const Result result
+        = ring({}, setpriv,
+               { QStringLiteral("--reuid=61236"), QStringLiteral("--regid=") + group,
+                 QStringLiteral("--groups=") + groups, QStringLiteral("--"), reachableTool(fixture.machine) });
+    QVERIFY2(!accepted.isEmpty(), qPrintable(result.err));
+    QVERIFY2(result.exitCode == exitCode, qPrintable(result.err));
+    QCOMPARE(ringWindow() != nullptr, exitCode == 0);
 }
 
 QTEST_MAIN(tst_ZorvatRing)
