@@ -1,8 +1,7 @@
 #include "runtime/RingNowChannel.h"
 
-#include "startup/RegistryStore.h"
+#include "runtime/RingNowProtocol.h"
 
-#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
@@ -15,15 +14,7 @@
 #include <memory>
 #include <vector>
 
-const QString RingNowChannel::StaffGroup = QStringLiteral("zorvat");
-
 namespace {
-constexpr qint64 LongestRequest = 4096;
-const QByteArray RingWord = QByteArrayLiteral("RING");
-const QByteArray RungWord = QByteArrayLiteral("OK");
-const QByteArray RefusedWord = QByteArrayLiteral("REFUSED");
-const QByteArray DeniedWord = QByteArrayLiteral("DENIED");
-
 QPointer<QObject> receiverOwner;
 RingNowChannel::Receiver receiver;
 RingNowChannel::PeerReader peerReader;
@@ -56,26 +47,7 @@ std::optional<RingNowChannel::Peer> kernelPeer(qintptr descriptor)
         peer.groups.append(groups[i]);
     return peer;
 }
-
-QByteArray line(const QByteArray& word, const QString& text = {})
-{
-    return text.isEmpty() ? word + '\n' : word + ' ' + text.toUtf8() + '\n';
-}
-
-// The message as one line of ordinary text.
-QString cleaned(const QString& message)
-{
-    QString text;
-    for (const QChar c : message)
-        text.append(c.isPrint() ? c : QLatin1Char(' '));
-    return text.simplified().left(RingNowChannel::MessageLength);
-}
 } // namespace
-
-QString RingNowChannel::socketPath()
-{
-    return QDir(RegistryStore::folder()).filePath(QStringLiteral("zorvat-ring.socket"));
-}
 
 bool RingNowChannel::allows(const Peer& peer, uid_t self, std::optional<gid_t> staffGroup)
 {
@@ -89,7 +61,9 @@ std::optional<gid_t> RingNowChannel::staffGroupId()
     group entry {};
     group* found = nullptr;
     std::vector<char> buffer(16384);
-    if (getgrnam_r(StaffGroup.toLocal8Bit().constData(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+    if (getgrnam_r(RingNowProtocol::StaffGroup.toLocal8Bit().constData(), &entry, buffer.data(), buffer.size(), &found)
+            != 0
+        || !found)
         return std::nullopt;
     return found->gr_gid;
 }
@@ -108,8 +82,8 @@ RingNowChannel::~RingNowChannel() = default;
 
 bool RingNowChannel::listen(QString* problem)
 {
-    QLocalServer::removeServer(socketPath());
-    if (m_server->listen(socketPath()))
+    QLocalServer::removeServer(RingNowProtocol::socketPath());
+    if (m_server->listen(RingNowProtocol::socketPath()))
         return true;
     *problem = m_server->errorString();
     return false;
@@ -154,26 +128,30 @@ void RingNowChannel::accept()
 void RingNowChannel::answer(QLocalSocket* socket, bool allowed)
 {
     const bool whole = socket->canReadLine();
-    if (!whole && socket->bytesAvailable() <= LongestRequest)
+    if (!whole && socket->bytesAvailable() <= RingNowProtocol::LongestRequest)
         return;
     // One request per connection; a longer one is not read to its end.
     disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-    QByteArray request = socket->readLine(LongestRequest + 1);
+    QByteArray request = socket->readLine(RingNowProtocol::LongestRequest + 1);
     if (!request.endsWith('\n'))
         request.clear();
     QByteArray reply;
     if (!allowed) {
-        reply = line(DeniedWord, QStringLiteral("هذا الحساب ليس من مجموعة %1، فلا يمكنه قرع الجرس.").arg(StaffGroup));
+        reply = RingNowProtocol::line(
+            RingNowProtocol::DeniedWord,
+            QStringLiteral("هذا الحساب ليس من مجموعة %1، فلا يمكنه قرع الجرس.").arg(RingNowProtocol::StaffGroup));
     } else {
         request = request.trimmed();
         QString refusal;
-        if (request != RingWord && !request.startsWith(RingWord + ' '))
+        if (request != RingNowProtocol::RingWord && !request.startsWith(RingNowProtocol::RingWord + ' '))
             refusal = QStringLiteral("طلب غير معروف.");
         else if (!receiverOwner || !receiver)
             refusal = QStringLiteral("نافذة المؤقت غير مفتوحة (البرنامج على نافذة الاعدادات)، فلا يقرع الجرس الآن.");
         else
-            refusal = receiver(cleaned(QString::fromUtf8(request.mid(RingWord.size()))));
-        reply = refusal.isEmpty() ? line(RungWord) : line(RefusedWord, refusal);
+            refusal
+                = receiver(RingNowProtocol::cleaned(QString::fromUtf8(request.mid(RingNowProtocol::RingWord.size()))));
+        reply = refusal.isEmpty() ? RingNowProtocol::line(RingNowProtocol::RungWord)
+                                  : RingNowProtocol::line(RingNowProtocol::RefusedWord, refusal);
     }
     socket->write(reply);
     end(socket);
@@ -192,7 +170,7 @@ void RingNowChannel::end(QLocalSocket* socket)
     auto dropped = std::make_shared<qint64>(0);
     const auto drop = [socket, dropped] {
         *dropped += socket->skip(socket->bytesAvailable());
-        if (*dropped > LongestRequest)
+        if (*dropped > RingNowProtocol::LongestRequest)
             socket->abort();
     };
     connect(socket, &QLocalSocket::bytesWritten, socket, endWhenSent);
@@ -200,39 +178,4 @@ void RingNowChannel::end(QLocalSocket* socket)
     socket->flush();
     endWhenSent();
     drop();
-}
-
-RingNowChannel::Answer RingNowChannel::request(const QString& message, QString* reason, int waitMilliseconds)
-{
-    QLocalSocket socket;
-    socket.connectToServer(socketPath());
-    if (!socket.waitForConnected(waitMilliseconds)) {
-        switch (socket.error()) {
-        case QLocalSocket::ServerNotFoundError:
-        case QLocalSocket::ConnectionRefusedError:
-            return Answer::NotRunning;
-        case QLocalSocket::SocketAccessError:
-            return Answer::NoAccess;
-        default:
-            *reason = socket.errorString();
-            return Answer::Failed;
-        }
-    }
-    socket.write(line(RingWord, cleaned(message)));
-    QByteArray reply;
-    while (!reply.contains('\n') && (socket.bytesAvailable() > 0 || socket.waitForReadyRead(waitMilliseconds)))
-        reply += socket.readAll();
-    reply = reply.left(reply.indexOf('\n'));
-    const int space = reply.indexOf(' ');
-    const QByteArray word = space < 0 ? reply : reply.left(space);
-    *reason = space < 0 ? QString() : QString::fromUtf8(reply.mid(space + 1));
-    if (word == RungWord)
-        return Answer::Rung;
-    if (word == RefusedWord)
-        return Answer::Refused;
-    if (word == DeniedWord)
-        return Answer::Denied;
-    if (reason->isEmpty())
-        *reason = socket.errorString();
-    return Answer::Failed;
 }

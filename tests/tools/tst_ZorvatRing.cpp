@@ -3,6 +3,7 @@
 
 #include "runtime/Form3.h"
 #include "runtime/RingNowChannel.h"
+#include "runtime/RingNowProtocol.h"
 #include "tests/runtime/tst_Form2Fixture.h"
 
 #include <QFile>
@@ -241,11 +242,11 @@ void tst_ZorvatRing::aSocketLeftByAnEndedProgramIsReplaced()
     const int left = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
-    const QByteArray path = QFile::encodeName(RingNowChannel::socketPath());
+    const QByteArray path = QFile::encodeName(RingNowProtocol::socketPath());
     qstrncpy(address.sun_path, path.constData(), sizeof address.sun_path);
     QCOMPARE(::bind(left, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ::close(left);
-    QVERIFY(QFileInfo::exists(RingNowChannel::socketPath()));
+    QVERIFY(QFileInfo::exists(RingNowProtocol::socketPath()));
     QCOMPARE(ring({}).exitCode, 3);
 
     RingNowChannel channel;
@@ -298,7 +299,7 @@ void tst_ZorvatRing::theAnswerFollowsTheRequestAndIsNotLost()
         RingNowChannel::setPeerReader([](qintptr) { return RingNowChannel::Peer { 4242, 4242, { 4242 } }; });
     QSignalSpy accepted(channel.findChild<QLocalServer*>(), &QLocalServer::newConnection);
 
-    RawClient client(RingNowChannel::socketPath());
+    RawClient client(RingNowProtocol::socketPath());
     QVERIFY2(client.error == 0, strerror(client.error));
     QVERIFY(accepted.wait(30000));
     QTRY_VERIFY_WITH_TIMEOUT(settled(channel), 30000);
@@ -315,7 +316,7 @@ void tst_ZorvatRing::onlyTheOwnerAndTheGroupCanOpenTheSocket()
     RingNowChannel channel;
     QString problem;
     QVERIFY(channel.listen(&problem));
-    const QFileInfo socket(RingNowChannel::socketPath());
+    const QFileInfo socket(RingNowProtocol::socketPath());
     QCOMPARE(socket.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther), QFile::Permissions());
     QVERIFY(socket.permissions().testFlag(QFile::WriteGroup));
     QVERIFY(socket.permissions().testFlag(QFile::WriteOwner));
@@ -360,7 +361,7 @@ void tst_ZorvatRing::theKernelsCredentialsOfAnotherAccountDecide()
     RingNowChannel channel;
     QString problem;
     QVERIFY(channel.listen(&problem));
-    QCOMPARE(::chown(QFile::encodeName(RingNowChannel::socketPath()).constData(), uid_t(-1), 61239), 0);
+    QCOMPARE(::chown(QFile::encodeName(RingNowProtocol::socketPath()).constData(), uid_t(-1), 61239), 0);
     openTheWay(fixture.machine);
     fixture.open();
     fixture.finishLinkTest();
