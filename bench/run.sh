@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Benchmarks of the bell program, run on the real binary from the build of scripts/build.sh:
 #   1. bell latency: start of a bell's second to the first start character "0" (TX 30)
-#   2. cost of watching: scheduler run time while the timer window waits for a bell, as a share
-#      of one core, beside floors measured in the same windows: a bare 1 ms Qt timer, and a bare
-#      Qt timer aimed at each next wall-clock second (alone and in a widget application)
-#   3. memory: peak resident size over a day of bells, and its growth from bell to bell
+#   2. cost of watching: scheduler run time while the timer window waits with no bell due, as a
+#      share of one core, beside the baseline's scheduler waiting with no bell due and beside
+#      floors, all in the same windows: a bare 1 ms Qt timer, and a bare Qt timer aimed at each
+#      next wall-clock second (alone and in a widget application)
+#   3. memory: peak resident size over a day of bells, and its growth from bell to bell, beside a
+#      bare widget window's resident size
 #   4. ring exactness: ring length (first rings too), gap and ring period against their ticks
-#   5. start-up: process start to the first window on the screen (under Xvfb)
+#   5. start-up: process start to the first paint of the first window (under Xvfb), beside a bare
+#      widget window started in the same run, and the resident size once the window is up
 #   6. settings read: one read of a setting from a settings file of 1 MB
 #   7. the bell through the speakers: sound start after the bell's second, sound length and the
 #      silence between rings, from a recording of a private sound server's null sink beside the
@@ -16,10 +19,15 @@
 # taken twice: on the machine as it is ("quiet") and with every core kept busy by a bounded CPU
 # burner that the bench starts ("busy"). The program runs offscreen with COM1 on the virtual bell
 # device, whose trace gives every time; faketime sets its clock to a Saturday morning so the
-# bells fall where the timetable puts them. About eleven minutes in all. These are
+# bells fall where the timetable puts them. About thirteen minutes in all. These are
 # measurements, never a pass or fail: the exit status only says whether the runs could be made.
 #
 # usage: bash bench/run.sh [startup] [idle] [day] [rings] [settings] [sound]   (all when none is named)
+# What is built first, from BENCH_BUILD:
+#   full   (the default) scripts/install-deps.sh, then the full build of scripts/build.sh (when
+#          that fails, only what the named parts run)
+#   parts  no installer; only what the named parts run is built (the targets bench-PART)
+#   none   no installer and no build: the programs of an earlier build, as they are
 # Sizes, from the environment: BENCH_STARTS=10 BENCH_IDLE_SECONDS=60 BENCH_BELLS=100
 # BENCH_RING_BELLS=3 BENCH_BASELINE_BELLS=30 BENCH_SOUND_BELLS=3; BENCH_LOADS="quiet busy" (either
 # or both). BENCH_KEEP=1 keeps the work folder (traces, samples, recordings).
@@ -46,6 +54,11 @@ for part in "${parts[@]}"; do
     }
 done
 wanted() { [[ " ${parts[*]} " == *" $1 "* ]]; }
+build_mode=${BENCH_BUILD:-full}
+[[ $build_mode =~ ^(full|parts|none)$ ]] || {
+    echo "bench: BENCH_BUILD is full, parts or none, not '$build_mode'" >&2
+    exit 2
+}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zorvat-bench.XXXXXX")
 results=$work/results
@@ -78,29 +91,49 @@ fail() {
 record() { printf '%s=%s\n' "$1" "$2" >>"$results"; }
 result() { sed -n "s/^$1=//p" "$results" | tail -n 1; }
 
-bash "$root/scripts/install-deps.sh"
-say "building in $build_dir"
-bench_targets=(zorvat zorvat-newdb zorvat-bench-timetable zorvat-bench-ptytrace zorvat-bench-firstmap
-    zorvat-bench-emptytick zorvat-bench-settings zorvat-sound-spans)
-if ! bash "$root/scripts/build.sh" >"$work/build.log" 2>&1; then
-    # Something the benchmarks do not run (a test, say) may not build; what they run may.
-    say "the full build failed (see below); building only what the benchmarks run"
-    grep -m 5 -E 'error|Error' "$work/build.log" >&2 || true
-    cmake --build "$build_dir" -j"$(nproc)" --target "${bench_targets[@]}" >"$work/build-bench.log" 2>&1 || {
-        cat "$work/build-bench.log" >&2
+case $build_mode in
+full)
+    bash "$root/scripts/install-deps.sh"
+    say "building in $build_dir"
+    if ! bash "$root/scripts/build.sh" >"$work/build.log" 2>&1; then
+        # Something the benchmarks do not run (a test, say) may not build; what they run may.
+        say "the full build failed (see below); building only what the benchmarks run"
+        grep -m 5 -E 'error|Error' "$work/build.log" >&2 || true
+        bash "$root/scripts/build.sh" "${parts[@]/#/bench-}" >"$work/build-bench.log" 2>&1 || {
+            cat "$work/build-bench.log" >&2
+            fail "the build failed"
+        }
+    fi
+    ;;
+parts)
+    say "building in $build_dir only what ${parts[*]} run"
+    bash "$root/scripts/build.sh" "${parts[@]/#/bench-}" >"$work/build.log" 2>&1 || {
+        cat "$work/build.log" >&2
         fail "the build failed"
     }
-fi
+    ;;
+none) say "no build: the programs in $build_dir as they are" ;;
+esac
 zorvat=$build_dir/bin/zorvat
 newdb=$build_dir/bin/zorvat-newdb
 timetable=$build_dir/bench/zorvat-bench-timetable
 ptytrace=$build_dir/bench/zorvat-bench-ptytrace
 firstmap=$build_dir/bench/zorvat-bench-firstmap
 emptytick=$build_dir/bench/zorvat-bench-emptytick
+barewindow=$build_dir/bench/zorvat-bench-barewindow
 settings_reader=$build_dir/bench/zorvat-bench-settings
 sound_spans=$build_dir/bin/zorvat-sound-spans
-for program in "$zorvat" "$newdb" "$timetable" "$ptytrace" "$emptytick" "$settings_reader" "$sound_spans"; do
-    [[ -x $program ]] || fail "missing $program after the build"
+# What the named parts run (zorvat-bench-firstmap may be missing: start-up is then left out).
+required=()
+if wanted startup || wanted idle || wanted day || wanted rings || wanted sound; then
+    required+=("$zorvat" "$newdb" "$timetable")
+fi
+if wanted startup || wanted day; then required+=("$barewindow"); fi
+if wanted idle; then required+=("$ptytrace" "$emptytick"); fi
+if wanted settings; then required+=("$settings_reader"); fi
+if wanted sound; then required+=("$sound_spans"); fi
+for program in "${required[@]}"; do
+    [[ -x $program ]] || fail "missing $program$([[ $build_mode == none ]] && echo " (BENCH_BUILD=none: build it first)")"
 done
 
 # One clock and one text form for everything: trace lines are in local time, so local is UTC.
@@ -277,17 +310,40 @@ bells_file() {
 }
 
 # ---------------------------------------------------------------------------------------------
-# 5. Start-up: from just before the process is created to the first map of a window by the X
-# server, measured by zorvat-bench-firstmap under a private Xvfb. The timer window (star1 True,
-# a school's daily start) and the settings window (star1 False) are timed apart; each start
-# has a fresh settings folder, so no lock of an earlier start is in the way.
+# 5. Start-up: from just before the process is created to the first paint of its first window,
+# seen from a private Xvfb by zorvat-bench-firstmap (the X server's Damage extension reports the
+# first drawing into a mapped window; the map itself is reported beside it). The timer window
+# (star1 True, a school's daily start) and the settings window (star1 False) are timed apart,
+# each start with a fresh settings folder, so no lock of an earlier start is in the way. The
+# floor is zorvat-bench-barewindow, a widget application with one plain window, started in turn
+# with them, so that the same load bears on all three; each series begins with one start that
+# is not counted (the first start after other work reads the libraries from a cold cache).
+# One second after each paint the resident size is read, and the last start's memory map is
+# kept: it says where the program's resident size beyond the bare window's goes.
+
+# smaps_by_mapping SMAPS: "KB NAME" per mapped file (its base name) or kind of anonymous memory.
+smaps_by_mapping() {
+    awk '/^[0-9a-f]+-[0-9a-f]+ / {
+            name = "[anonymous]"
+            if (NF >= 6) {
+                name = $6
+                for (i = 7; i <= NF; i++) name = name " " $i
+                if (name ~ /^\/SYSV|^\/memfd:|\/dev\/shm\//) name = "[shared with the X server]"
+                else if (name ~ /^\//) { sub(/.*\//, "", name) }
+                else if (name == "[heap]" || name ~ /^\[stack|^\[anon/) name = "[anonymous]"
+            }
+            next
+        }
+        $1 == "Rss:" { kb[name] += $2 }
+        END { for (n in kb) if (kb[n] > 0) print kb[n], n }' "$1" | sort -k1,1nr
+}
 
 part_startup() {
     if [[ ! -x $firstmap ]]; then
-        say "start-up: no zorvat-bench-firstmap (the xcb library was missing at build time); left out"
+        say "start-up: no zorvat-bench-firstmap (the xcb or xcb-damage library was missing at build time); left out"
         return
     fi
-    say "start-up: ${starts} starts of each window under Xvfb"
+    say "start-up: ${starts} starts of each window and of a bare widget window under Xvfb"
     Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     local xvfb=$!
     children+=("$xvfb")
@@ -295,7 +351,7 @@ part_startup() {
     local display
     display=:$(head -n 1 "$work/display")
 
-    local window star1 dir i ms
+    local window star1 dir i line
     for window in timer settings; do
         [[ $window == timer ]] && star1=True || star1=False
         new_instance "startup-$window" "$star1" 3 20 50
@@ -303,30 +359,54 @@ part_startup() {
         # A bell late in every day, so the timer window opens on a day with a bell ahead.
         "$timetable" "$dir/program/zvt20.mdb" all 23:59:59
         mv "$dir/machine/hklm.reg" "$dir/hklm.reg"
-        : >"$work/startup-$window.ms"
-        for ((i = 1; i <= starts; i++)); do
-            rm -rf "$dir/machine" && mkdir "$dir/machine" && cp "$dir/hklm.reg" "$dir/machine/"
-            ms=$(DISPLAY=$display QT_QPA_PLATFORM=xcb ZORVAT_MACHINE_DIR=$dir/machine \
-                ZORVAT_AUTOSTART_DIR=$dir/autostart XDG_RUNTIME_DIR=$dir/runtime \
-                "$firstmap" 10000 "$dir/program/zorvat" || true)
-            if [[ $ms =~ ^[0-9.]+$ ]]; then
-                echo "$ms" >>"$work/startup-$window.ms"
+    done
+    for window in bare timer settings; do : >"$work/startup-$window.starts"; done
+    for ((i = 0; i <= starts; i++)); do
+        for window in bare timer settings; do
+            if [[ $window == bare ]]; then
+                line=$(DISPLAY=$display QT_QPA_PLATFORM=xcb "$firstmap" --settle 1000 \
+                    --smaps "$work/startup-bare.smaps" 10000 "$barewindow" || true)
             else
-                say "start-up $i: $ms"
+                dir=$work/startup-$window
+                rm -rf "$dir/machine" && mkdir "$dir/machine" && cp "$dir/hklm.reg" "$dir/machine/"
+                line=$(DISPLAY=$display QT_QPA_PLATFORM=xcb ZORVAT_MACHINE_DIR=$dir/machine \
+                    ZORVAT_AUTOSTART_DIR=$dir/autostart XDG_RUNTIME_DIR=$dir/runtime \
+                    "$firstmap" --settle 1000 --smaps "$work/startup-$window.smaps" 10000 "$dir/program/zorvat" || true)
+            fi
+            if [[ ! $line =~ ^[0-9.]+\ [0-9.-]+\ [0-9.-]+\ [0-9-]+\ [0-9-]+$ ]]; then
+                say "start-up $i ($window): $line"
+            elif ((i > 0)); then
+                echo "$line" >>"$work/startup-$window.starts"
             fi
         done
-        record "startup_$window" "$(stats "$work/startup-$window.ms")"
     done
     kill -TERM "$xvfb" 2>/dev/null || true
     wait "$xvfb" 2>/dev/null || true
+
+    local column figure
+    for window in bare timer settings; do
+        column=1
+        for figure in paint map cpu; do
+            awk -v c=$column '{ print $c }' "$work/startup-$window.starts" >"$work/startup-$window-$figure.ms"
+            record "startup_${figure}_$window" "$(stats "$work/startup-$window-$figure.ms")"
+            ((++column))
+        done
+        awk '{ print $4 / 1024 }' "$work/startup-$window.starts" >"$work/startup-$window-rss.mb"
+        record "startup_rss_$window" "$(stats "$work/startup-$window-rss.mb")"
+        awk '{ print $5 / 1024 }' "$work/startup-$window.starts" >"$work/startup-$window-hwm.mb"
+        record "startup_hwm_$window" "$(stats "$work/startup-$window-hwm.mb")"
+        [[ -s $work/startup-$window.smaps ]] && smaps_by_mapping "$work/startup-$window.smaps" >"$work/startup-$window.mapping"
+    done
 }
 
 # ---------------------------------------------------------------------------------------------
-# 2. Cost of watching: the timer window with its tick running and the next bell an hour away,
-# scheduler run time of all its threads (/proc/PID/task/*/schedstat, in ns) over windows of
-# 10 s, beside the two floors over the same windows. The baseline's latency and ring bells run
-# in the same minute (its schedulers wait with no process of their own, its jobs are apart):
-# their schedulers' own run time is the baseline's cost of watching.
+# 2. Cost of watching, the same way for the program and the baseline: each waits with its next
+# bell an hour away, and the scheduler run time of all its threads (/proc/PID/task/*/schedstat,
+# in ns) is taken over the same windows of 10 s, beside the floors over those windows. For the
+# program that is the timer window with its tick running; for the baseline, its scheduler
+# (bell-timer.sh) with one bell an hour ahead. What a bell costs the baseline is its job, a new
+# process per bell: its latency and ring bells run after the windows, and its jobs' CPU is
+# reported per bell.
 
 # baseline_port NAME: a pseudo-terminal whose bytes are stamped into NAME.trace; sets port.
 baseline_port() {
@@ -337,26 +417,18 @@ baseline_port() {
 }
 
 part_idle() {
-    say "watching: ${idle_seconds} s of the timer window with no bell due; the baseline's bells meanwhile"
+    say "watching: ${idle_seconds} s of the timer window and of the baseline's scheduler, no bell due; then the baseline's bells"
     new_instance idle True 3 20 50
     "$timetable" "$work/idle/program/zvt20.mdb" sabt 08:00:00
     launch idle "$bell_day 07:00:00"
     local program=$pid
     wait_for 20 link_tested "$work/idle/trace.log" || fail "watching: no link test in the trace"
-    sleep 2
 
-    # The baseline: one-ring bells a second apart for latency, then bells of three rings (the
-    # program's defaults) ten seconds apart for the ring period, each set on a port of its own.
-    local t0=$(($(now_micros) / 1000000 + 3)) bell
-    baseline_port baseline-latency
-    bells_file baseline-latency "$t0" 1 "$baseline_bells"
-    while read -r bell; do echo "$bell $port 1 10 0"; done <"$work/baseline-latency.bells" >"$work/baseline.schedule"
-    baseline_port baseline-rings
-    bells_file baseline-rings $((t0 + baseline_bells + 3)) 10 "$ring_bells"
-    while read -r bell; do echo "$bell $port 3 20 50"; done <"$work/baseline-rings.bells" >>"$work/baseline.schedule"
-    bash "$root/bench/baseline/bell-timer.sh" "$work/baseline.schedule" &
-    local timer=$!
-    children+=("$timer")
+    # The baseline waiting as the program does, its one bell an hour ahead (never reached).
+    echo "$(($(now_micros) / 1000000 + 3600)) /dev/null 3 20 50" >"$work/baseline-watch.schedule"
+    bash "$root/bench/baseline/bell-timer.sh" "$work/baseline-watch.schedule" &
+    local watcher=$!
+    children+=("$watcher")
 
     # The floors: a bare 1 ms Qt timer and a bare second-aligned one, and the second-aligned one
     # in a widget application, over the same windows and under the same faketime as the program.
@@ -378,7 +450,7 @@ part_idle() {
 
     # Scheduler run time (ns) of each process over windows of 10 s, as a share of one core.
     local windows=$((idle_seconds / 10)) w start_seconds name
-    local -A process=([idle]=$program [baseline_idle]=$timer [floor_ms]=$floor_ms [floor_second]=$floor_second
+    local -A process=([idle]=$program [baseline_idle]=$watcher [floor_ms]=$floor_ms [floor_second]=$floor_second
         [floor_widgets]=$floor_widgets)
     local -A first before after
     for name in "${!process[@]}"; do
@@ -395,22 +467,28 @@ part_idle() {
                 >>"$work/$name.share"
         done
     done
-    record idle_share "$(stats "$work/idle.share" 4)"
-    record idle_share_whole "$(awk -v d=$((${after[idle]} - ${first[idle]})) -v s=$((windows * 10)) \
-        'BEGIN { printf "%.4f", 100 * d / 1e9 / s }')"
-    record baseline_idle_share "$(stats "$work/baseline_idle.share" 4)"
-    record floor_share "$(stats "$work/floor_ms.share" 4)"
-    record floor_second_share "$(stats "$work/floor_second.share" 4)"
-    record floor_second_whole "$(awk -v d=$((${after[floor_second]} - ${first[floor_second]})) -v s=$((windows * 10)) \
-        'BEGIN { printf "%.4f", 100 * d / 1e9 / s }')"
-    record floor_widgets_share "$(stats "$work/floor_widgets.share" 4)"
-    kill -TERM "$floor_ms" "$floor_second" "$floor_widgets" 2>/dev/null || true
-    record baseline_idle_share_whole "$(awk -v d=$((${after[baseline_idle]} - ${first[baseline_idle]})) \
-        -v s=$((windows * 10)) 'BEGIN { printf "%.4f", 100 * d / 1e9 / s }')"
+    for name in "${!process[@]}"; do
+        record "${name}_share" "$(stats "$work/$name.share" 4)"
+        record "${name}_whole" "$(awk -v d=$((${after[$name]} - ${first[$name]})) -v s=$((windows * 10)) \
+            'BEGIN { printf "%.4f", 100 * d / 1e9 / s }')"
+    done
+    kill -TERM "$floor_ms" "$floor_second" "$floor_widgets" "$watcher" 2>/dev/null || true
     stop_program "$program"
 
-    # The baseline's last jobs end before its figures are read.
-    say "watching: waiting for the baseline's last bells"
+    # The baseline's bells: one-ring bells a second apart for latency, then bells of three rings
+    # (the program's defaults) ten seconds apart for the ring period, each set on a port of its own.
+    say "watching: the baseline's bells"
+    local t0=$(($(now_micros) / 1000000 + 3)) bell
+    baseline_port baseline-latency
+    bells_file baseline-latency "$t0" 1 "$baseline_bells"
+    while read -r bell; do echo "$bell $port 1 10 0"; done <"$work/baseline-latency.bells" >"$work/baseline.schedule"
+    baseline_port baseline-rings
+    bells_file baseline-rings $((t0 + baseline_bells + 3)) 10 "$ring_bells"
+    while read -r bell; do echo "$bell $port 3 20 50"; done <"$work/baseline-rings.bells" >>"$work/baseline.schedule"
+    bash "$root/bench/baseline/bell-timer.sh" "$work/baseline.schedule" &
+    local timer=$!
+    children+=("$timer")
+    # Its last jobs end before its figures are read.
     local last_due
     last_due=$(tail -n 1 "$work/baseline-rings.bells")
     sleep_until $((last_due + 9))
@@ -418,6 +496,7 @@ part_idle() {
         fail "the baseline's jobs did not end"
     record baseline_job_cpu "$(awk -v d="$(cpu_ticks "$timer" children)" -v hz="$clock_ticks" \
         -v n=$((baseline_bells + ring_bells)) 'BEGIN { printf "%.1f", 1000 * d / hz / n }')"
+    record baseline_jobs $((baseline_bells + ring_bells))
     kill -TERM "$timer" 2>/dev/null || true
     latencies "$work/baseline-latency.bells" "$work/baseline-latency.trace" "TX 30" >"$work/baseline-latency.ms"
     record baseline_latency "$(stats "$work/baseline-latency.ms")"
@@ -429,8 +508,9 @@ part_idle() {
 # 1, 3 and 4. A compressed day: bells two seconds apart, each one ring of 11 ticks (0.55 s), so
 # a bell ends well before the next. Latency per bell from the trace, and the length of each
 # bell's ring (each is the first ring of its ring window); resident size sampled 1.5 s after each
-# bell (once the ring window has handed back), peak from VmHWM. Run on the machine as it is
-# ("quiet") and with every core kept busy by a burner the bench starts ("busy").
+# bell (once the ring window has handed back), peak from VmHWM, beside a bare widget window's
+# resident size at the end of the day (quiet only). Run on the machine as it is ("quiet") and
+# with every core kept busy by a burner the bench starts ("busy").
 
 part_day() {
     local load=$1 name=day-$1
@@ -447,6 +527,13 @@ part_day() {
     launch "$name" "$bell_day 07:29:54"
     local program=$pid
     [[ $load == busy ]] && start_burner $((day_bells * 2 + 60))
+    # The floor of the day's memory: a bare widget window, offscreen as the program is.
+    local bare=
+    if [[ $load == quiet ]]; then
+        "$barewindow" >"$work/$name-bare.log" 2>&1 &
+        bare=$!
+        children+=("$bare")
+    fi
 
     sleep_until $((first - offset - 1))
     kill -0 "$program" 2>/dev/null || fail "$name: the program ended before the first bell"
@@ -461,9 +548,14 @@ part_day() {
         kill -0 "$program" 2>/dev/null || fail "$name: the program ended at bell $((k + 1))"
         echo "$((++k)) $(memory_kb "$program")" >>"$work/$name.rss"
     done <"$work/$name.bells"
-    local cpu_after hwm
+    local cpu_after hwm bare_rss bare_hwm
     cpu_after=$(cpu_ticks "$program")
     read -r _ hwm < <(memory_kb "$program")
+    if [[ -n $bare ]]; then
+        read -r bare_rss bare_hwm < <(memory_kb "$bare")
+        kill -TERM "$bare" 2>/dev/null || true
+        record bare_rss "$(awk -v k="$bare_rss" -v h="$bare_hwm" 'BEGIN { printf "%.1f %.1f", k / 1024, h / 1024 }')"
+    fi
     [[ $load == busy ]] && stop_burner
     stop_program "$program"
 
@@ -712,16 +804,20 @@ machine() {
     printf '%s, %s cores, load average %s' "${model:-unknown CPU}" "$cores" "$(cut -d' ' -f1-3 /proc/loadavg)"
 }
 
+# The machine is shared: the 1-minute load average as each part starts goes with the figures.
+part_load() { record part_loads "$(result part_loads)$1 $(cut -d' ' -f1 /proc/loadavg), "; }
+
+started=$(date -u '+%H:%M:%S')
 record machine_start "$(machine)"
-wanted startup && part_startup
-wanted idle && part_idle
+wanted startup && part_load startup && part_startup
+wanted idle && part_load idle && part_idle
 for load in quiet busy; do
     [[ " $loads " == *" $load "* ]] || continue
-    wanted day && part_day "$load"
-    wanted rings && part_rings "$load"
+    wanted day && part_load "day ($load)" && part_day "$load"
+    wanted rings && part_load "rings ($load)" && part_rings "$load"
 done
-wanted settings && part_settings
-wanted sound && part_sound
+wanted settings && part_load settings && part_settings
+wanted sound && part_load sound && part_sound
 record machine_end "$(machine)"
 
 # ---------------------------------------------------------------------------------------------
@@ -734,10 +830,14 @@ median() { [[ -n $1 ]] && field "$1" 2 || echo -; }
 baseline_of() { [[ -n $1 ]] && printf '%s (%s)' "$(field "$1" 2)" "$(span "$1")" || echo -; }
 
 echo
-echo "Zorvat benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC')"
-echo "commit: $(git -C "$root" log -1 --format='%h %cd' --date=short 2>/dev/null || echo unknown)"
+echo "Zorvat benchmarks, $(date -u '+%Y-%m-%d') $started to $(date -u '+%H:%M:%S UTC'), parts: ${parts[*]}"
+commit=$(git -C "$root" log -1 --format='%h %cd' --date=short 2>/dev/null || echo unknown)
+git -C "$root" diff --quiet HEAD -- 2>/dev/null || commit+=" with changes not committed"
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build_dir/CMakeCache.txt" 2>/dev/null || true)
+echo "commit: $commit; build: ${build_type:-unknown type}, BENCH_BUILD=$build_mode"
 echo "machine: $(result machine_start)"
 echo "         at the end: $(result machine_end | sed 's/.*load average/load average/')"
+echo "         1-minute load average as each part started: $(result part_loads | sed 's/, $//')"
 echo
 row "Figure" "Goal" "Median" "Min to max" "More" "Baseline: median (min to max)"
 row "------" "----" "------" "----------" "----" "-----------------------------"
@@ -769,20 +869,26 @@ if wanted idle; then
     idle=$(result idle_share)
     ratio=$(awk -v a="$(median "$idle")" -v b="$(median "$(result floor_second_share)")" \
         'BEGIN { printf (b > 0 ? "%.1fx the second-aligned floor" : "-"), a / (b > 0 ? b : 1) }')
-    row "2. CPU while watching, % of one core" "<=0.05, <=2x floor" "$(median "$idle")" "$(span "$idle")" \
-        "$(result idle_share_whole) over ${idle_seconds} s; $ratio" "$(baseline_of "$(result baseline_idle_share)")"
+    row "2. CPU watching, no bell due, % of one core" "<=0.05, <=2x floor" "$(median "$idle")" "$(span "$idle")" \
+        "$(result idle_whole) over ${idle_seconds} s; $ratio" "$(baseline_of "$(result baseline_idle_share)")"
     floor=$(result floor_second_share)
     row "   floor: bare second-aligned Qt timer, %" "-" "$(median "$floor")" "$(span "$floor")" \
         "$(result floor_second_whole) over ${idle_seconds} s" "-"
     floor=$(result floor_widgets_share)
     row "   the same in a widget application, %" "-" "$(median "$floor")" "$(span "$floor")" "same windows" "-"
-    floor=$(result floor_share)
+    floor=$(result floor_ms_share)
     row "   floor: bare 1 ms Qt timer, %" "-" "$(median "$floor")" "$(span "$floor")" "same windows" "-"
+    row "   a bell's job (baseline only), CPU ms" "-" "-" "-" "after the windows" \
+        "$(result baseline_job_cpu) per job, $(result baseline_jobs) jobs"
 fi
 if wanted day && [[ " $loads " == *" quiet "* ]]; then
     rss=$(result rss)
+    bare=$(result bare_rss)
+    ratio=$(awk -v a="$(result peak_rss)" -v b="$(field "$bare" 1)" \
+        'BEGIN { printf (b > 0 ? "%.2fx the bare window" : "-"), a / (b > 0 ? b : 1) }')
     row "3. Resident size over the day, MB" "peak <=36 MB" "$(median "$rss")" "$(span "$rss")" \
-        "peak $(result peak_rss) (VmHWM); $(result rss_before) before" "-"
+        "peak $(result peak_rss) (VmHWM), $ratio; $(result rss_before) before" "-"
+    row "   floor: bare widget window, MB" "-" "$(field "$bare" 1)" "-" "VmHWM $(field "$bare" 2), offscreen" "-"
     growth=$(result rss_growth)
     row "   growth from bell to bell, kB per bell" "none" "$(field "$growth" 1)" "-" \
         "bell 10 to $(result day_bells): $(field "$growth" 2) kB" "-"
@@ -811,13 +917,29 @@ for load in quiet busy; do
     ring_row "   Ring period ($load) vs 3600 ms, %" "$(result "period_error_$load")" "$(result "period_ms_$load")" \
         "$(baseline_of "$(result baseline_period_error)")"
 done
-if wanted startup; then
+if wanted startup && [[ -n $(result startup_paint_bare) ]]; then
+    bare_paint=$(median "$(result startup_paint_bare)")
+    bare_rss=$(median "$(result startup_rss_bare)")
     for window in timer settings; do
-        startup=$(result "startup_$window")
-        [[ -n $startup ]] || continue
-        row "5. Start-up to the $window window shown, ms" "<=81 / <=105 ms" "$(median "$startup")" "$(span "$startup")" \
-            "$(field "$startup" 1) starts" "-"
+        paint=$(result "startup_paint_$window")
+        ratio=$(awk -v a="$(median "$paint")" -v b="$bare_paint" 'BEGIN { printf (b > 0 ? "%.2fx" : "-"), a / (b > 0 ? b : 1) }')
+        row "5. Start-up to the $window window painted, ms" "-" "$(median "$paint")" "$(span "$paint")" \
+            "$ratio the bare window; $(field "$paint" 1) starts" "-"
+        row "   its first map, ms" "-" "$(median "$(result "startup_map_$window")")" \
+            "$(span "$(result "startup_map_$window")")" "CPU to the paint: $(median "$(result "startup_cpu_$window")") ms" "-"
     done
+    paint=$(result startup_paint_bare)
+    row "   floor: bare widget window painted, ms" "-" "$bare_paint" "$(span "$paint")" \
+        "map $(median "$(result startup_map_bare)"), CPU $(median "$(result startup_cpu_bare)") ms" "-"
+    for window in timer settings; do
+        rss=$(result "startup_rss_$window")
+        ratio=$(awk -v a="$(median "$rss")" -v b="$bare_rss" 'BEGIN { printf (b > 0 ? "%.2fx" : "-"), a / (b > 0 ? b : 1) }')
+        row "   resident 1 s after, $window window, MB" "-" "$(median "$rss")" "$(span "$rss")" \
+            "$ratio the bare window; VmHWM $(median "$(result "startup_hwm_$window")")" "-"
+    done
+    rss=$(result startup_rss_bare)
+    row "   floor: bare widget window, MB" "-" "$bare_rss" "$(span "$rss")" \
+        "VmHWM $(median "$(result startup_hwm_bare)")" "-"
 fi
 if wanted settings; then
     read_1mb=$(result settings_read_1048576)
@@ -851,5 +973,55 @@ if wanted sound; then
     done
 fi
 echo
+if wanted startup && [[ -s $work/startup-timer.mapping && -s $work/startup-bare.mapping ]]; then
+    echo "Resident size 1 s after the first paint (the last start), by mapping, kB: timer window / bare window"
+    awk '{ kb = $1; name = substr($0, index($0, " ") + 1) }
+        FNR == NR { bare[name] = kb; next }
+        { timer[name] = kb }
+        function group(label, t, b) { printf "  %-44s %6d / %6d\n", label, t, b }
+        END {
+            for (n in timer) {
+                if (n == "[anonymous]") { ta = timer[n]; continue }
+                if (n == "[shared with the X server]") { ts = timer[n]; continue }
+                if (n == "zorvat") { te = timer[n]; continue }
+                if (n in bare) tb += timer[n]
+                else { only += timer[n]; count++; print timer[n], n > "/dev/stderr" }
+            }
+            for (n in bare) {
+                if (n == "[anonymous]") ba = bare[n]
+                else if (n == "[shared with the X server]") bs = bare[n]
+                else if (n == "zorvat-bench-barewindow") be = bare[n]
+                else if (n in timer) bb += bare[n]
+                else bare_only += bare[n]
+            }
+            group("anonymous (heap, stacks)", ta, ba)
+            group("shared with the X server (window images)", ts, bs)
+            group("the executable", te, be)
+            group("libraries and files both map", tb, bb)
+            group(sprintf("libraries and files one maps (%d files)", count), only, bare_only)
+        }' "$work/startup-bare.mapping" "$work/startup-timer.mapping" 2>"$work/startup-timer-only.mapping"
+    # "NAME KB" entries, a few to a line.
+    sort -k1,1nr "$work/startup-timer-only.mapping" | head -n 12 | awk '
+        { entry[NR] = $2 " " $1 }
+        END {
+            line = "  the largest the timer window maps alone:"
+            for (i = 1; i <= NR; i++) {
+                if (i < NR) entry[i] = entry[i] ","
+                if (length(line) + length(entry[i]) > 99) { print line; line = "   " }
+                line = line " " entry[i]
+            }
+            print line
+        }'
+    echo
+fi
+if wanted idle; then
+    echo "Watching (2) is taken the same way for the program and the baseline: the same ${idle_seconds} s in"
+    echo "windows of 10 s, with no bell due for either (the baseline's scheduler has one bell an hour"
+    echo "ahead); the baseline's bells run after the windows, and what each costs is its job's CPU."
+fi
+if wanted startup; then
+    echo "Start-up (5) is timed to the first paint seen by the X server (Damage), the program's beside"
+    echo "a bare widget window of the timer window's size started in turn with it; ratios of medians."
+fi
 echo "Baseline: bench/baseline, a cron-style job started at its second that opens the port, writes \"0\""
 echo "and sleeps the ring and the gap; its port is a pseudo-terminal stamped by zorvat-bench-ptytrace."

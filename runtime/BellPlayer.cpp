@@ -55,6 +55,7 @@ bool BellPlayer::start()
     m_playsFile = m_sound->usesFile();
     m_position = 0;
     m_sink = std::make_unique<QAudioSink>(output, BellSound::format());
+    m_sink->setBufferSize(BellSound::format().bytesForDuration(qint64(BufferMilliseconds) * 1000));
     m_sink->setVolume(m_volume);
     m_stream = m_sink->start();
     if (!m_stream || m_sink->error() != QAudio::NoError) {

@@ -18,9 +18,12 @@ class BellPlayer : public QObject
     Q_OBJECT
 
 public:
-    // How often the stream's buffer is topped up while the bell sounds (its buffer holds more
-    // than ten times this).
+    // How often the stream's buffer is topped up while the bell sounds.
     static constexpr int FeedMilliseconds = 10;
+    // What the stream's buffer holds: the sound goes on through a stall of the program this long
+    // (a busy machine) instead of breaking off. It costs nothing at the start, which fills the
+    // buffer at once, nor at the end, which drops what is buffered.
+    static constexpr int BufferMilliseconds = 500;
 
     explicit BellPlayer(QObject* parent = nullptr);
     ~BellPlayer() override;

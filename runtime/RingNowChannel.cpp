@@ -1,8 +1,7 @@
 #include "runtime/RingNowChannel.h"
 
-#include "startup/RegistryStore.h"
+#include "runtime/RingNowProtocol.h"
 
-#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
@@ -12,20 +11,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <vector>
 
-const QString RingNowChannel::StaffGroup = QStringLiteral("zorvat");
-
 namespace {
-constexpr qint64 LongestRequest = 4096;
-const QByteArray RingWord = QByteArrayLiteral("RING");
-const QByteArray RungWord = QByteArrayLiteral("OK");
-const QByteArray RefusedWord = QByteArrayLiteral("REFUSED");
-const QByteArray DeniedWord = QByteArrayLiteral("DENIED");
-
 QPointer<QObject> receiverOwner;
 RingNowChannel::Receiver receiver;
 RingNowChannel::PeerReader peerReader;
+RingNowChannel::StaffGroupReader staffGroupReader;
 
 std::optional<RingNowChannel::Peer> kernelPeer(qintptr descriptor)
 {
@@ -54,26 +47,7 @@ std::optional<RingNowChannel::Peer> kernelPeer(qintptr descriptor)
         peer.groups.append(groups[i]);
     return peer;
 }
-
-QByteArray line(const QByteArray& word, const QString& text = {})
-{
-    return text.isEmpty() ? word + '\n' : word + ' ' + text.toUtf8() + '\n';
-}
-
-// The message as one line of ordinary text.
-QString cleaned(const QString& message)
-{
-    QString text;
-    for (const QChar c : message)
-        text.append(c.isPrint() ? c : QLatin1Char(' '));
-    return text.simplified().left(RingNowChannel::MessageLength);
-}
 } // namespace
-
-QString RingNowChannel::socketPath()
-{
-    return QDir(RegistryStore::folder()).filePath(QStringLiteral("zorvat-ring.socket"));
-}
 
 bool RingNowChannel::allows(const Peer& peer, uid_t self, std::optional<gid_t> staffGroup)
 {
@@ -87,7 +61,9 @@ std::optional<gid_t> RingNowChannel::staffGroupId()
     group entry {};
     group* found = nullptr;
     std::vector<char> buffer(16384);
-    if (getgrnam_r(StaffGroup.toLocal8Bit().constData(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+    if (getgrnam_r(RingNowProtocol::StaffGroup.toLocal8Bit().constData(), &entry, buffer.data(), buffer.size(), &found)
+            != 0
+        || !found)
         return std::nullopt;
     return found->gr_gid;
 }
@@ -106,8 +82,8 @@ RingNowChannel::~RingNowChannel() = default;
 
 bool RingNowChannel::listen(QString* problem)
 {
-    QLocalServer::removeServer(socketPath());
-    if (m_server->listen(socketPath()))
+    QLocalServer::removeServer(RingNowProtocol::socketPath());
+    if (m_server->listen(RingNowProtocol::socketPath()))
         return true;
     *problem = m_server->errorString();
     return false;
@@ -129,76 +105,77 @@ void RingNowChannel::setPeerReader(PeerReader reader)
     peerReader = std::move(reader);
 }
 
+void RingNowChannel::setStaffGroupReader(StaffGroupReader reader)
+{
+    staffGroupReader = std::move(reader);
+}
+
 void RingNowChannel::accept()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // Decided from the credentials the peer had when it connected, but said only once its
+        // request is read: a close with the request unread resets the connection, and the peer
+        // loses the answer with it.
         const std::optional<Peer> peer
             = peerReader ? peerReader(socket->socketDescriptor()) : kernelPeer(socket->socketDescriptor());
-        if (!peer || !allows(*peer, geteuid(), staffGroupId())) {
-            socket->write(
-                line(DeniedWord, QStringLiteral("هذا الحساب ليس من مجموعة %1، فلا يمكنه قرع الجرس.").arg(StaffGroup)));
-            socket->disconnectFromServer();
-            continue;
-        }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { answer(socket); });
-        if (socket->canReadLine())
-            answer(socket);
+        const bool allowed = peer && allows(*peer, geteuid(), staffGroupReader ? staffGroupReader() : staffGroupId());
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, allowed] { answer(socket, allowed); });
+        answer(socket, allowed);
     }
 }
 
-void RingNowChannel::answer(QLocalSocket* socket)
+void RingNowChannel::answer(QLocalSocket* socket, bool allowed)
 {
-    if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() > LongestRequest)
-            socket->disconnectFromServer();
+    const bool whole = socket->canReadLine();
+    if (!whole && socket->bytesAvailable() <= RingNowProtocol::LongestRequest)
         return;
-    }
-    // One request per connection.
+    // One request per connection; a longer one is not read to its end.
     disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-    const QByteArray request = socket->readLine(LongestRequest).trimmed();
-    QString refusal;
-    if (request != RingWord && !request.startsWith(RingWord + ' '))
-        refusal = QStringLiteral("طلب غير معروف.");
-    else if (!receiverOwner || !receiver)
-        refusal = QStringLiteral("نافذة المؤقت غير مفتوحة (البرنامج على نافذة الاعدادات)، فلا يقرع الجرس الآن.");
-    else
-        refusal = receiver(cleaned(QString::fromUtf8(request.mid(RingWord.size()))));
-    socket->write(refusal.isEmpty() ? line(RungWord) : line(RefusedWord, refusal));
-    socket->disconnectFromServer();
+    QByteArray request = socket->readLine(RingNowProtocol::LongestRequest + 1);
+    if (!request.endsWith('\n'))
+        request.clear();
+    QByteArray reply;
+    if (!allowed) {
+        reply = RingNowProtocol::line(
+            RingNowProtocol::DeniedWord,
+            QStringLiteral("هذا الحساب ليس من مجموعة %1، فلا يمكنه قرع الجرس.").arg(RingNowProtocol::StaffGroup));
+    } else {
+        request = request.trimmed();
+        QString refusal;
+        if (request != RingNowProtocol::RingWord && !request.startsWith(RingNowProtocol::RingWord + ' '))
+            refusal = QStringLiteral("طلب غير معروف.");
+        else if (!receiverOwner || !receiver)
+            refusal = QStringLiteral("نافذة المؤقت غير مفتوحة (البرنامج على نافذة الاعدادات)، فلا يقرع الجرس الآن.");
+        else
+            refusal
+                = receiver(RingNowProtocol::cleaned(QString::fromUtf8(request.mid(RingNowProtocol::RingWord.size()))));
+        reply = refusal.isEmpty() ? RingNowProtocol::line(RingNowProtocol::RungWord)
+                                  : RingNowProtocol::line(RingNowProtocol::RefusedWord, refusal);
+    }
+    socket->write(reply);
+    end(socket);
 }
 
-RingNowChannel::Answer RingNowChannel::request(const QString& message, QString* reason, int waitMilliseconds)
+void RingNowChannel::end(QLocalSocket* socket)
 {
-    QLocalSocket socket;
-    socket.connectToServer(socketPath());
-    if (!socket.waitForConnected(waitMilliseconds)) {
-        switch (socket.error()) {
-        case QLocalSocket::ServerNotFoundError:
-        case QLocalSocket::ConnectionRefusedError:
-            return Answer::NotRunning;
-        case QLocalSocket::SocketAccessError:
-            return Answer::NoAccess;
-        default:
-            *reason = socket.errorString();
-            return Answer::Failed;
-        }
-    }
-    socket.write(line(RingWord, cleaned(message)));
-    QByteArray reply;
-    while (!reply.contains('\n') && (socket.bytesAvailable() > 0 || socket.waitForReadyRead(waitMilliseconds)))
-        reply += socket.readAll();
-    reply = reply.left(reply.indexOf('\n'));
-    const int space = reply.indexOf(' ');
-    const QByteArray word = space < 0 ? reply : reply.left(space);
-    *reason = space < 0 ? QString() : QString::fromUtf8(reply.mid(space + 1));
-    if (word == RungWord)
-        return Answer::Rung;
-    if (word == RefusedWord)
-        return Answer::Refused;
-    if (word == DeniedWord)
-        return Answer::Denied;
-    if (reason->isEmpty())
-        *reason = socket.errorString();
-    return Answer::Failed;
+    // An orderly end: the answer, then the end of this side, while whatever the peer still sends
+    // is read and dropped until it closes, so that no unread byte turns the close into a reset.
+    // A peer that goes on sending past the bound is cut off.
+    const int descriptor = static_cast<int>(socket->socketDescriptor());
+    const auto endWhenSent = [socket, descriptor] {
+        if (socket->bytesToWrite() == 0)
+            ::shutdown(descriptor, SHUT_WR);
+    };
+    auto dropped = std::make_shared<qint64>(0);
+    const auto drop = [socket, dropped] {
+        *dropped += socket->skip(socket->bytesAvailable());
+        if (*dropped > RingNowProtocol::LongestRequest)
+            socket->abort();
+    };
+    connect(socket, &QLocalSocket::bytesWritten, socket, endWhenSent);
+    connect(socket, &QLocalSocket::readyRead, socket, drop);
+    socket->flush();
+    endWhenSent();
+    drop();
 }

@@ -13,23 +13,20 @@ class QLocalServer;
 class QLocalSocket;
 
 // The local channel through which an administrator or a script asks the running program to
-// ring the bell now (`zorvat-ring`). It is a socket in the machine-wide folder, open to the
-// account that runs the program and to the staff group only: the socket file allows no one
-// else, and the program checks the credentials of every peer against the same rule. It is never
-// a network port.
+// ring the bell now (`zorvat-ring`, through RingNowClient; the words are RingNowProtocol's). It is
+// a socket in the machine-wide folder, open to the account that runs the program and to the
+// staff group only: the socket file allows no one else, and the program checks the credentials
+// of every peer against the same rule. It is never a network port.
 //
-// One line each way, UTF-8: the request "RING <message>", the answer "OK", "REFUSED <why>" or
-// "DENIED <why>". The program side answers through the receiver the timer window sets; while
-// none is set (the settings window is open) every request is refused with the reason.
+// The program answers only once it has read the request line (or a bound's worth of one), then
+// ends its side and lets the peer close, so the answer is never lost to a reset. It answers
+// through the receiver the timer window sets; while none is set (the settings window is open)
+// every request is refused with the reason.
 class RingNowChannel : public QObject
 {
     Q_OBJECT
 
 public:
-    // The machine's staff group, as the installer makes it.
-    static const QString StaffGroup;
-    static constexpr int MessageLength = 100;
-
     struct Peer
     {
         uid_t uid = 0;
@@ -43,8 +40,8 @@ public:
     using Receiver = std::function<QString(const QString& message)>;
     // The credentials of the peer on a connected socket; nothing when they cannot be read.
     using PeerReader = std::function<std::optional<Peer>(qintptr descriptor)>;
-
-    static QString socketPath();
+    // The staff group's id; nothing when the machine has no such group.
+    using StaffGroupReader = std::function<std::optional<gid_t>()>;
 
     // Root, the account that runs the program, and the members of the staff group (primary or
     // supplementary) may ask; no one else. Without a staff group on the machine, only the first two.
@@ -64,23 +61,14 @@ public:
     static void setReceiver(QObject* owner, Receiver receiver);
     // Test seam: reads the peers' credentials in place of the kernel (nullptr: the kernel).
     static void setPeerReader(PeerReader reader);
-
-    // The client side, as `zorvat-ring` uses it.
-    enum class Answer
-    {
-        Rung,
-        Refused,
-        Denied,
-        NotRunning,
-        NoAccess,
-        Failed
-    };
-    // Sends one request and waits for its answer; `reason` says why it did not ring.
-    static Answer request(const QString& message, QString* reason, int waitMilliseconds = 10000);
+    // Test seam: names the staff group's id in place of the machine's group database (nullptr:
+    // the database), so the kernel's credentials can be checked without adding a group.
+    static void setStaffGroupReader(StaffGroupReader reader);
 
 private:
     void accept();
-    void answer(QLocalSocket* socket);
+    void answer(QLocalSocket* socket, bool allowed);
+    static void end(QLocalSocket* socket);
 
     QLocalServer* m_server;
 };

@@ -1,7 +1,7 @@
 #include "runtime/RingNowDialog.h"
 
 #include "runtime/BellEngine.h"
-#include "runtime/RingNowChannel.h"
+#include "runtime/RingNowProtocol.h"
 #include "startup/Controls.h"
 
 #include <QHBoxLayout>
@@ -25,7 +25,7 @@ RingNowDialog::RingNowDialog(QWidget* parent)
 
     m_message->setObjectName(QStringLiteral("MessageText"));
     m_message->setPlaceholderText(BellEngine::ManualBellMessage);
-    m_message->setMaxLength(RingNowChannel::MessageLength);
+    m_message->setMaxLength(RingNowProtocol::MessageLength);
     m_ring->setObjectName(QStringLiteral("CommandRing"));
     m_ring->setDefault(true);
     m_cancel->setObjectName(QStringLiteral("CommandCancel"));

@@ -27,6 +27,8 @@ packages=(
     faketime
     xvfb
     xauth
+    # the start-up benchmark: the X server's Damage extension reports a window's first paint
+    libxcb-damage0-dev
     xdotool
     # the Debian package: cpack scans the programs with file and dpkg-shlibdeps; the package
     # test runs the maintainer scripts under fakeroot when not root

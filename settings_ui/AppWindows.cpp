@@ -2,7 +2,7 @@
 
 #include "runtime/BellService.h"
 #include "runtime/Form2.h"
-#include "runtime/RingNowChannel.h"
+#include "runtime/RingNowProtocol.h"
 #include "settings_ui/Form1.h"
 #include "settings_ui/ProgramIcon.h"
 
@@ -28,7 +28,7 @@ void AppWindows::startServices()
     QString problem;
     // The bells do not depend on it: without it only zorvat-ring cannot reach the program.
     if (!bellService().listenForRingNow(&problem))
-        QTextStream(stderr) << "zorvat: no ring-now channel at " << RingNowChannel::socketPath() << ": " << problem
+        QTextStream(stderr) << "zorvat: no ring-now channel at " << RingNowProtocol::socketPath() << ": " << problem
                             << '\n';
 }
 

@@ -1,6 +1,7 @@
 #include "startup/RegistryStore.h"
 
 #include "startup/Account.h"
+#include "startup/MachineFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,8 +15,7 @@ std::function<void()> afterWrite;
 
 QString RegistryStore::folder()
 {
-    const QString configured = qEnvironmentVariable("ZORVAT_MACHINE_DIR");
-    return configured.isEmpty() ? QStringLiteral("/var/lib/zorvat") : configured;
+    return MachineFolder::path();
 }
 
 QString RegistryStore::filePath()

@@ -2,7 +2,8 @@
 // assembly, a drill, a test of the device. For administrators and scripts; only the account
 // that runs the program, root and the staff group may ask.
 
-#include "runtime/RingNowChannel.h"
+#include "runtime/RingNowClient.h"
+#include "runtime/RingNowProtocol.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -55,33 +56,33 @@ int main(int argc, char* argv[])
         return BadArguments;
     }
     const QString message = args.join(QLatin1Char(' '));
-    if (message.size() > RingNowChannel::MessageLength) {
-        say(QStringLiteral("الرسالة طويلة: اكتبها في %1 حرفا أو أقل.").arg(RingNowChannel::MessageLength),
-            QStringLiteral("the message is too long: %1 characters at most.").arg(RingNowChannel::MessageLength));
+    if (message.size() > RingNowProtocol::MessageLength) {
+        say(QStringLiteral("الرسالة طويلة: اكتبها في %1 حرفا أو أقل.").arg(RingNowProtocol::MessageLength),
+            QStringLiteral("the message is too long: %1 characters at most.").arg(RingNowProtocol::MessageLength));
         return BadArguments;
     }
 
     QString reason;
-    switch (RingNowChannel::request(message, &reason)) {
-    case RingNowChannel::Answer::Rung:
+    switch (RingNowClient::request(message, &reason)) {
+    case RingNowClient::Answer::Rung:
         say(QStringLiteral("بدأ قرع الجرس."), QStringLiteral("the bell is ringing."));
         return Rung;
-    case RingNowChannel::Answer::Refused:
+    case RingNowClient::Answer::Refused:
         say(reason, QStringLiteral("the program refused to ring now (see the reason above)."));
         return Refused;
-    case RingNowChannel::Answer::NotRunning:
+    case RingNowClient::Answer::NotRunning:
         say(QStringLiteral("برنامج الجرس لا يعمل الآن على هذا الجهاز، فلم يقرع الجرس."),
             QStringLiteral("the bell program is not running on this machine; nothing rang (%1).")
-                .arg(RingNowChannel::socketPath()));
+                .arg(RingNowProtocol::socketPath()));
         return NotRunning;
-    case RingNowChannel::Answer::NoAccess:
-    case RingNowChannel::Answer::Denied:
+    case RingNowClient::Answer::NoAccess:
+    case RingNowClient::Answer::Denied:
         say(QStringLiteral("هذا الحساب ليس من مجموعة %1، فلا يمكنه قرع الجرس. أضفه بالأمر: adduser ACCOUNT %1")
-                .arg(RingNowChannel::StaffGroup),
+                .arg(RingNowProtocol::StaffGroup),
             QStringLiteral("this account is not in the group %1 and may not ring the bell.")
-                .arg(RingNowChannel::StaffGroup));
+                .arg(RingNowProtocol::StaffGroup));
         return NotAllowed;
-    case RingNowChannel::Answer::Failed:
+    case RingNowClient::Answer::Failed:
         break;
     }
     say(QStringLiteral("تعذر سؤال برنامج الجرس: %1").arg(reason),

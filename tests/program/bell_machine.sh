@@ -90,6 +90,39 @@ start_program_with_moving_clock() {
     pid=$!
 }
 
+# set_clock TIME: sets the program's wall clock to TIME at the start of a real second, so its
+# seconds still begin with the real ones.
+set_clock() {
+    local nanoseconds
+    nanoseconds=$(date +%N)
+    sleep "0.$(printf '%09d' $((1000000000 - 10#$nanoseconds)))"
+    clock_offset=$(($(date -d "$1" +%s) - $(date +%s)))
+    printf '%+ds\n' "$clock_offset" >"$clock_file.new"
+    mv "$clock_file.new" "$clock_file"
+}
+
+# wait_for_link_test: waits for the journal's link-test line. The test may take seconds on a
+# busy machine, and a bell that falls inside it is rightly passed over, so tests start early and
+# set the clock to their bells only after it.
+wait_for_link_test() {
+    local waited=0
+    until grep -qs $'\tlink-test\t' "$machine_dir/bells.log"; do
+        kill -0 "$pid" 2>/dev/null || fail "the program ended before its link test was over"
+        ((waited++ < 600)) || fail "the link test was not over in 60 s"
+        sleep 0.1
+    done
+}
+
+# start_program_at_link_test_end START SECONDS: the program with a moving wall clock a minute
+# before START; once its link test is over, the clock is set to START. Tests time their bells from
+# START, which no longer depends on how long the start and the link test take. The program is
+# killed SECONDS after START, or two minutes after its start when the link test never ends.
+start_program_at_link_test_end() {
+    start_program_with_moving_clock "@$(($(date -d "$1" +%s) - 60))" $(($2 + 120))
+    wait_for_link_test
+    set_clock "$1"
+}
+
 # move_clock SECONDS: moves the program's wall clock on (or back, when negative).
 move_clock() {
     clock_offset=$((clock_offset + $1))

@@ -27,7 +27,7 @@ db=$program_dir/zvt20.mdb
 "$add_bell" "$db" sabt "07:30:20" "E"
 "$add_bell" "$db" sabt "07:30:23" "F"
 
-start_program_with_moving_clock "$day 07:29:58" 60
+start_program_at_link_test_end "$day 07:29:58" 60
 started=$(date +%s%N)
 # at SECONDS: waits until that many seconds after the start.
 at() {

@@ -12,8 +12,8 @@ zorvat=${1:?path of zorvat}
 newdb=${2:?path of zorvat-newdb}
 add_bell=${3:?path of test_bell_handover_timetable}
 
-# A Saturday (table sabt). The clock starts eight seconds before the bell: the start and the link
-# test's wait of 1.5 s must be over by then even on a busy machine.
+# A Saturday (table sabt). The clock is set to eight seconds before the bell once the link test
+# is over.
 start='2026-12-19 07:29:52'
 bell='07:30:00'
 day='2026-12-19'
@@ -23,7 +23,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/bell_machine.sh" bell
 prepare_machine 1 0 0
 "$add_bell" "$program_dir/zvt20.mdb" sabt "$bell" "نهاية الحصة الأولى"
 
-start_program "$start" 60
+start_program_at_link_test_end "$start" 60
 
 # The events of the trace from the bell's second on.
 after_bell() {

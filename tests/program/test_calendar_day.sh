@@ -25,8 +25,8 @@ db=$program_dir/zvt20.mdb
 "$add_calendar" "$db" dayoff 2026-12-18 2026-12-18 "يوم المعلم"
 "$add_calendar" "$db" special 2026-12-19 2026-12-21 "اختبارات" "اختبارات نهاية الفصل"
 
-# The link test is over 1.5 s after the start, before Friday's bell.
-start_program "2026-12-18 23:59:55" 40
+# The clock reaches Friday's bell only after the link test, however long that takes.
+start_program_at_link_test_end "2026-12-18 23:59:55" 40
 
 # Each ring window in the trace: the second its port opened, its start characters and rings.
 ring_sessions() {

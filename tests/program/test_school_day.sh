@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# A short school day through the real program: started at a set clock a few seconds before the
-# first of three bells, with the timer window at start and COM1 on the virtual bell device. Each
-# bell must ring exactly once, from a ring window of its own, with the configured number of rings
-# and ring lengths; after the last bell the timer window must have its port again and nothing
-# more may ring. Everything is read from the virtual device's trace.
+# A short school day through the real program, whose clock is set a few seconds before the first
+# of three bells once its link test is over, with the timer window at start and COM1 on the
+# virtual bell device. Each bell must ring exactly once, from a ring window of its own, with the
+# configured number of rings and ring lengths; after the last bell the timer window must have its
+# port again and nothing more may ring. Everything is read from the virtual device's trace.
 #
 # usage: test_school_day.sh ZORVAT ZORVAT_NEWDB ADD_BELL
 #
@@ -23,8 +23,7 @@ length=${RING_LENGTH:-2}
 gap=${RING_GAP:-2}
 spacing=${BELL_SPACING:-3}
 
-# A Saturday (table sabt). The start and the link test's wait of 1.5 s are over well before the
-# first bell.
+# A Saturday (table sabt). The clock is set to the start once the link test is over.
 day='2026-12-19'
 start="$day 07:29:55"
 first_bell_second=$(((7 * 60 + 30) * 60))
@@ -51,7 +50,7 @@ for i in 0 1 2; do
     "$add_bell" "$program_dir/zvt20.mdb" sabt "${bells[i]}" "الجرس رقم $((i + 1))"
 done
 
-start_program "$start" $((40 + 3 * spacing))
+start_program_at_link_test_end "$start" $((40 + 3 * spacing))
 
 # From the last bell's second on: the timer window closes its port, the ring window opens and
 # closes it, the timer window opens it again.

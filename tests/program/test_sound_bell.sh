@@ -35,9 +35,13 @@ ticks() { (($1 < 0)) && echo 1 || echo $(($1 + 1)); }
 expected_ring=$((50 * $(ticks "$length")))
 expected_gap=$((50 * $(ticks "$gap")))
 expected_rings=$((rings < 1 ? 1 : rings))
-# Real timers and a real sound server: a ring or a gap is never much shorter, and may be longer
-# on a busy machine.
-within() { (($1 >= $2 * 95 / 100 - 5 && $1 <= $2 * 3 / 2 + 100)); }
+# The program's own timing, from the trace: as in the school day's test, a tick is never early
+# and seldom more than a few ms late, while one tick more or less (50 ms) falls outside.
+timed() { (($1 >= $2 - 10 && $1 <= $2 + 40)); }
+# The speakers follow the program: a heard ring or silence is the traced one but for the sound
+# server's latency. On a busy machine the server may play for a while what it still holds after
+# the program dropped it, so this is wider; a sound that breaks off shows as one ring too many.
+heard() { (($1 >= $2 - 60 && $1 <= $2 + 150)); }
 
 day='2026-12-19'
 bell='07:30:00'
@@ -52,7 +56,7 @@ parec --device="$SOUND_MONITOR" --raw --format=s16le --rate=48000 --channels=1 -
     >"$root/samples" 2>"$root/parec.log" &
 recorder=$!
 
-start_program "$day 07:29:55" 60
+start_program_at_link_test_end "$day 07:29:55" 60
 
 # The ring window closes its port after the last ring, and the timer window opens it again.
 handed_back() {
@@ -70,26 +74,53 @@ sleep 0.5
 stop_recording
 wait "$spans_writer" || fail "the recording could not be written"
 
-spans=$("$sound_spans" spans "$recording" | grep -v '^origin')
+all_spans=$("$sound_spans" spans "$recording")
+spans=$(grep -v '^origin' <<<"$all_spans")
+# The program's day in ms at the first recorded sample, to place heard rings beside traced ones.
+origin=$(awk '$1 == "origin" { print $2 }' <<<"$all_spans")
+origin_in_day=$(awk -v o="$origin" -v c="$clock_offset" -v d="$(date -d "$day" +%s)" \
+    'BEGIN { printf "%d", o + (c - d) * 1000 }')
 confirmed=$(grep -c ' CTS 1$' "$trace" || true)
 ((confirmed == expected_rings)) || fail "the device confirmed $confirmed rings, $expected_rings expected"
 count=$(grep -c . <<<"$spans" || true)
 ((count == expected_rings)) || fail "the speakers sounded $count times, $expected_rings rings expected:
 $spans"
 
+# The traced rings, in ms of the day: the start character sent, the sound started, the bell off
+# (DTR raised).
+traced=$(awk '
+    function ms(stamp) { split(substr(stamp, 12), t, ":"); return int((t[1] * 3600 + t[2] * 60 + t[3]) * 1000 + 0.5) }
+    $2 == "TX" && $3 == "30" { sent = ms($1) }
+    $2 == "SOUND" { sounded = ms($1) }
+    $2 == "DTR" && $3 == "1" && sounded != "" { print sent, sounded, ms($1); sounded = "" }
+' "$trace")
+(($(grep -c . <<<"$traced") == expected_rings)) || fail "the trace holds these rings: $traced"
+
 lengths=()
 gaps=()
 previous_end=
-while read -r start end; do
+previous_off=
+while read -r start end sent sounded off; do
     ring=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%d", e - s + 0.5 }')
-    within "$ring" "$expected_ring" || fail "a ring of $ring ms was heard, $expected_ring ms expected"
+    timed $((off - sounded)) "$expected_ring" ||
+        fail "the program rang for $((off - sounded)) ms, $expected_ring ms expected"
+    if ! heard "$ring" $((off - sounded)); then
+        fail "a ring of $ring ms was heard, $((off - sounded)) ms rung by the program; heard $(awk \
+            -v s="$start" -v e="$end" -v o="$origin_in_day" -v ts="$sounded" -v te="$off" \
+            'BEGIN { printf "from %+d ms to %+d ms of the traced ring", o + s - ts, o + e - te }')"
+    fi
     lengths+=("$ring")
     if [[ -n $previous_end ]]; then
         silence=$(awk -v s="$start" -v e="$previous_end" 'BEGIN { printf "%d", s - e + 0.5 }')
-        within "$silence" "$expected_gap" || fail "$silence ms of silence between rings, $expected_gap ms expected"
+        timed $((sent - previous_off)) "$expected_gap" ||
+            fail "the program waited $((sent - previous_off)) ms between rings, $expected_gap ms expected"
+        # The silence heard also holds the time the sound takes to start again.
+        heard "$silence" $((sounded - previous_off)) ||
+            fail "$silence ms of silence between rings, $((sounded - previous_off)) ms in the program"
         gaps+=("$silence")
     fi
     previous_end=$end
-done <<<"$spans"
+    previous_off=$off
+done < <(paste -d ' ' <(cat <<<"$spans") <(cat <<<"$traced"))
 
 echo "PASS: the speakers rang $count times (N=$rings L=$length G=$gap): rings ${lengths[*]} ms (expected $expected_ring), silences ${gaps[*]:--} ms (expected $expected_gap)"

@@ -478,6 +478,9 @@ void tst_BellEngine::bellsPassedWhileTheTickIsStoppedSayWhy_data()
                                               << "073000 LinkTestFailed";
     QTest::newRow("another bell was still ringing") << "ringing"
                                                     << "073000 BellInProgress";
+    // A busy machine's tick comes late in the bell's second, after the stop.
+    QTest::newRow("the link test failed in the bell's own second") << "failed in its second"
+                                                                   << "073000 LinkTestFailed";
 }
 
 void tst_BellEngine::bellsPassedWhileTheTickIsStoppedSayWhy()
@@ -499,6 +502,12 @@ void tst_BellEngine::bellsPassedWhileTheTickIsStoppedSayWhy()
         if (stoppedBy == QLatin1String("failed")) {
             fixture.engine.setTicking(true);
             fixture.runUntil(QDateTime(Saturday, QTime(7, 29, 52)));
+            fixture.engine.stopFor(BellEngine::PassReason::LinkTestFailed);
+        } else if (stoppedBy == QLatin1String("failed in its second")) {
+            fixture.engine.setTicking(true);
+            fixture.runUntil(QDateTime(Saturday, QTime(7, 29, 59, 500)));
+            fixture.timeline.shiftWakes(fixture.engine.tickTimer(), 600);
+            fixture.runUntil(QDateTime(Saturday, QTime(7, 30, 0, 300)));
             fixture.engine.stopFor(BellEngine::PassReason::LinkTestFailed);
         }
         fixture.runUntil(QDateTime(Saturday, QTime(7, 30, 5)));

@@ -28,6 +28,7 @@ class tst_Form2Calendar : public QObject
 private Q_SLOTS:
     void aDayOffSaysSoAndRingsNothing();
     void aSpecialDayShowsItsTimetableAndRingsIt();
+    void aSpecialTimetableWithoutTimesNamesItself();
     void midnightIntoADayOffAndOutOfIt();
 };
 
@@ -73,6 +74,21 @@ void tst_Form2Calendar::aSpecialDayShowsItsTimetableAndRingsIt()
     auto* ring = qobject_cast<Form3*>(TimerWindowFixture::topLevel("Form3"));
     QVERIFY(ring && ring->isVisible());
     QCOMPARE(ring->bell().message, QStringLiteral("بداية الاختبار"));
+}
+
+void tst_Form2Calendar::aSpecialTimetableWithoutTimesNamesItself()
+{
+    TimerWindowFixture fixture;
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("weekday"));
+    TestCalendar calendar(fixture.machine.databaseFile());
+    calendar.addSpecialDays(Saturday, Saturday, calendar.addTimetable(QStringLiteral("اختبارات")));
+    fixture.open();
+    QTRY_COMPARE(MessageBox::shown().size(), 1);
+    // The school is told which timetable is empty, not that Saturday's is.
+    QCOMPARE(MessageBox::shown().first().text, QStringLiteral("لا يوجد اوقات في الجدول الخاص «اختبارات»"));
+    fixture.finishLinkTest();
+    fixture.runUntil(QTime(7, 30, 2));
+    QVERIFY(!ringWindowShown());
 }
 
 void tst_Form2Calendar::midnightIntoADayOffAndOutOfIt()

@@ -253,6 +253,9 @@ private Q_SLOTS:
         QTest::newRow("a time text") << QVariant(QStringLiteral("07:05:09")) << "070509";
         QTest::newRow("a time text without seconds") << QVariant(QStringLiteral("7:05")) << "070500";
         QTest::newRow("a date and time text") << QVariant(QStringLiteral("1899-12-30 13:45:00")) << "134500";
+        QTest::newRow("an ISO date and time text") << QVariant(QStringLiteral("1899-12-30T07:30:00")) << "073000";
+        QTest::newRow("a date and time value")
+            << QVariant(QDateTime(QDate(1899, 12, 30), QTime(6, 15, 30))) << "061530";
         QTest::newRow("a time value") << QVariant(QTime(23, 59, 59)) << "235959";
         QTest::newRow("the marker") << QVariant(1) << "";
         QTest::newRow("nothing") << QVariant() << "";

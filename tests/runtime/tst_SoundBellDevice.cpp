@@ -144,6 +144,8 @@ void tst_SoundBellDevice::options_data()
                                          << "/srv/bell.ogg" << 80 << "";
     QTest::newRow("blanks around the items are dropped") << " volume = 0 , trace=/tmp/t.log "
                                                          << "" << 0 << "/tmp/t.log";
+    QTest::newRow("the loudest volume written out") << "volume=100"
+                                                    << "" << 100 << "";
 }
 
 void tst_SoundBellDevice::options()
@@ -168,6 +170,8 @@ void tst_SoundBellDevice::badOptions_data()
                                          << "file";
     QTest::newRow("volume above 100") << "volume=101"
                                       << "101";
+    QTest::newRow("volume below 0") << "volume=-1"
+                                    << "-1";
     QTest::newRow("volume not a number") << "volume=loud"
                                          << "loud";
     QTest::newRow("trace without a value") << "trace"

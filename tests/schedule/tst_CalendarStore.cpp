@@ -98,6 +98,8 @@ private Q_SLOTS:
     void badEntriesAreRefusedAndNothingIsWritten_data();
     void badEntriesAreRefusedAndNothingIsWritten();
     void changingAnEntryKeepsItAndDoesNotOverlapItself();
+    void overlapsWrittenByAnotherToolRingTheLaterStart_data();
+    void overlapsWrittenByAnotherToolRingTheLaterStart();
     void aTimetableStillUsedCannotBeDeleted();
     void timetableNamesAreUniqueAndNotEmpty();
     void aFileFromBeforeTheCalendarIsOnlyReadUntilTheFirstChange();
@@ -219,6 +221,38 @@ void tst_CalendarStore::changingAnEntryKeepsItAndDoesNotOverlapItself()
     QCOMPARE(fixture.store().removeEntry(id), QString());
     QVERIFY(fixture.store().entries().isEmpty());
     QVERIFY(!fixture.store().removeEntry(id).isEmpty());
+}
+
+void tst_CalendarStore::overlapsWrittenByAnotherToolRingTheLaterStart_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("inside the long break only") << QDate(2026, 12, 19) << "العطلة";
+    QTest::newRow("the exams inside the break start later and win") << QDate(2026, 12, 21) << "اختبارات";
+    QTest::newRow("the break again after the exams") << QDate(2026, 12, 25) << "العطلة";
+    QTest::newRow("two entries starting on one day: the later written wins") << QDate(2027, 1, 10) << "الثاني";
+    QTest::newRow("and the other covers the days after it") << QDate(2027, 1, 11) << "الأول";
+}
+
+void tst_CalendarStore::overlapsWrittenByAnotherToolRingTheLaterStart()
+{
+    QFETCH(QDate, date);
+    QFETCH(QString, note);
+
+    CalendarFixture fixture;
+    const qint64 exams = fixture.addTimetable(QStringLiteral("اختبارات"));
+    // Written past the store, which refuses overlaps; the break is written after the exams
+    // inside it, so neither the order of the rows nor their ids can stand in for the start.
+    for (const QString& values : { QStringLiteral("'2026-12-20','2026-12-22','special',%1,'اختبارات'").arg(exams),
+                                   QStringLiteral("'2026-12-01','2026-12-31','off',NULL,'العطلة'"),
+                                   QStringLiteral("'2027-01-10','2027-01-12','off',NULL,'الأول'"),
+                                   QStringLiteral("'2027-01-10','2027-01-10','off',NULL,'الثاني'") })
+        fixture.machine.execSql(
+            QStringLiteral("INSERT INTO calendar_entries (first_day, last_day, kind, timetable, note) VALUES (%1)")
+                .arg(values));
+    fixture.open();
+
+    QCOMPARE(fixture.store().planFor(date, 0).note, note);
 }
 
 void tst_CalendarStore::aTimetableStillUsedCannotBeDeleted()

@@ -68,6 +68,7 @@ private Q_SLOTS:
     void normalStartChoosesTheWindowByStar1();
     void normalStartFillsTheSettingsCopies();
     void realWindowsOpenOnTheSelectedTab();
+    void dateTextsAreGregorianThenHijri_data();
     void dateTextsAreGregorianThenHijri();
     void secondInstanceIsRefusedWithoutTouchingAnything();
     void staleLockOfACrashedInstanceDoesNotBlock();
@@ -248,22 +249,32 @@ void tst_Module1::realWindowsOpenOnTheSelectedTab()
     QCOMPARE(topLevelNames(), QStringList { QStringLiteral("Form2") });
 }
 
+void tst_Module1::dateTextsAreGregorianThenHijri_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("shortDate");
+    QTest::addColumn<QString>("longDate");
+    // Written out by hand, in the tabular reckoning: expected texts made with the program's own
+    // calls would pass whatever those calls did.
+    QTest::newRow("a Saturday in Rajab") << QDate(2026, 12, 19) << QStringLiteral("١٩\u200f/١٢\u200f/٢٠٢٦")
+                                         << QStringLiteral("السبت، ٩ رجب ١٤٤٨");
+    QTest::newRow("a one-digit day and month")
+        << QDate(2027, 1, 5) << QStringLiteral("٥\u200f/١\u200f/٢٠٢٧") << QStringLiteral("الثلاثاء، ٢٦ رجب ١٤٤٨");
+    QTest::newRow("the thirtieth of Ramadan")
+        << QDate(2027, 3, 9) << QStringLiteral("٩\u200f/٣\u200f/٢٠٢٧") << QStringLiteral("الثلاثاء، ٣٠ رمضان ١٤٤٨");
+    QTest::newRow("the first of Shawwal")
+        << QDate(2027, 3, 10) << QStringLiteral("١٠\u200f/٣\u200f/٢٠٢٧") << QStringLiteral("الأربعاء، ١ شوال ١٤٤٨");
+}
+
 void tst_Module1::dateTextsAreGregorianThenHijri()
 {
+    QFETCH(QDate, date);
+    m_clock->set(QDateTime(date, Saturday.time()));
     RecordingWindows windows;
     QCOMPARE(Module1::Main(windows), int(Module1::Started));
-    QLocale arabic(QLocale::Arabic, QLocale::SaudiArabia);
-    QCOMPARE(Module1::locale(), arabic); // the tests run in the C locale
-    arabic.setNumberOptions(QLocale::OmitGroupSeparator);
-    QCOMPARE(Module1::TodayDate, arabic.toString(Saturday.date(), QLocale::ShortFormat));
-    QVERIFY(Module1::TodayDate.contains(arabic.toString(2026)));
-    const QCalendar hijri(QCalendar::System::IslamicCivil);
-    QCOMPARE(Module1::TodayLongDate, arabic.toString(Saturday.date(), QLocale::LongFormat, hijri));
-    QCOMPARE(hijri.partsFromDate(Saturday.date()).year, 1448);
-    QVERIFY(Module1::TodayLongDate.contains(arabic.toString(1448)));
-    // The same, written out: Saturday 19 December 2026 is 9 Rajab 1448 in the tabular reckoning.
-    QCOMPARE(Module1::TodayDate, QStringLiteral("١٩\u200f/١٢\u200f/٢٠٢٦"));
-    QCOMPARE(Module1::TodayLongDate, QStringLiteral("السبت، ٩ رجب ١٤٤٨"));
+    QCOMPARE(Module1::locale(), QLocale(QLocale::Arabic, QLocale::SaudiArabia)); // the tests run in the C locale
+    QTEST(Module1::TodayDate, "shortDate");
+    QTEST(Module1::TodayLongDate, "longDate");
 }
 
 void tst_Module1::secondInstanceIsRefusedWithoutTouchingAnything()

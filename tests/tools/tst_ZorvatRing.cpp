@@ -3,19 +3,26 @@
 
 #include "runtime/Form3.h"
 #include "runtime/RingNowChannel.h"
+#include "runtime/RingNowProtocol.h"
 #include "tests/runtime/tst_Form2Fixture.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 Q_DECLARE_METATYPE(RingNowChannel::Peer)
 
@@ -40,6 +47,85 @@ Result ring(const QStringList& arguments, const QString& program = QStringLitera
              QString::fromUtf8(process.readAllStandardError()) };
 }
 
+// A client of the test's own on the channel's socket, so that the test chooses when it writes.
+struct RawClient
+{
+    int descriptor = -1;
+    QByteArray received;
+    bool ended = false;
+    int error = 0;
+
+    explicit RawClient(const QString& path)
+    {
+        descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path);
+        if (::connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            error = errno;
+        ::fcntl(descriptor, F_SETFL, O_NONBLOCK);
+    }
+    ~RawClient() { ::close(descriptor); }
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    bool send(const QByteArray& data)
+    {
+        if (::send(descriptor, data.constData(), size_t(data.size()), MSG_NOSIGNAL) == data.size())
+            return true;
+        error = errno;
+        return false;
+    }
+
+    // Takes what has come; true once the other side has ended the connection, in order or not.
+    bool readToEnd()
+    {
+        char buffer[512];
+        while (!ended) {
+            const ssize_t n = ::read(descriptor, buffer, sizeof buffer);
+            if (n > 0) {
+                received.append(buffer, int(n));
+            } else if (n == 0) {
+                ended = true;
+            } else if (errno == EAGAIN) {
+                return false;
+            } else {
+                error = errno;
+                ended = true;
+            }
+        }
+        return true;
+    }
+};
+
+// The program's side has sent all it would send so far, and closed its end if it meant to.
+bool settled(const RingNowChannel& channel)
+{
+    for (const QLocalSocket* socket : channel.findChildren<QLocalSocket*>()) {
+        if (socket->bytesToWrite() > 0 || socket->state() == QLocalSocket::ClosingState)
+            return false;
+    }
+    return true;
+}
+
+// The tool where an account of the test's can start it, whatever folder the build tree is in.
+QString reachableTool(const TestMachine& machine)
+{
+    const QString root = QFileInfo(machine.machineDir()).absolutePath();
+    const QString tool = root + QStringLiteral("/zorvat-ring");
+    if (!QFileInfo::exists(tool) && !QFile::copy(QStringLiteral(ZORVAT_RING_PATH), tool))
+        qFatal("cannot copy zorvat-ring into the test's folder");
+    return tool;
+}
+
+// The folders on the way to the socket are open to all, as the machine folder is; the socket
+// is not.
+void openTheWay(const TestMachine& machine)
+{
+    for (const QString& folder : { machine.machineDir(), QFileInfo(machine.machineDir()).absolutePath() })
+        QFile::setPermissions(folder, QFile::Permissions(0x7755));
+}
+
 Form3* ringWindow()
 {
     auto* ring = qobject_cast<Form3*>(TimerWindowFixture::topLevel("Form3"));
@@ -52,7 +138,11 @@ class tst_ZorvatRing : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { RingNowChannel::setPeerReader(nullptr); }
+    void cleanup()
+    {
+        RingNowChannel::setPeerReader(nullptr);
+        RingNowChannel::setStaffGroupReader(nullptr);
+    }
     void whoMayAsk_data();
     void whoMayAsk();
     void withTheProgramRunningTheBellRings();
@@ -61,7 +151,11 @@ private Q_SLOTS:
     void withoutAProgramItSaysSo();
     void aSocketLeftByAnEndedProgramIsReplaced();
     void anAccountOutsideTheGroupIsDenied();
+    void theAnswerFollowsTheRequestAndIsNotLost_data();
+    void theAnswerFollowsTheRequestAndIsNotLost();
     void onlyTheOwnerAndTheGroupCanOpenTheSocket();
+    void theKernelsCredentialsOfAnotherAccountDecide_data();
+    void theKernelsCredentialsOfAnotherAccountDecide();
 };
 
 void tst_ZorvatRing::whoMayAsk_data()
@@ -148,11 +242,11 @@ void tst_ZorvatRing::aSocketLeftByAnEndedProgramIsReplaced()
     const int left = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
-    const QByteArray path = QFile::encodeName(RingNowChannel::socketPath());
+    const QByteArray path = QFile::encodeName(RingNowProtocol::socketPath());
     qstrncpy(address.sun_path, path.constData(), sizeof address.sun_path);
     QCOMPARE(::bind(left, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ::close(left);
-    QVERIFY(QFileInfo::exists(RingNowChannel::socketPath()));
+    QVERIFY(QFileInfo::exists(RingNowProtocol::socketPath()));
     QCOMPARE(ring({}).exitCode, 3);
 
     RingNowChannel channel;
@@ -178,13 +272,51 @@ void tst_ZorvatRing::anAccountOutsideTheGroupIsDenied()
     QVERIFY(!ringWindow());
 }
 
+void tst_ZorvatRing::theAnswerFollowsTheRequestAndIsNotLost_data()
+{
+    QTest::addColumn<bool>("member");
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("an account outside the group") << false << QByteArray("RING\n") << QByteArray("DENIED ");
+    QTest::newRow("an account outside the group, a request without its end")
+        << false << QByteArray(5000, 'x') << QByteArray("DENIED ");
+    QTest::newRow("a member, a request without its end") << true << QByteArray(5000, 'x') << QByteArray("REFUSED ");
+}
+
+// A client may be slow to write: the answer waits for its request, since a close on an unread
+// request resets the connection and takes the answer with it. Here the request comes only after
+// the program has done all it would do without it.
+void tst_ZorvatRing::theAnswerFollowsTheRequestAndIsNotLost()
+{
+    QFETCH(bool, member);
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, answer);
+    TestMachine machine;
+    RingNowChannel channel;
+    QString problem;
+    QVERIFY(channel.listen(&problem));
+    if (!member)
+        RingNowChannel::setPeerReader([](qintptr) { return RingNowChannel::Peer { 4242, 4242, { 4242 } }; });
+    QSignalSpy accepted(channel.findChild<QLocalServer*>(), &QLocalServer::newConnection);
+
+    RawClient client(RingNowProtocol::socketPath());
+    QVERIFY2(client.error == 0, strerror(client.error));
+    QVERIFY(accepted.wait(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(channel), 30000);
+    QVERIFY2(client.send(request), strerror(client.error));
+    QTRY_VERIFY_WITH_TIMEOUT(client.readToEnd(), 30000);
+    QVERIFY2(client.error == 0, strerror(client.error));
+    QVERIFY2(client.received.startsWith(answer), client.received.constData());
+    QCOMPARE(client.received.indexOf('\n'), client.received.size() - 1);
+}
+
 void tst_ZorvatRing::onlyTheOwnerAndTheGroupCanOpenTheSocket()
 {
     TestMachine machine;
     RingNowChannel channel;
     QString problem;
     QVERIFY(channel.listen(&problem));
-    const QFileInfo socket(RingNowChannel::socketPath());
+    const QFileInfo socket(RingNowProtocol::socketPath());
     QCOMPARE(socket.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther), QFile::Permissions());
     QVERIFY(socket.permissions().testFlag(QFile::WriteGroup));
     QVERIFY(socket.permissions().testFlag(QFile::WriteOwner));
@@ -192,14 +324,55 @@ void tst_ZorvatRing::onlyTheOwnerAndTheGroupCanOpenTheSocket()
     const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
     if (geteuid() != 0 || setpriv.isEmpty())
         QSKIP("running the tool as another account needs root and setpriv");
-    // The folders on the way are open to all, as the machine folder is; the socket is not.
-    for (const QString& folder : { machine.machineDir(), QFileInfo(machine.machineDir()).absolutePath() })
-        QFile::setPermissions(folder, QFile::Permissions(0x7755));
+    openTheWay(machine);
     const Result result = ring({}, setpriv,
                                { QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                 QStringLiteral("--clear-groups"), QStringLiteral(ZORVAT_RING_PATH) });
+                                 QStringLiteral("--clear-groups"), reachableTool(machine) });
     QCOMPARE(result.exitCode, 4);
     QVERIFY2(result.err.contains(QStringLiteral("ليس من مجموعة zorvat")), qPrintable(result.err));
+}
+
+void tst_ZorvatRing::theKernelsCredentialsOfAnotherAccountDecide_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("groups");
+    QTest::addColumn<int>("exitCode");
+    // The account is 61236 and the staff group 61240. Every row's account is also in 61239, the
+    // socket file's group, so the file lets it in and the program's own check decides.
+    QTest::newRow("staff only as a supplementary group") << "61236"
+                                                         << "61239,61240" << 0;
+    QTest::newRow("staff as the account's own group") << "61240"
+                                                      << "61239" << 0;
+    QTest::newRow("staff neither way") << "61236"
+                                       << "61239,61241" << 4;
+}
+
+// The tool as another account, with the credentials the kernel gives: not the test seam.
+void tst_ZorvatRing::theKernelsCredentialsOfAnotherAccountDecide()
+{
+    QFETCH(QString, group);
+    QFETCH(QString, groups);
+    QFETCH(int, exitCode);
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (geteuid() != 0 || setpriv.isEmpty())
+        QSKIP("running the tool as another account needs root and setpriv");
+    TimerWindowFixture fixture(QDateTime(QDate(2026, 12, 19), QTime(9, 10, 0)));
+    RingNowChannel::setStaffGroupReader([] { return std::optional<gid_t>(61240); });
+    RingNowChannel channel;
+    QString problem;
+    QVERIFY(channel.listen(&problem));
+    QCOMPARE(::chown(QFile::encodeName(RingNowProtocol::socketPath()).constData(), uid_t(-1), 61239), 0);
+    openTheWay(fixture.machine);
+    fixture.open();
+    fixture.finishLinkTest();
+    QSignalSpy accepted(channel.findChild<QLocalServer*>(), &QLocalServer::newConnection);
+    const Result result
+        = ring({}, setpriv,
+               { QStringLiteral("--reuid=61236"), QStringLiteral("--regid=") + group,
+                 QStringLiteral("--groups=") + groups, QStringLiteral("--"), reachableTool(fixture.machine) });
+    QVERIFY2(!accepted.isEmpty(), qPrintable(result.err));
+    QVERIFY2(result.exitCode == exitCode, qPrintable(result.err));
+    QCOMPARE(ringWindow() != nullptr, exitCode == 0);
 }
 
 QTEST_MAIN(tst_ZorvatRing)
