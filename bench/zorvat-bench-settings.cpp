@@ -5,7 +5,7 @@
 // usage: zorvat-bench-settings FOLDER SIZE READS
 
 #include "schedule/AppError.h"
-#include "startup/clsRegistry.h"
+#include "settings/clsRegistry.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "runtime/Bell.h"
-#include "runtime/BellEngine.h"
-#include "runtime/LinkTest.h"
-#include "runtime/RingOutcome.h"
+#include "engine/Bell.h"
+#include "engine/BellEngine.h"
+#include "engine/LinkTest.h"
+#include "engine/RingOutcome.h"
 
 #include <QColor>
 #include <QDateTime>

@@ -1,10 +1,10 @@
 #include "runtime/Form3.h"
 
-#include "runtime/BellService.h"
+#include "engine/BellService.h"
 #include "runtime/BulbPicture.h"
-#include "startup/IntervalTimer.h"
+#include "settings/IntervalTimer.h"
+#include "settings/NumericText.h"
 #include "startup/Module1.h"
-#include "startup/NumericText.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/Bell.h"
+#include "engine/Bell.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "runtime/RingNowDialog.h"
 
-#include "runtime/BellEngine.h"
-#include "runtime/RingNowProtocol.h"
+#include "engine/BellEngine.h"
+#include "engine/RingNowProtocol.h"
 #include "startup/Controls.h"
 
 #include <QHBoxLayout>

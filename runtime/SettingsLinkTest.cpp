@@ -1,6 +1,6 @@
 #include "runtime/SettingsLinkTest.h"
 
-#include "runtime/SerialLine.h"
+#include "engine/SerialLine.h"
 #include "startup/MessageBox.h"
 
 #include <QPointer>

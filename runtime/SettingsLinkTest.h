@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/LinkTest.h"
+#include "engine/LinkTest.h"
 
 #include <QObject>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "settings_ui/AppWindows.h"
 
-#include "runtime/BellService.h"
+#include "engine/BellService.h"
+#include "engine/RingNowProtocol.h"
 #include "runtime/Form2.h"
-#include "runtime/RingNowProtocol.h"
 #include "settings_ui/Form1.h"
 #include "settings_ui/ProgramIcon.h"
 

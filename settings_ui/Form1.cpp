@@ -1,7 +1,7 @@
 #include "settings_ui/Form1.h"
 
-#include "runtime/LinkTest.h"
-#include "runtime/SerialLine.h"
+#include "engine/LinkTest.h"
+#include "engine/SerialLine.h"
 #include "runtime/SettingsLinkTest.h"
 #include "schedule/DayQueries.h"
 #include "schedule/DaySlots.h"

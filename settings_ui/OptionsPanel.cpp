@@ -1,13 +1,13 @@
 #include "settings_ui/OptionsPanel.h"
 
+#include "settings/BidiText.h"
+#include "settings/Settings.h"
 #include "settings_ui/AutostartChoice.h"
 #include "settings_ui/ListChooser.h"
 #include "settings_ui/RingKeyFilter.h"
-#include "startup/BidiText.h"
 #include "startup/Controls.h"
 #include "startup/MessageBox.h"
 #include "startup/Module1.h"
-#include "startup/Settings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,8 +3,8 @@
 #include "schedule/AppError.h"
 #include "schedule/Recordset.h"
 #include "schedule/StoredTime.h"
+#include "settings/BidiText.h"
 #include "settings_ui/TimeEntry.h"
-#include "startup/BidiText.h"
 
 #include <QColor>
 

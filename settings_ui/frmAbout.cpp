@@ -1,7 +1,7 @@
 #include "settings_ui/frmAbout.h"
 
+#include "settings/BuildSettings.h"
 #include "settings_ui/ProgramIcon.h"
-#include "startup/BuildSettings.h"
 #include "startup/Controls.h"
 #include "startup/Module1.h"
 

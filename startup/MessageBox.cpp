@@ -1,6 +1,6 @@
 #include "startup/MessageBox.h"
 
-#include "startup/BidiText.h"
+#include "settings/BidiText.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -4,12 +4,12 @@
 #include "schedule/Clock.h"
 #include "schedule/DaySlots.h"
 #include "schedule/ScheduleStore.h"
-#include "startup/Account.h"
-#include "startup/BuildSettings.h"
+#include "settings/Account.h"
+#include "settings/BuildSettings.h"
+#include "settings/RegistryStore.h"
+#include "settings/Settings.h"
 #include "startup/DesktopLook.h"
 #include "startup/MessageBox.h"
-#include "startup/RegistryStore.h"
-#include "startup/Settings.h"
 #include "startup/StartWindows.h"
 
 #include <QApplication>

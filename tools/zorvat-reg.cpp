@@ -3,10 +3,10 @@
 // through the program's own settings class, so it sees and writes exactly what the program does.
 
 #include "schedule/AppError.h"
-#include "startup/AutostartFolder.h"
-#include "startup/RegistryFile.h"
-#include "startup/RegistryStore.h"
-#include "startup/clsRegistry.h"
+#include "settings/AutostartFolder.h"
+#include "settings/RegistryFile.h"
+#include "settings/RegistryStore.h"
+#include "settings/clsRegistry.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -2,8 +2,8 @@
 // assembly, a drill, a test of the device. For administrators and scripts; only the account
 // that runs the program, root and the staff group may ask.
 
-#include "runtime/RingNowClient.h"
-#include "runtime/RingNowProtocol.h"
+#include "engine/RingNowClient.h"
+#include "engine/RingNowProtocol.h"
 
 #include <QCoreApplication>
 #include <QStringList>

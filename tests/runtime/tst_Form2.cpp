@@ -2,8 +2,8 @@
 
 #include "runtime/Form3.h"
 #include "schedule/DaySlots.h"
+#include "settings/Settings.h"
 #include "startup/DesktopLook.h"
-#include "startup/Settings.h"
 
 #include <QCheckBox>
 #include <QFile>

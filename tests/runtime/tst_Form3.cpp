@@ -1,12 +1,12 @@
 #include "tst_Form2Fixture.h"
 
-#include "runtime/BellJournal.h"
-#include "runtime/BellService.h"
+#include "engine/BellJournal.h"
+#include "engine/BellService.h"
+#include "engine/RingSequencer.h"
 #include "runtime/BulbPicture.h"
 #include "runtime/Form3.h"
-#include "runtime/RingSequencer.h"
 #include "schedule/Clock.h"
-#include "startup/Settings.h"
+#include "settings/Settings.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,14 +1,14 @@
 // The sound bell where the program uses it: the settings window's link test and the ring
 // sequence, with the speakers alone on the port or ringing too beside another device. Runs under
 // tests/support/sound_server.sh (a sound server of its own with one null sink).
-#include "runtime/BellPlayer.h"
-#include "runtime/BellSound.h"
-#include "runtime/LinkTest.h"
-#include "runtime/RingSequencer.h"
-#include "runtime/SerialLine.h"
+#include "engine/BellPlayer.h"
+#include "engine/BellSound.h"
+#include "engine/LinkTest.h"
+#include "engine/RingSequencer.h"
+#include "engine/SerialLine.h"
 #include "runtime/SettingsLinkTest.h"
+#include "settings/Settings.h"
 #include "startup/MessageBox.h"
-#include "startup/Settings.h"
 #include "tests/support/ManualTimeline.h"
 #include "tests/support/SoundRecorder.h"
 #include "tests/support/TestClock.h"

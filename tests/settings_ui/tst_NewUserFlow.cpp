@@ -1,12 +1,12 @@
 #include "SettingsWindowFixture.h"
-#include "runtime/BellService.h"
+#include "engine/BellService.h"
 #include "runtime/SettingsLinkTest.h"
+#include "settings/Settings.h"
 #include "settings_ui/DataGrid.h"
 #include "settings_ui/Form1.h"
 #include "settings_ui/Form4.h"
 #include "startup/MessageBox.h"
 #include "startup/Module1.h"
-#include "startup/Settings.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,12 +1,12 @@
 #include "SettingsWindowFixture.h"
 #include "runtime/SettingsLinkTest.h"
+#include "settings/Account.h"
+#include "settings/AutostartFolder.h"
+#include "settings/BidiText.h"
+#include "settings/Settings.h"
 #include "settings_ui/Form1.h"
-#include "startup/Account.h"
-#include "startup/AutostartFolder.h"
-#include "startup/BidiText.h"
 #include "startup/MessageBox.h"
 #include "startup/Module1.h"
-#include "startup/Settings.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

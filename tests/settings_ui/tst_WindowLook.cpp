@@ -1,5 +1,5 @@
 #include "SettingsWindowFixture.h"
-#include "runtime/BellService.h"
+#include "engine/BellService.h"
 #include "runtime/Form3.h"
 #include "settings_ui/CalendarPanel.h"
 #include "settings_ui/Form1.h"

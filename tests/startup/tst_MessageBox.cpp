@@ -1,4 +1,4 @@
-#include "startup/BidiText.h"
+#include "settings/BidiText.h"
 #include "startup/DesktopLook.h"
 #include "startup/MessageBox.h"
 

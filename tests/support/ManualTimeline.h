@@ -1,6 +1,6 @@
 #pragma once
 
-#include "startup/IntervalTimer.h"
+#include "settings/IntervalTimer.h"
 
 #include <QHash>
 #include <QVector>

@@ -2,7 +2,7 @@
 
 #include "schedule/ScheduleDatabaseFile.h"
 #include "schedule/ScheduleStore.h"
-#include "startup/clsRegistry.h"
+#include "settings/clsRegistry.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // The settings tool run as a process against a machine of the test's own: what it writes the
 // program reads, what the program writes it shows, and bad arguments change nothing.
 
-#include "startup/AutostartFolder.h"
-#include "startup/RegistryValue.h"
-#include "startup/clsRegistry.h"
+#include "settings/AutostartFolder.h"
+#include "settings/RegistryValue.h"
+#include "settings/clsRegistry.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestMachine.h"
 

@@ -1,9 +1,9 @@
 // zorvat-ring run as a process against a program of the test's own: with the program running,
 // not running, and asked by an account outside the staff group.
 
+#include "engine/RingNowChannel.h"
+#include "engine/RingNowProtocol.h"
 #include "runtime/Form3.h"
-#include "runtime/RingNowChannel.h"
-#include "runtime/RingNowProtocol.h"
 #include "tests/runtime/tst_Form2Fixture.h"
 
 #include <QFile>

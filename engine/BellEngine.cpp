@@ -1,0 +1,338 @@
+#include "engine/BellEngine.h"
+
+#include "engine/BellJournal.h"
+#include "schedule/AppError.h"
+#include "schedule/CalendarStore.h"
+#include "schedule/Clock.h"
+#include "schedule/DayQueries.h"
+#include "schedule/DaySlots.h"
+#include "schedule/ScheduleStore.h"
+#include "schedule/StoredTime.h"
+#include "settings/IntervalTimer.h"
+#include "settings/Settings.h"
+
+const QString BellEngine::ManualBellMessage = QStringLiteral("قرع الجرس يدويا");
+
+namespace {
+// Whether `time` is a time of `date` on the local clock (a daylight-saving gap skips some).
+bool existsOn(const QDate& date, const QTime& time)
+{
+    const QDateTime moment(date, time);
+    return moment.isValid() && moment.time() == time;
+}
+} // namespace
+
+BellEngine::BellEngine(QObject* parent)
+    : QObject(parent)
+    , m_timer1(new IntervalTimer(this, IntervalTimer::Pace::WallClock))
+    , m_stoppedAt(Clock::currentDateTime())
+{
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    connect(m_timer1, &IntervalTimer::timeout, this, [this] {
+        try {
+            tick();
+        } catch (const AppError& error) {
+            // The error's message waits for its answer in an event loop of its own: the tick
+            // must not run into the same error again meanwhile.
+            setTicking(false);
+            Q_EMIT failed(error);
+        }
+    });
+}
+
+BellEngine::~BellEngine() = default;
+
+void BellEngine::setTicking(bool on)
+{
+    if (!on && !m_stoppedAt.isValid())
+        m_stoppedAt = Clock::currentDateTime();
+    m_timer1->setInterval(on ? TickMilliseconds : 0);
+}
+
+bool BellEngine::isTicking() const
+{
+    return m_timer1->isActive();
+}
+
+void BellEngine::stopFor(PassReason reason)
+{
+    m_stopReason = reason;
+    setTicking(false);
+}
+
+void BellEngine::beginWatching()
+{
+    m_stopReason = PassReason::LinkTestPending;
+    m_stoppedAt = Clock::currentDateTime();
+    setTicking(false);
+}
+
+void BellEngine::endWatching()
+{
+    setTicking(false);
+    m_runList.clear();
+    m_listDate = QDate();
+}
+
+void BellEngine::load()
+{
+    const QDateTime now = Clock::currentDateTime();
+    passOver(now);
+    const bool firstLoad = !m_listDate.isValid();
+    const QDate today = now.date();
+    // A list left running past midnight goes on with the new day, as a fresh start would; so
+    // does one opened from a settings window that was left open past midnight. The first run's
+    // options slot is not a day and stays as it is.
+    const bool dayChanged = !firstLoad ? today != m_listDate
+                                       : DaySlots::isDay(ScheduleStore::DaySlot)
+            && ScheduleStore::DaySlot != DaySlots::slotForWeekday(static_cast<Qt::DayOfWeek>(today.dayOfWeek()));
+    if (dayChanged) {
+        ScheduleStore::SelectToday();
+        // The bells left of another day are not this day's.
+        m_runList.clear();
+    }
+    m_listDate = today;
+
+    if (firstLoad) {
+        // At the start a timetable that cannot be read is an error the user must see.
+        loadTimetable();
+    } else {
+        try {
+            loadTimetable();
+            setTimetableProblem({});
+        } catch (const AppError& error) {
+            // Keep ringing what is known of today; try again at the next bell or a minute later.
+            m_timetableRetryAt = now.addSecs(TimetableRetrySeconds);
+            Q_EMIT listFilled(m_runList.items());
+            // The explanation of the file where one came; the engine's own words beside it.
+            const QString what = error.detail().isEmpty()
+                ? QStringLiteral("تعذرت قراءة جدول الأجراس %1. أغلق البرنامج الآخر الذي يستخدم الملف، أو استرجع "
+                                 "الجدول من نسخة احتياطية.")
+                      .arg(Connection::filePathOf(ScheduleStore::ConnectionString, ScheduleStore::ConnectionSuffix))
+                : error.detail();
+            setTimetableProblem(QStringLiteral("%1 (%2، %3) يستمر البرنامج في قرع أجراس اليوم المعروضة وسيحاول "
+                                               "قراءة الجدول مرة أخرى.")
+                                    .arg(what, error.description())
+                                    .arg(error.number()));
+        }
+    }
+    refreshSettings();
+}
+
+void BellEngine::loadTimetable()
+{
+    Connection& connection = *ScheduleStore::ScheduleConnection;
+    // While bells run, another program's write lock must not hold up the tick for long.
+    connection.setBusyTimeout(BusyTimeoutMilliseconds);
+    if (connection.State() == Connection::adStateClosed)
+        connection.Open(ScheduleStore::ConnectionString, QString(), QString(), -1);
+    Recordset& rows = *ScheduleStore::DayRecordsets[ScheduleStore::RunListSlot];
+    if (rows.State() == Recordset::adStateOpen)
+        rows.Close();
+    if (DaySlots::isDay(ScheduleStore::DaySlot)) {
+        // The school's calendar decides first: a day off rings nothing, a special day its own
+        // timetable; every other day its weekday's table.
+        m_plan = CalendarStore(connection).planFor(m_listDate, ScheduleStore::DaySlot);
+        Q_EMIT dayPlanned(m_plan);
+        if (m_plan.ringsNothing()) {
+            m_runList.clear();
+            connection.Close();
+            Q_EMIT listFilled({});
+        } else {
+            if (m_plan.ringsSpecialTimetable()) {
+                rows.Open(CalendarStore::TimetableRunListQuery(), { m_plan.timetable }, connection);
+            } else {
+                journalRowsNotTimes();
+                rows.Open(DayQueries::RunListQuery(ScheduleStore::DaySlot), connection, Recordset::adOpenStatic,
+                          Recordset::adLockOptimistic, -1);
+            }
+            fill();
+        }
+    }
+}
+
+void BellEngine::journalRowsNotTimes()
+{
+    // Once a day is enough: the staff mend them in the settings window, where they stand out.
+    if (m_rowsCheckedFor == m_listDate)
+        return;
+    m_rowsCheckedFor = m_listDate;
+    const qint16 slot = ScheduleStore::DaySlot;
+    for (const StoredTime::Row& row : StoredTime::rowsNotTimes(*ScheduleStore::ScheduleConnection, slot)) {
+        BellJournal::record(
+            BellJournal::Event::NotATime, {},
+            QStringLiteral("جدول يوم %1 (%2)، التسلسل %3: «%4» ليس وقتًا فلا يقرع له جرس. صحّحه في نافذة الإعدادات.")
+                .arg(DaySlots::plainName(slot), DaySlots::tableName(slot), row.sequence.toString(),
+                     StoredTime::text(row.stored)));
+    }
+}
+
+void BellEngine::fill()
+{
+    Recordset& rows = *ScheduleStore::DayRecordsets[ScheduleStore::RunListSlot];
+    const QString noTimesMessage = m_plan.noTimesMessage(ScheduleStore::NoTimesMessages.value(ScheduleStore::DaySlot));
+    if (rows.State() == Recordset::adStateOpen && rows.AtEOF()) {
+        m_runList.clear();
+        Q_EMIT listFilled({});
+        Q_EMIT noTimes(noTimesMessage);
+        return;
+    }
+    if (rows.State() != Recordset::adStateOpen) {
+        m_runList.clear();
+        Q_EMIT listFilled({});
+        Q_EMIT recordsetClosed();
+        return;
+    }
+    rows.MoveFirst();
+    const QString now = RunList::timeText(Clock::currentTime());
+    const QStringList items = m_runList.fill(rows, now, rungThrough(m_listDate));
+    ScheduleStore::ScheduleConnection->Close();
+    Q_EMIT listFilled(items);
+    // Rows that are all behind us leave the day as empty as no rows at all, and say so alike.
+    if (items.isEmpty())
+        Q_EMIT noTimes(noTimesMessage);
+}
+
+void BellEngine::passOver(const QDateTime& now)
+{
+    if (!m_listDate.isValid() || now.date() < m_listDate)
+        return;
+    const QString rung = rungThrough(m_listDate);
+    // Past the list's day every bell left in it has gone by.
+    const QVector<RunList::Entry> dropped = now.date() > m_listDate
+        ? m_runList.dropThrough(QStringLiteral("999999"), rung)
+        : m_runList.dropThrough(RunList::timeText(now.time()), rung);
+    for (const RunList::Entry& entry : dropped) {
+        if (!rung.isEmpty() && entry.time <= rung)
+            continue;
+        const Bell bell { m_listDate, entry.time, entry.message };
+        const PassReason reason = reasonFor(bell);
+        BellJournal::record(BellJournal::Event::BellPassed, bell.time, reasonText(reason));
+        Q_EMIT bellPassed(bell, reason);
+    }
+}
+
+BellEngine::PassReason BellEngine::reasonFor(const Bell& bell) const
+{
+    const QTime time = QTime::fromString(bell.time, QStringLiteral("HHmmss"));
+    if (!existsOn(bell.date, time))
+        return PassReason::DaylightSaving;
+    if (m_stoppedAt.isValid() && QDateTime(bell.date, time) >= m_stoppedAt.addMSecs(-m_stoppedAt.time().msec()))
+        return m_stopReason;
+    return PassReason::ClockStep;
+}
+
+void BellEngine::tick()
+{
+    const QDateTime now = Clock::currentDateTime();
+    if (now.date() != m_listDate || (!m_timetableProblem.isEmpty() && now >= m_timetableRetryAt))
+        load();
+    const QString nowText = RunList::timeText(now.time());
+    // A bell whose second went by without a tick is passed over, not rung late, and a bell
+    // already rung is not found again: the reload from now on brings the next bell to position 1.
+    const QString rung = rungThrough(m_listDate);
+    if (m_runList.isPassed(nowText)
+        || (!rung.isEmpty() && !m_runList.RunTimes(1).isEmpty() && m_runList.RunTimes(1) <= rung))
+        load();
+    if (m_runList.isDue(nowText))
+        Q_EMIT bellDue(Bell { m_listDate, m_runList.RunTimes(1), m_runList.RunMessages(1) });
+    // From here on a bell that goes by was seen go by by a running tick.
+    if (isTicking())
+        m_stoppedAt = QDateTime();
+    m_lastTick = now;
+    Q_EMIT ticked(now);
+}
+
+void BellEngine::handOver(const Bell& bell)
+{
+    stopFor(PassReason::BellInProgress);
+    m_inProgress = bell;
+    BellJournal::record(bell.manual ? BellJournal::Event::ManualRing : BellJournal::Event::BellHandedOver, bell.time,
+                        bell.message);
+    // A bell rung by hand is no time of the list: the list's bells due meanwhile are passed over,
+    // and reported, like those due during any other bell.
+    if (bell.manual)
+        return;
+    QString& rung = m_rung[bell.date];
+    rung = qMax(rung, bell.time);
+    // Two days back is enough for a clock step over midnight.
+    while (!m_rung.isEmpty() && m_rung.firstKey() < bell.date.addDays(-2))
+        m_rung.erase(m_rung.begin());
+}
+
+void BellEngine::handBack()
+{
+    m_inProgress = Bell();
+}
+
+QString BellEngine::ringNow(const QString& message)
+{
+    if (m_inProgress.isValid())
+        return QStringLiteral("الجرس يقرع الآن (%1)، فلم يقرع مرة أخرى. انتظر حتى ينتهي ثم اطلبه من جديد.")
+            .arg(m_inProgress.manual ? QStringLiteral("جرس يدوي")
+                                     : QStringLiteral("جرس الساعة %1").arg(RunList::shownTime(m_inProgress.time)));
+    if (!isTicking())
+        return QStringLiteral("لم يتأكد الاتصال بجهاز الجرس (اختبار المنفذ)، فلا يقرع الجرس الآن. انظر الملاحظات في "
+                              "نافذة المؤقت.");
+    const QDateTime now = Clock::currentDateTime();
+    const QString text = message.trimmed();
+    Q_EMIT bellDue(Bell { now.date(), RunList::timeText(now.time()), text.isEmpty() ? ManualBellMessage : text, true });
+    return {};
+}
+
+void BellEngine::refreshSettings()
+{
+    QString problem;
+    if (Settings::refreshCopiesKeepingLastGood(&problem)) {
+        setSettingsProblem({});
+        return;
+    }
+    setSettingsProblem(
+        QStringLiteral("تعذرت قراءة إعدادات الجرس من %1: %2. يقرع البرنامج الأجراس بآخر إعدادات سليمة (عدد "
+                       "الرنات %3، مدة الرنة %4، الفترة %5، المنفذ COM%6). أصلح الملف أو استرجعه من نسخة "
+                       "احتياطية، أو احفظ الخيارات من جديد في نافذة الإعدادات.")
+            .arg(Settings::filePath(), problem, Settings::RingCount, Settings::RingLength, Settings::RingGap,
+                 Settings::PortNumber));
+}
+
+void BellEngine::setTimetableProblem(const QString& problem)
+{
+    if (problem == m_timetableProblem)
+        return;
+    m_timetableProblem = problem;
+    BellJournal::record(BellJournal::Event::TimetableProblem, {},
+                        problem.isEmpty() ? QStringLiteral("عادت قراءة جدول الأجراس سليمة") : problem);
+    Q_EMIT timetableProblemChanged(problem);
+}
+
+void BellEngine::setSettingsProblem(const QString& problem)
+{
+    if (problem == m_settingsProblem)
+        return;
+    m_settingsProblem = problem;
+    BellJournal::record(BellJournal::Event::SettingsProblem, {},
+                        problem.isEmpty() ? QStringLiteral("عادت قراءة الإعدادات سليمة") : problem);
+    Q_EMIT settingsProblemChanged(problem);
+}
+
+QString BellEngine::reasonText(PassReason reason)
+{
+    switch (reason) {
+    case PassReason::ClockStep:
+        return QStringLiteral("تجاوزت ساعة الجهاز وقته (تغيير الساعة أو سبات الجهاز)");
+    case PassReason::DaylightSaving:
+        return QStringLiteral("ألغى تغيير التوقيت الصيفي وقته من اليوم");
+    case PassReason::LinkTestPending:
+        return QStringLiteral("لم يكن اختبار الجهاز قد انتهى بعد");
+    case PassReason::LinkTestFailed:
+        return QStringLiteral("كان المؤقت متوقفا لفشل اختبار الجهاز");
+    case PassReason::BellInProgress:
+        return QStringLiteral("كان جرس آخر يقرع أو ينتظر تأكيد الجهاز");
+    }
+    return {};
+}
+
+QString BellEngine::passedText(const Bell& bell, PassReason reason)
+{
+    return QStringLiteral("لم يقرع جرس الساعة %1: %2.").arg(RunList::shownTime(bell.time), reasonText(reason));
+}

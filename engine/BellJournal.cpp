@@ -1,0 +1,117 @@
+#include "engine/BellJournal.h"
+
+#include "engine/RunList.h"
+#include "schedule/Clock.h"
+#include "settings/RegistryStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <syslog.h>
+
+const QString BellJournal::FileName = QStringLiteral("bells.log");
+
+namespace {
+// One line is one event, whatever the detail holds.
+QString oneLine(QString text)
+{
+    return text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\t'), QLatin1Char(' '));
+}
+} // namespace
+
+BellJournal& BellJournal::instance()
+{
+    static BellJournal journal;
+    return journal;
+}
+
+QString BellJournal::filePath()
+{
+    return QDir(RegistryStore::folder()).filePath(FileName);
+}
+
+QString BellJournal::eventName(Event event)
+{
+    switch (event) {
+    case Event::TimerStarted:
+        return QStringLiteral("start");
+    case Event::TimerStopped:
+        return QStringLiteral("stop");
+    case Event::LinkTest:
+        return QStringLiteral("link-test");
+    case Event::BellHandedOver:
+        return QStringLiteral("bell");
+    case Event::RingConfirmed:
+        return QStringLiteral("ring");
+    case Event::BellFinished:
+        return QStringLiteral("finish");
+    case Event::RingNotConfirmed:
+        return QStringLiteral("not-confirmed");
+    case Event::BellClosed:
+        return QStringLiteral("closed");
+    case Event::BellPassed:
+        return QStringLiteral("passed");
+    case Event::NotATime:
+        return QStringLiteral("not-a-time");
+    case Event::ManualRing:
+        return QStringLiteral("manual");
+    case Event::SettingsProblem:
+        return QStringLiteral("settings");
+    case Event::TimetableProblem:
+        return QStringLiteral("timetable");
+    }
+    return {};
+}
+
+void BellJournal::record(Event event, const QString& bellTime, const QString& detail)
+{
+    const QString text = eventName(event) + QLatin1Char('\t')
+        + (bellTime.isEmpty() ? QStringLiteral("-") : RunList::shownTime(bellTime)) + QLatin1Char('\t')
+        + oneLine(detail);
+    const QByteArray line
+        = (Clock::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QLatin1Char('\t') + text)
+              .toUtf8()
+        + '\n';
+
+    static const bool systemLogOpen = [] {
+        openlog("zorvat", LOG_PID, LOG_USER);
+        return true;
+    }();
+    Q_UNUSED(systemLogOpen)
+    syslog(LOG_INFO, "%s", text.toUtf8().constData());
+
+    BellJournal& journal = instance();
+    QString problem;
+    if (journal.append(line, &problem)) {
+        journal.m_failing = false;
+        return;
+    }
+    if (journal.m_failing)
+        return;
+    journal.m_failing = true;
+    Q_EMIT journal.writeFailed(problem);
+}
+
+bool BellJournal::append(const QByteArray& line, QString* problem)
+{
+    const QString path = filePath();
+    // Bounded, so the journal never fills a disk: the older half goes to bells.log.1.
+    if (QFileInfo(path).size() + line.size() > RotateBytes) {
+        QFile::remove(path + QStringLiteral(".1"));
+        QFile::rename(path, path + QStringLiteral(".1"));
+    }
+    QFile file(path);
+    const bool created = !file.exists();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(line) != line.size() || !file.flush()) {
+        *problem = QStringLiteral("تعذرت الكتابة في سجل الأجراس %1 (%2)").arg(path, file.errorString());
+        return false;
+    }
+    if (created) {
+        // The staff group reads it and the program of any staff account appends to it; the
+        // machine-wide folder gives it that group.
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                            | QFileDevice::WriteGroup);
+    }
+    return true;
+}

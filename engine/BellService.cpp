@@ -1,0 +1,255 @@
+#include "engine/BellService.h"
+
+#include "engine/BellEngine.h"
+#include "engine/BellJournal.h"
+#include "engine/RingNowChannel.h"
+#include "engine/RingSequencer.h"
+#include "engine/RunList.h"
+#include "engine/SerialLine.h"
+#include "schedule/AppError.h"
+#include "settings/IntervalTimer.h"
+#include "settings/Settings.h"
+
+const QString BellService::CarrierUnknown = QStringLiteral("Label8");
+
+BellService::BellService(QObject* parent)
+    : QObject(parent)
+    , m_engine(new BellEngine(this))
+    , m_comm(new SerialLine(this))
+    , m_linkTest(new LinkTest(m_comm, LinkTestWaitMilliseconds, this))
+    , m_carrierIndicator(CarrierUnknown)
+{
+    m_engine->setObjectName(QStringLiteral("BellEngine"));
+    m_comm->setObjectName(QStringLiteral("MSCom1"));
+    m_linkTest->setObjectName(QStringLiteral("LinkTest"));
+
+    connect(m_engine, &BellEngine::bellDue, this,
+            [this](const Bell& bell) { guarded([this, bell] { handOver(bell); }); });
+    connect(m_engine, &BellEngine::failed, this, &BellService::failed);
+    connect(m_comm, &SerialLine::OnComm, this, [this] { guarded([this] { carrierChanged(); }); });
+    connect(m_linkTest, &LinkTest::finished, this,
+            [this](LinkTest::Outcome outcome) { guarded([this, outcome] { reportLinkTest(outcome); }); });
+    connect(&BellJournal::instance(), &BellJournal::writeFailed, this, &BellService::journalProblem);
+}
+
+BellService::~BellService() = default;
+
+bool BellService::listenForRingNow(QString* problem)
+{
+    if (m_channel && m_channel->isListening())
+        return true;
+    m_channel = std::make_unique<RingNowChannel>();
+    return m_channel->listen(problem);
+}
+
+void BellService::guarded(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const AppError& error) {
+        // The error's message waits for its answer in an event loop of its own: nothing may
+        // ring into the same error meanwhile.
+        m_engine->setTicking(false);
+        Q_EMIT failed(error);
+    }
+}
+
+void BellService::run()
+{
+    m_watching = true;
+    m_carrierIndicator = CarrierUnknown;
+    RingNowChannel::setReceiver(this, [this](const QString& message) {
+        QString refusal;
+        guarded([&] { refusal = ringNow(message); });
+        return refusal;
+    });
+    BellJournal::record(BellJournal::Event::TimerStarted, {}, QStringLiteral("فتحت نافذة المؤقت"));
+    m_engine->beginWatching();
+    m_linkTest->setSupplyMissing(false);
+    testing();
+    m_engine->load();
+}
+
+void BellService::stop()
+{
+    m_engine->setTicking(false);
+    BellJournal::record(BellJournal::Event::TimerStopped, {}, QStringLiteral("أغلقت نافذة المؤقت"));
+    m_linkTest->cancel();
+    m_comm->setPortOpen(false);
+    RingNowChannel::setReceiver(nullptr, nullptr);
+    m_engine->endWatching();
+    m_watching = false;
+}
+
+void BellService::testing()
+{
+    m_linkTest->start();
+}
+
+IntervalTimer* BellService::Timer1() const
+{
+    return m_engine->tickTimer();
+}
+
+const Bell& BellService::bellInProgress() const
+{
+    return m_engine->bellInProgress();
+}
+
+bool BellService::bellIsSpeakers() const
+{
+    return m_linkTest->deviceKind() == SerialLine::DeviceKind::Sound;
+}
+
+QString BellService::ringNow(const QString& message)
+{
+    // The link test holds the port until the device has answered.
+    if (m_linkTest->isWaiting())
+        return QStringLiteral("اختبار الاتصال بجهاز الجرس جار الآن، فلا يقرع الجرس قبل ان ينتهي. حاول بعد لحظات.");
+    return m_engine->ringNow(message);
+}
+
+void BellService::handOver(const Bell& bell)
+{
+    // The ring sequence drives the device through a port of its own.
+    m_comm->setPortOpen(false);
+    m_engine->handOver(bell);
+    // A re-test still waiting would read a port the ring sequence now drives.
+    m_linkTest->cancel();
+
+    m_comSerial = new SerialLine(this);
+    m_comSerial->setObjectName(QStringLiteral("comSerial"));
+    m_sequencer = new RingSequencer(this);
+    m_sequencer->setObjectName(QStringLiteral("RingSequencer"));
+    RingSequencer* sequencer = m_sequencer;
+    connect(sequencer, &RingSequencer::ringStarted, this, [this, sequencer] {
+        BellJournal::record(BellJournal::Event::RingConfirmed, bellInProgress().time,
+                            QStringLiteral("الرنة %1 من %2").arg(sequencer->ringsDone()).arg(sequencer->ringsAsked()));
+        Q_EMIT ringStarted();
+    });
+    connect(sequencer, &RingSequencer::ringEnded, this, &BellService::ringEnded);
+    connect(sequencer, &RingSequencer::finished, this, [this] { guarded([this] { endBell(); }); });
+
+    Q_EMIT bellHandedOver(bell);
+    // The first start character goes out here, before any window that shows the bell is painted.
+    m_sequencer->start(m_comSerial, Settings::RingCount, Settings::RingLength, Settings::RingGap, Settings::PortNumber);
+}
+
+void BellService::closeRing()
+{
+    guarded([this] { endBell(); });
+}
+
+void BellService::endBell()
+{
+    if (!m_sequencer)
+        return;
+    RingSequencer* sequencer = m_sequencer;
+    SerialLine* comSerial = m_comSerial;
+    m_sequencer = nullptr;
+    m_comSerial = nullptr;
+    // Nothing of the bell event may tick once it is over.
+    for (IntervalTimer* timer : { sequencer->Timerbeel(), sequencer->Timeron(), sequencer->Timeroff(),
+                                  sequencer->Timerbeelstop(), sequencer->Timerconfirm() })
+        timer->setInterval(0);
+    // A close request in the middle of the sequence ends it as the finish would: DTR back up,
+    // nothing left asserted on the line.
+    if (!sequencer->isFinished())
+        sequencer->ringStop();
+    comSerial->setPortOpen(false);
+    RingOutcome outcome;
+    outcome.bell = bellInProgress();
+    outcome.ringsDone = sequencer->ringsDone();
+    outcome.ringsAsked = sequencer->ringsAsked();
+    if (sequencer->notConfirmed())
+        outcome.ending = RingOutcome::Ending::NotConfirmed;
+    else if (!sequencer->isFinished())
+        outcome.ending = RingOutcome::Ending::Closed;
+    // This may run inside a signal of the sequencer.
+    sequencer->deleteLater();
+    comSerial->deleteLater();
+    takeBack(outcome);
+}
+
+void BellService::takeBack(const RingOutcome& outcome)
+{
+    const QString rings = QStringLiteral("%1 من %2").arg(outcome.ringsDone).arg(outcome.ringsAsked);
+    switch (outcome.ending) {
+    case RingOutcome::Ending::Finished:
+        BellJournal::record(BellJournal::Event::BellFinished, outcome.bell.time, QStringLiteral("قرعت ") + rings);
+        break;
+    case RingOutcome::Ending::NotConfirmed:
+        BellJournal::record(BellJournal::Event::RingNotConfirmed, outcome.bell.time,
+                            QStringLiteral("لم يؤكد الجهاز بدء الرنة، قرعت ") + rings);
+        break;
+    case RingOutcome::Ending::Closed:
+        BellJournal::record(BellJournal::Event::BellClosed, outcome.bell.time,
+                            QStringLiteral("أغلقت نافذة الجرس قبل نهايته، قرعت ") + rings);
+        break;
+    }
+    Q_EMIT bellEnded(outcome);
+    // Every way back reloads: the bell just rung is behind the list, and a bell that fell due
+    // while it rang is reported passed.
+    m_engine->load();
+    m_engine->handBack();
+    Q_EMIT bellTakenBack(outcome);
+    m_engine->setTicking(true);
+    m_comm->setCommPort(m_comm->CommPort());
+    m_comm->setPortOpen(true);
+}
+
+void BellService::reportLinkTest(LinkTest::Outcome outcome)
+{
+    const QString port = SerialLine::portName(m_comm->CommPort());
+    switch (outcome) {
+    case LinkTest::Outcome::NoAnswer:
+        m_engine->stopFor(BellEngine::PassReason::LinkTestFailed);
+        BellJournal::record(BellJournal::Event::LinkTest, {},
+                            QStringLiteral("لم يرد الجهاز على %1 %2").arg(port, m_linkTest->portProblem()));
+        break;
+    case LinkTest::Outcome::WrongAnswer:
+        m_engine->stopFor(BellEngine::PassReason::LinkTestFailed);
+        BellJournal::record(BellJournal::Event::LinkTest, {}, QStringLiteral("رد خاطئ من الجهاز على %1").arg(port));
+        break;
+    case LinkTest::Outcome::NoSupply:
+        m_engine->stopFor(BellEngine::PassReason::LinkTestFailed);
+        // The sound bell's supply is an audio output: the speakers, not an adapter, are to see to.
+        BellJournal::record(BellJournal::Event::LinkTest, {},
+                            bellIsSpeakers() ? QStringLiteral("لا يوجد مخرج صوت للجرس عبر السماعات على %1").arg(port)
+                                             : QStringLiteral("لا يصل الجهد 12 فولت إلى الجهاز على %1").arg(port));
+        break;
+    case LinkTest::Outcome::Success:
+        m_engine->setTicking(true);
+        BellJournal::record(BellJournal::Event::LinkTest, {}, QStringLiteral("نجح اختبار الجهاز على %1").arg(port));
+        break;
+    }
+    Q_EMIT linkTestReported(outcome);
+    // What the speakers' sound has to say (a sound file that cannot be played, no audio output
+    // for "speakers too") is kept until it changes; the bell rings with the built-in sound
+    // meanwhile.
+    if (m_linkTest->soundNote() != m_soundProblem) {
+        m_soundProblem = m_linkTest->soundNote();
+        if (!m_soundProblem.isEmpty())
+            BellJournal::record(BellJournal::Event::LinkTest, {}, m_soundProblem);
+        Q_EMIT soundProblemChanged(m_soundProblem);
+    }
+}
+
+void BellService::carrierChanged()
+{
+    const QString indicator = m_comm->CDHolding() ? QStringLiteral("0") : QStringLiteral("1");
+    if (m_carrierIndicator == indicator)
+        return;
+    m_carrierIndicator = indicator;
+    Q_EMIT carrierIndicatorChanged(indicator);
+    // A change of the supply while watching between bells tests the link again.
+    if (m_watching && !bellInProgress().isValid())
+        testing();
+}
+
+QString BellService::notConfirmedText(const QString& bellTime)
+{
+    return QStringLiteral("لم يؤكد الجهاز قرع جرس الساعة %1، تأكد من توصيل الجهاز وكيبل البيانات بالمنفذ "
+                          "الصحيح. سيحاول البرنامج قرع الأجراس التالية في أوقاتها")
+        .arg(RunList::shownTime(bellTime.trimmed()));
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "engine/Bell.h"
+#include "engine/LinkTest.h"
+#include "engine/RingOutcome.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class AppError;
+class BellEngine;
+class IntervalTimer;
+class RingNowChannel;
+class RingSequencer;
+class SerialLine;
+
+// The bell service: everything a bell needs, from the tick to the journal, without a window.
+// It holds the engine (what rings today and when, and its memory of the bells rung), the port of
+// the bell device while watching (`MSCom1`) with the link test and what its outcome does, the
+// ring sequence of each bell on a port of its own (`comSerial`, opened at the hand-over and
+// closed before the take-back), the receiver of the ring-now channel, and every journal event.
+//
+// The application makes one (AppWindows) and it lives until the program ends; the timer window
+// Form2 and the ring window Form3 are made anew over it and only show what it reports and pass
+// on what the user does: Run (run()), Stop (stop()), ring now (ringNow()) and a close request on
+// the ring window (closeRing()). Stop ends the watching until the next Run; the engine's memory
+// of what has rung outlives both.
+class BellService : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The timer window's wait for the device's answer.
+    static constexpr int LinkTestWaitMilliseconds = 1500;
+    // The carrier-detect indicator before the first line event of a run.
+    static const QString CarrierUnknown;
+
+    explicit BellService(QObject* parent = nullptr);
+    ~BellService() override;
+
+    // Opens the ring-now channel for zorvat-ring; call only while holding the single-instance
+    // lock. False, with the reason, when the folder cannot hold it (the bells do not depend on it).
+    bool listenForRingNow(QString* problem);
+
+    // Run: the journal's start line, the link test (its success starts the tick) and today's run
+    // list. The first load of a run raises AppError for a timetable that cannot be read.
+    void run();
+    // Stop: the tick stops, the journal's stop line, the port closed; nothing is watched until
+    // the next run().
+    void stop();
+    bool isWatching() const { return m_watching; }
+
+    // The timer window's device link test (`testing`): the outcome decides the tick.
+    void testing();
+    // Rings the bell now, by hand, through the same hand-over as a scheduled bell: asked by the
+    // timer window's button and by the ring-now channel. Returns why it did not ring (Arabic), or
+    // an empty text.
+    QString ringNow(const QString& message);
+    // A close request on the ring window: the bell ends as its finish would, DTR raised and the
+    // port closed, and the watching goes on.
+    void closeRing();
+
+    BellEngine* engine() const { return m_engine; }
+    // The tick (Timer1, the engine's).
+    IntervalTimer* Timer1() const;
+    // The port watched between bells.
+    SerialLine* MSCom1() const { return m_comm; }
+    LinkTest* linkTest() const { return m_linkTest; }
+    // The port and the sequence of the bell in progress; nullptr between bells.
+    SerialLine* comSerial() const { return m_comSerial; }
+    RingSequencer* sequencer() const { return m_sequencer; }
+    // The bell handed over and not yet taken back; invalid when none.
+    const Bell& bellInProgress() const;
+
+    // Carrier detect as the watch last saw it: "0" asserted, "1" not, CarrierUnknown before the
+    // first line event of a run.
+    const QString& carrierIndicator() const { return m_carrierIndicator; }
+    // Whether the bell device of the last link test is the PC's speakers (the sound bell).
+    bool bellIsSpeakers() const;
+    // What the bell's sound has to say (Arabic); empty when all is well.
+    const QString& soundProblem() const { return m_soundProblem; }
+
+    // The timer window's note for a bell whose ring the device did not confirm. `bellTime` is the
+    // bell's time, "hhmmss" (shown as hh:mm:ss) or any other text (shown as it is).
+    static QString notConfirmedText(const QString& bellTime);
+
+Q_SIGNALS:
+    // The link test has its outcome, and the tick runs or stops by it.
+    void linkTestReported(LinkTest::Outcome outcome);
+    void carrierIndicatorChanged(const QString& indicator);
+    void soundProblemChanged(const QString& problem);
+    // A journal line could not be written (`problem` in Arabic).
+    void journalProblem(const QString& problem);
+    // A due bell is handed over: the tick has stopped and the port is closed; its ring sequence
+    // starts right after this signal, on its own port.
+    void bellHandedOver(const Bell& bell);
+    // CTS confirmed a ring of the bell in progress.
+    void ringStarted();
+    // DTR raised: that ring is over.
+    void ringEnded();
+    // The bell's sequence is over (every ring rung, not confirmed, or closed) and its port
+    // closed; the list is reloaded next.
+    void bellEnded(const RingOutcome& outcome);
+    // The list is reloaded after the bell; the tick and the port come back next.
+    void bellTakenBack(const RingOutcome& outcome);
+    // An engine error stopped the tick; the program cannot go on.
+    void failed(const AppError& error);
+
+private:
+    // Runs a handler of an event; an AppError stops the tick and is reported by failed().
+    void guarded(const std::function<void()>& handler);
+    void handOver(const Bell& bell);
+    void endBell();
+    void takeBack(const RingOutcome& outcome);
+    void reportLinkTest(LinkTest::Outcome outcome);
+    void carrierChanged();
+
+    BellEngine* m_engine;
+    SerialLine* m_comm;
+    LinkTest* m_linkTest;
+    SerialLine* m_comSerial = nullptr;
+    RingSequencer* m_sequencer = nullptr;
+    std::unique_ptr<RingNowChannel> m_channel;
+    bool m_watching = false;
+    QString m_carrierIndicator;
+    QString m_soundProblem;
+};

@@ -1,0 +1,109 @@
+#include "engine/ModemLineWatcher.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <cerrno>
+#include <csignal>
+#include <mutex>
+#include <sys/ioctl.h>
+
+namespace {
+// Interrupts the watch thread's wait in the driver. SIGURG is ignored unless a program asks
+// for it, and this one does not; the handler is installed without SA_RESTART, so the wait
+// returns with EINTR instead of being taken up again by the kernel.
+constexpr int WakeSignal = SIGURG;
+
+void installWakeHandler()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action
+        {
+        };
+        action.sa_handler = [](int) {};
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0;
+        sigaction(WakeSignal, &action, nullptr);
+    });
+}
+
+// How long stop() waits for the thread before it signals it again: the signal may have come
+// just before the thread went into its wait.
+constexpr int StopRetryMilliseconds = 5;
+} // namespace
+
+ModemLineWatcher::ModemLineWatcher(QObject* parent)
+    : QObject(parent)
+{
+}
+
+ModemLineWatcher::~ModemLineWatcher()
+{
+    stop();
+}
+
+int ModemLineWatcher::waitForChange(int fd)
+{
+    return ::ioctl(fd, TIOCMIWAIT, TIOCM_CD | TIOCM_CTS);
+}
+
+void ModemLineWatcher::start(int fd, Wait wait)
+{
+    stop();
+    installWakeHandler();
+    m_stopping = false;
+    m_started = false;
+    m_checkPending = false;
+    m_failurePending = false;
+    const quint64 watch = ++m_watch;
+    m_thread = QThread::create([this, fd, wait = std::move(wait), watch] { run(fd, wait, watch); });
+    m_thread->setObjectName(QStringLiteral("ModemLineWatcher"));
+    m_thread->start();
+}
+
+void ModemLineWatcher::stop()
+{
+    if (!m_thread)
+        return;
+    m_stopping = true;
+    for (;;) {
+        if (m_started)
+            pthread_kill(m_threadId, WakeSignal);
+        if (m_thread->wait(QDeadlineTimer(StopRetryMilliseconds)))
+            break;
+    }
+    delete m_thread;
+    m_thread = nullptr;
+}
+
+void ModemLineWatcher::run(int fd, const Wait& wait, quint64 watch)
+{
+    m_threadId = pthread_self();
+    m_started = true;
+    while (!m_stopping) {
+        // The owner reads the lines on this notice, as a rule once the wait has begun: a change
+        // that came while no wait was in progress (at the start, between two waits) is seen then.
+        post(m_checkPending, &ModemLineWatcher::linesMayHaveChanged, watch);
+        if (wait(fd) != 0 && errno != EINTR && !m_stopping) {
+            post(m_failurePending, &ModemLineWatcher::cannotWait, watch);
+            return;
+        }
+    }
+}
+
+void ModemLineWatcher::post(std::atomic<bool>& pending, void (ModemLineWatcher::*signal)(), quint64 watch)
+{
+    // One notice on its way is enough; the owner reads the lines when it comes.
+    if (pending.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, &pending, signal, watch] {
+            pending = false;
+            // A notice that comes after its watch has ended is stale.
+            if (watch == m_watch && !m_stopping)
+                Q_EMIT(this->*signal)();
+        },
+        Qt::QueuedConnection);
+}

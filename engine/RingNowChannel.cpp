@@ -1,0 +1,181 @@
+#include "engine/RingNowChannel.h"
+
+#include "engine/RingNowProtocol.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+
+#include <grp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <vector>
+
+namespace {
+QPointer<QObject> receiverOwner;
+RingNowChannel::Receiver receiver;
+RingNowChannel::PeerReader peerReader;
+RingNowChannel::StaffGroupReader staffGroupReader;
+
+std::optional<RingNowChannel::Peer> kernelPeer(qintptr descriptor)
+{
+    ucred credentials {};
+    socklen_t size = sizeof credentials;
+    if (getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return std::nullopt;
+    RingNowChannel::Peer peer;
+    peer.uid = credentials.uid;
+    peer.gid = credentials.gid;
+    // The peer's own supplementary groups, as they were when it connected.
+    std::vector<gid_t> groups(64);
+    socklen_t bytes = static_cast<socklen_t>(groups.size() * sizeof(gid_t));
+    const auto readGroups = [&] {
+        return getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERGROUPS, groups.data(), &bytes) == 0;
+    };
+    bool read = readGroups();
+    if (!read && errno == ERANGE) {
+        groups.resize(bytes / sizeof(gid_t));
+        read = readGroups();
+    }
+    // Without them only the peer's own group counts.
+    if (!read)
+        bytes = 0;
+    for (size_t i = 0; i < bytes / sizeof(gid_t) && i < groups.size(); ++i)
+        peer.groups.append(groups[i]);
+    return peer;
+}
+} // namespace
+
+bool RingNowChannel::allows(const Peer& peer, uid_t self, std::optional<gid_t> staffGroup)
+{
+    if (peer.uid == 0 || peer.uid == self)
+        return true;
+    return staffGroup && (peer.gid == *staffGroup || peer.groups.contains(*staffGroup));
+}
+
+std::optional<gid_t> RingNowChannel::staffGroupId()
+{
+    group entry {};
+    group* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (getgrnam_r(RingNowProtocol::StaffGroup.toLocal8Bit().constData(), &entry, buffer.data(), buffer.size(), &found)
+            != 0
+        || !found)
+        return std::nullopt;
+    return found->gr_gid;
+}
+
+RingNowChannel::RingNowChannel(QObject* parent)
+    : QObject(parent)
+    , m_server(new QLocalServer(this))
+{
+    // The socket file is made in a private folder, given these rights and only then moved into
+    // place, so no one else can reach it even for a moment.
+    m_server->setSocketOptions(QLocalServer::UserAccessOption | QLocalServer::GroupAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &RingNowChannel::accept);
+}
+
+RingNowChannel::~RingNowChannel() = default;
+
+bool RingNowChannel::listen(QString* problem)
+{
+    QLocalServer::removeServer(RingNowProtocol::socketPath());
+    if (m_server->listen(RingNowProtocol::socketPath()))
+        return true;
+    *problem = m_server->errorString();
+    return false;
+}
+
+bool RingNowChannel::isListening() const
+{
+    return m_server->isListening();
+}
+
+void RingNowChannel::setReceiver(QObject* owner, Receiver ringNow)
+{
+    receiverOwner = owner;
+    receiver = std::move(ringNow);
+}
+
+void RingNowChannel::setPeerReader(PeerReader reader)
+{
+    peerReader = std::move(reader);
+}
+
+void RingNowChannel::setStaffGroupReader(StaffGroupReader reader)
+{
+    staffGroupReader = std::move(reader);
+}
+
+void RingNowChannel::accept()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // Decided from the credentials the peer had when it connected, but said only once its
+        // request is read: a close with the request unread resets the connection, and the peer
+        // loses the answer with it.
+        const std::optional<Peer> peer
+            = peerReader ? peerReader(socket->socketDescriptor()) : kernelPeer(socket->socketDescriptor());
+        const bool allowed = peer && allows(*peer, geteuid(), staffGroupReader ? staffGroupReader() : staffGroupId());
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, allowed] { answer(socket, allowed); });
+        answer(socket, allowed);
+    }
+}
+
+void RingNowChannel::answer(QLocalSocket* socket, bool allowed)
+{
+    const bool whole = socket->canReadLine();
+    if (!whole && socket->bytesAvailable() <= RingNowProtocol::LongestRequest)
+        return;
+    // One request per connection; a longer one is not read to its end.
+    disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+    QByteArray request = socket->readLine(RingNowProtocol::LongestRequest + 1);
+    if (!request.endsWith('\n'))
+        request.clear();
+    QByteArray reply;
+    if (!allowed) {
+        reply = RingNowProtocol::line(
+            RingNowProtocol::DeniedWord,
+            QStringLiteral("هذا الحساب ليس من مجموعة %1، فلا يمكنه قرع الجرس.").arg(RingNowProtocol::StaffGroup));
+    } else {
+        request = request.trimmed();
+        QString refusal;
+        if (request != RingNowProtocol::RingWord && !request.startsWith(RingNowProtocol::RingWord + ' '))
+            refusal = QStringLiteral("طلب غير معروف.");
+        else if (!receiverOwner || !receiver)
+            refusal = QStringLiteral("نافذة المؤقت غير مفتوحة (البرنامج على نافذة الاعدادات)، فلا يقرع الجرس الآن.");
+        else
+            refusal
+                = receiver(RingNowProtocol::cleaned(QString::fromUtf8(request.mid(RingNowProtocol::RingWord.size()))));
+        reply = refusal.isEmpty() ? RingNowProtocol::line(RingNowProtocol::RungWord)
+                                  : RingNowProtocol::line(RingNowProtocol::RefusedWord, refusal);
+    }
+    socket->write(reply);
+    end(socket);
+}
+
+void RingNowChannel::end(QLocalSocket* socket)
+{
+    // An orderly end: the answer, then the end of this side, while whatever the peer still sends
+    // is read and dropped until it closes, so that no unread byte turns the close into a reset.
+    // A peer that goes on sending past the bound is cut off.
+    const int descriptor = static_cast<int>(socket->socketDescriptor());
+    const auto endWhenSent = [socket, descriptor] {
+        if (socket->bytesToWrite() == 0)
+            ::shutdown(descriptor, SHUT_WR);
+    };
+    auto dropped = std::make_shared<qint64>(0);
+    const auto drop = [socket, dropped] {
+        *dropped += socket->skip(socket->bytesAvailable());
+        if (*dropped > RingNowProtocol::LongestRequest)
+            socket->abort();
+    };
+    connect(socket, &QLocalSocket::bytesWritten, socket, endWhenSent);
+    connect(socket, &QLocalSocket::readyRead, socket, drop);
+    socket->flush();
+    endWhenSent();
+    drop();
+}

@@ -1,0 +1,211 @@
+#include "settings/Settings.h"
+
+#include "schedule/AppError.h"
+#include "settings/AutostartFolder.h"
+#include "settings/BuildSettings.h"
+#include "settings/RegistryStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QStringList>
+
+const QString Settings::Key = QStringLiteral("Software\\Zorvat");
+const QString Settings::PortsKey = QStringLiteral("Software\\Zorvat\\Ports");
+const QString Settings::RunKey = QStringLiteral("\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run");
+const QString Settings::AutostartValue = QStringLiteral(ZORVAT_PROGRAM_NAME);
+const QString Settings::True = QStringLiteral("True");
+const QString Settings::False = QStringLiteral("False");
+
+const Settings::Value Settings::Test { QStringLiteral("Test"), QStringLiteral("ddd"),
+                                       QStringLiteral("علامة التشغيل الأول") };
+const Settings::Value Settings::star1 { QStringLiteral("star1"), QStringLiteral("False"),
+                                        QStringLiteral("اظهار نافذة المؤقت عند تشغيل البرنامج") };
+const Settings::Value Settings::comm { QStringLiteral("comm"), QStringLiteral("1"), QStringLiteral("رقم المنفذ COM") };
+const Settings::Value Settings::adad { QStringLiteral("adad"), QStringLiteral("3"),
+                                       QStringLiteral("عدد مرات التشغيل") };
+const Settings::Value Settings::modh { QStringLiteral("modh"), QStringLiteral("20"),
+                                       QStringLiteral("مدة التشغيلة الواحدة") };
+const Settings::Value Settings::ftrh { QStringLiteral("ftrh"), QStringLiteral("50"),
+                                       QStringLiteral("الفترة بين كل تشغيلة واخرى") };
+const Settings::Value Settings::SpeakersToo { QStringLiteral("SpeakersToo"), QStringLiteral("False"),
+                                              QStringLiteral("الرنين عبر السماعات ايضا") };
+const Settings::Value Settings::SoundFile { QStringLiteral("SoundFile"), QString(), QStringLiteral("ملف صوت الجرس") };
+
+std::unique_ptr<clsRegistry> Settings::Registry;
+namespace {
+// The port devices of the last read of a whole store.
+QHash<QString, QString> lastGoodPortDevices;
+} // namespace
+
+QString Settings::RingCount;
+QString Settings::RingLength;
+QString Settings::RingGap;
+QString Settings::PortNumber;
+
+clsRegistry& Settings::registry()
+{
+    if (!Registry)
+        Registry = std::make_unique<clsRegistry>();
+    return *Registry;
+}
+
+QString Settings::read(const Value& value)
+{
+    return registry().GetValue(clsRegistry::HKEY_LOCAL_MACHINE, Key, value.name).toText();
+}
+
+void Settings::write(const Value& value, const QVariant& content)
+{
+    registry().SetValue(clsRegistry::HKEY_LOCAL_MACHINE, Key, value.name, content);
+}
+
+QString Settings::readAutostart()
+{
+    return registry().GetValue(clsRegistry::HKEY_LOCAL_MACHINE, RunKey, AutostartValue).toText();
+}
+
+QString Settings::autostartAsInstalled()
+{
+    return AutostartFolder::read(AutostartValue).value_or(QString());
+}
+
+bool Settings::mayChangeAutostart()
+{
+    return AutostartFolder::writable();
+}
+
+void Settings::writeAutostart(const QString& command)
+{
+    registry().SetValue(clsRegistry::HKEY_LOCAL_MACHINE, RunKey, AutostartValue, command);
+}
+
+bool Settings::deleteAutostart()
+{
+    return registry().DeleteValue(clsRegistry::HKEY_LOCAL_MACHINE, RunKey, AutostartValue);
+}
+
+void Settings::writeFirstRun(const QString& exePath)
+{
+    const QString setup = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("zorvat-setup"));
+    if (RegistryStore::fileIsEmpty() && AutostartFolder::read(AutostartValue)) {
+        throw AppError(clsRegistry::GetValueError, QStringLiteral("clsRegistry"), QStringLiteral("GetValue"),
+                       QStringLiteral("ملف الإعدادات %1 فارغ، مع أن البرنامج مُعدّ على هذا الجهاز (مدخل التشغيل "
+                                      "التلقائي موجود في %2). لم يكتب البرنامج فوقه شيئًا: استرجع نسخة سليمة من "
+                                      "الملف، أو احذفه ليكتب البرنامج الإعدادات الأولى، أو اطلب من مدير الجهاز "
+                                      "تشغيل الأمر: sudo %3")
+                           .arg(RegistryStore::filePath(), AutostartFolder::folder(), setup));
+    }
+    // Where the settings file cannot be written either, the first write below says so.
+    if (RegistryStore::writable() && !AutostartFolder::writable()) {
+        throw AppError(clsRegistry::SetValueError, QStringLiteral("clsRegistry"), QStringLiteral("SetValue"),
+                       QStringLiteral("لا يستطيع هذا الحساب كتابة مدخل التشغيل التلقائي في %1، فلم يكتب البرنامج "
+                                      "إعداداته الأولى. اطلب من مدير الجهاز تشغيل الأمر: sudo %2")
+                           .arg(AutostartFolder::folder(), setup));
+    }
+    registry().CreateKey(clsRegistry::HKEY_LOCAL_MACHINE, Key);
+    for (const Value* value : { &star1, &comm })
+        write(*value, value->firstRunDefault);
+    writeAutostart(exePath);
+    for (const Value* value : { &adad, &modh, &ftrh, &Test })
+        write(*value, value->firstRunDefault);
+}
+
+QList<const Settings::Value*> Settings::fillMissingValues()
+{
+    QList<const Value*> filled;
+    for (const Value* value : { &adad, &modh, &ftrh, &comm }) {
+        if (!registry().GetValue(clsRegistry::HKEY_LOCAL_MACHINE, Key, value->name).isEmpty())
+            continue;
+        write(*value, value->firstRunDefault);
+        // A value of a type the store keeps as it is stays unreadable: nothing to report.
+        if (read(*value) == value->firstRunDefault)
+            filled.append(value);
+    }
+    return filled;
+}
+
+void Settings::refreshCopies()
+{
+    RingCount = read(adad);
+    RingLength = read(modh);
+    RingGap = read(ftrh);
+    PortNumber = read(comm);
+}
+
+bool Settings::refreshCopiesKeepingLastGood(QString* problem)
+{
+    const Value* const values[] = { &adad, &modh, &ftrh, &comm };
+    QString texts[4];
+    try {
+        if (!QFileInfo::exists(filePath())) {
+            *problem = QStringLiteral("الملف غير موجود");
+            return false;
+        }
+        QStringList missing;
+        for (int i = 0; i < 4; ++i) {
+            const RegistryValue stored = registry().GetValue(clsRegistry::HKEY_LOCAL_MACHINE, Key, values[i]->name);
+            if (stored.isEmpty())
+                missing.append(values[i]->name);
+            texts[i] = stored.toText();
+        }
+        if (!missing.isEmpty()) {
+            *problem = QStringLiteral("لا يمكن قراءة القيم %1 منه").arg(missing.join(QStringLiteral("، ")));
+            return false;
+        }
+        RingCount = texts[0];
+        RingLength = texts[1];
+        RingGap = texts[2];
+        PortNumber = texts[3];
+        // The port in use is remembered now, before the store has a chance to go.
+        portDevice(QStringLiteral("COM%1").arg(PortNumber.trimmed()));
+    } catch (const AppError& error) {
+        *problem = error.detail().isEmpty() ? error.description() : error.detail();
+        return false;
+    }
+    return true;
+}
+
+QString Settings::portDevice(const QString& portName)
+{
+    try {
+        // A store without its marker or a ring value was deleted, replaced or cut short.
+        bool whole = true;
+        for (const Value* value : { &Test, &adad, &modh, &ftrh, &comm })
+            whole = whole && !registry().GetValue(clsRegistry::HKEY_LOCAL_MACHINE, Key, value->name).isEmpty();
+        const QString device
+            = registry().GetValue(clsRegistry::HKEY_LOCAL_MACHINE, PortsKey, portName).toText().trimmed();
+        if (whole)
+            lastGoodPortDevices.insert(portName, device);
+        else if (lastGoodPortDevices.contains(portName))
+            return lastGoodPortDevices.value(portName);
+        return device;
+    } catch (const AppError&) {
+        if (lastGoodPortDevices.contains(portName))
+            return lastGoodPortDevices.value(portName);
+        throw;
+    }
+}
+
+QString Settings::filePath()
+{
+    return RegistryStore::filePath();
+}
+
+void Settings::setRingCopies(const QString& count, const QString& length, const QString& gap)
+{
+    RingCount = count;
+    RingLength = length;
+    RingGap = gap;
+}
+
+void Settings::reset()
+{
+    Registry.reset();
+    lastGoodPortDevices.clear();
+    RingCount.clear();
+    RingLength.clear();
+    RingGap.clear();
+    PortNumber.clear();
+}

@@ -1,0 +1,101 @@
+#include "engine/BellJournal.h"
+
+#include "tests/support/TestClock.h"
+#include "tests/support/TestMachine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QtTest>
+
+// The bell journal's file: its lines, its bound, its permissions, and a journal that cannot be
+// written.
+class tst_BellJournal : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aLineHoldsTimeEventBellAndDetail_data();
+    void aLineHoldsTimeEventBellAndDetail();
+    void theFileIsMovedAsideAtItsBound();
+    void theStaffGroupMayReadAndAppend();
+    void aJournalThatCannotBeWrittenSaysSoOnce();
+};
+
+void tst_BellJournal::aLineHoldsTimeEventBellAndDetail_data()
+{
+    QTest::addColumn<int>("event");
+    QTest::addColumn<QString>("bellTime");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("a bell handed over") << int(BellJournal::Event::BellHandedOver) << "073000"
+                                        << "الحصة الأولى"
+                                        << "2026-12-19 07:30:00.004\tbell\t07:30:00\tالحصة الأولى\n";
+    QTest::newRow("an event without a bell") << int(BellJournal::Event::TimerStarted) << ""
+                                             << "فتحت نافذة المؤقت"
+                                             << "2026-12-19 07:30:00.004\tstart\t-\tفتحت نافذة المؤقت\n";
+    QTest::newRow("a detail over several lines stays on one") << int(BellJournal::Event::BellPassed) << "073100"
+                                                              << "a\nb\tc"
+                                                              << "2026-12-19 07:30:00.004\tpassed\t07:31:00\ta b c\n";
+}
+
+void tst_BellJournal::aLineHoldsTimeEventBellAndDetail()
+{
+    QFETCH(int, event);
+    QFETCH(QString, bellTime);
+    QFETCH(QString, detail);
+    QFETCH(QString, line);
+    TestMachine machine;
+    TestClock clock(QDateTime(QDate(2026, 12, 19), QTime(7, 30, 0, 4)));
+    BellJournal::record(BellJournal::Event(event), bellTime, detail);
+    QCOMPARE(BellJournal::filePath(), machine.machineDir() + QStringLiteral("/bells.log"));
+    QCOMPARE(QString::fromUtf8(machine.readFile(BellJournal::filePath())), line);
+}
+
+void tst_BellJournal::theFileIsMovedAsideAtItsBound()
+{
+    TestMachine machine;
+    TestClock clock;
+    QFile full(BellJournal::filePath());
+    QVERIFY(full.open(QIODevice::WriteOnly));
+    QVERIFY(full.resize(BellJournal::RotateBytes - 10));
+    full.close();
+    BellJournal::record(BellJournal::Event::TimerStarted, {}, QStringLiteral("x"));
+    QCOMPARE(QFileInfo(BellJournal::filePath() + QStringLiteral(".1")).size(), BellJournal::RotateBytes - 10);
+    QVERIFY(machine.readFile(BellJournal::filePath()).endsWith("\tstart\t-\tx\n"));
+    QVERIFY(QFileInfo(BellJournal::filePath()).size() < 100);
+}
+
+void tst_BellJournal::theStaffGroupMayReadAndAppend()
+{
+    TestMachine machine;
+    TestClock clock;
+    BellJournal::record(BellJournal::Event::TimerStarted, {}, QStringLiteral("x"));
+    const QFileDevice::Permissions permissions = QFileInfo(BellJournal::filePath()).permissions();
+    QVERIFY(permissions.testFlag(QFileDevice::ReadGroup));
+    QVERIFY(permissions.testFlag(QFileDevice::WriteGroup));
+    QVERIFY(!permissions.testFlag(QFileDevice::WriteOther));
+}
+
+void tst_BellJournal::aJournalThatCannotBeWrittenSaysSoOnce()
+{
+    TestMachine machine;
+    TestClock clock;
+    QSignalSpy failures(&BellJournal::instance(), &BellJournal::writeFailed);
+    // A folder in the journal's place: no line can be written there.
+    QVERIFY(QDir().mkpath(BellJournal::filePath()));
+    BellJournal::record(BellJournal::Event::TimerStarted, {}, QStringLiteral("one"));
+    BellJournal::record(BellJournal::Event::TimerStopped, {}, QStringLiteral("two"));
+    QCOMPARE(failures.size(), 1);
+    QVERIFY(failures.first().first().toString().contains(BellJournal::filePath()));
+    // Once it can be written again, a later failure is said again.
+    QVERIFY(QDir(BellJournal::filePath()).removeRecursively());
+    BellJournal::record(BellJournal::Event::TimerStarted, {}, QStringLiteral("three"));
+    QVERIFY(QFile::remove(BellJournal::filePath()));
+    QVERIFY(QDir().mkpath(BellJournal::filePath()));
+    BellJournal::record(BellJournal::Event::TimerStopped, {}, QStringLiteral("four"));
+    QCOMPARE(failures.size(), 2);
+}
+
+QTEST_GUILESS_MAIN(tst_BellJournal)
+#include "tst_BellJournal.moc"

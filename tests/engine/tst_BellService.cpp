@@ -1,0 +1,233 @@
+#include "engine/BellService.h"
+
+#include "engine/BellEngine.h"
+#include "engine/BellJournal.h"
+#include "engine/RingSequencer.h"
+#include "engine/SerialLine.h"
+#include "engine/VirtualBellDevice.h"
+#include "schedule/Clock.h"
+#include "schedule/ScheduleStore.h"
+#include "settings/IntervalTimer.h"
+#include "settings/Settings.h"
+#include "tests/support/ManualTimeline.h"
+#include "tests/support/TestClock.h"
+#include "tests/support/TestMachine.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+const QDate Saturday(2026, 12, 19);
+
+// The bell service on a machine of the test's own, without a window: a timetable file, settings
+// with COM1 on the virtual bell device and its trace, the schedule store as a start path leaves
+// it, the test clock and every timer on virtual time.
+class ServiceFixture
+{
+public:
+    explicit ServiceFixture(const QTime& start = QTime(7, 29, 57), const QString& device = QStringLiteral("virtual"))
+        : clock(QDateTime(Saturday, start))
+        , timeline(&clock)
+    {
+        machine.createDatabase();
+        writeSettings(device);
+        Settings::Registry = std::make_unique<clsRegistry>();
+        Settings::refreshCopies();
+        ScheduleStore::CreateDayRecordsets();
+        ScheduleStore::ConnectionSuffix = QStringLiteral(";");
+        ScheduleStore::FillNoTimesMessages();
+        ScheduleStore::OpenScheduleConnection();
+        ScheduleStore::SelectToday();
+    }
+
+    ~ServiceFixture()
+    {
+        ScheduleStore::release();
+        Settings::reset();
+        VirtualBellDevice::forgetSupplySwitches();
+    }
+
+    // COM1 is `device` with the trace added; 3 rings of 20 and 50 ticks.
+    void writeSettings(const QString& device) const
+    {
+        const QString com1 = device + (device.contains(QLatin1Char(':')) ? "," : ":") + "trace=" + tracePath();
+        machine.writeSettingsFile(QStringLiteral("[Software\\Zorvat]\n\"Test\"=\"ddd\"\n\"star1\"=\"True\"\n"
+                                                 "\"comm\"=\"1\"\n\"adad\"=\"3\"\n\"modh\"=\"20\"\n\"ftrh\"=\"50\"\n"
+                                                 "\n[Software\\Zorvat\\Ports]\n\"COM1\"=\"%1\"\n")
+                                      .arg(com1)
+                                      .toUtf8());
+    }
+
+    QString tracePath() const { return machine.machineDir() + QStringLiteral("/trace.log"); }
+
+    void addBell(const QString& time, const QString& message, const QString& table = QStringLiteral("sabt")) const
+    {
+        machine.execSql(
+            QStringLiteral("INSERT INTO %1 (sw1, ta3, sw2) VALUES (30, '%2', '%3')").arg(table, time, message));
+    }
+
+    // Run, as the timer window's load asks for it, and the link test's wait.
+    void run()
+    {
+        service.run();
+        finishLinkTest();
+    }
+
+    void finishLinkTest()
+    {
+        // The first line event of a run counts as a change and tests the link again.
+        QCoreApplication::processEvents();
+        timeline.advance(BellService::LinkTestWaitMilliseconds);
+        QCoreApplication::processEvents();
+    }
+
+    void runUntil(const QTime& time, const QDate& date = Saturday)
+    {
+        const qint64 ms = Clock::currentDateTime().msecsTo(QDateTime(date, time));
+        if (ms > 0)
+            timeline.advance(ms);
+        QCoreApplication::processEvents();
+    }
+
+    // The journal's lines as "event|bell|detail".
+    static QStringList journal()
+    {
+        QFile file(BellJournal::filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (!line.isEmpty())
+                lines.append(QString::fromUtf8(line).section(QLatin1Char('\t'), 1).replace(QLatin1Char('\t'), '|'));
+        }
+        return lines;
+    }
+
+    TestMachine machine;
+    TestClock clock;
+    ManualTimeline timeline;
+    BellService service;
+};
+} // namespace
+
+// The bell service without a window: Run and Stop, the link test and what its outcome does, a
+// bell from the tick through its ring sequence to the journal, and the memory of what has rung.
+class tst_BellService : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aBellFromTheTickToTheJournal();
+    void stopEndsTheWatchingUntilRun();
+    void whatHasRungIsRememberedOverStopAndRun();
+    void aCloseRequestEndsTheBellWithDtrRaised();
+};
+
+void tst_BellService::aBellFromTheTickToTheJournal()
+{
+    ServiceFixture fixture;
+    fixture.addBell(QStringLiteral("07:30:00"), QStringLiteral("الحصة الأولى"));
+    fixture.addBell(QStringLiteral("08:15:00"), QStringLiteral("الحصة الثانية"));
+    QSignalSpy handedOver(&fixture.service, &BellService::bellHandedOver);
+    QSignalSpy ended(&fixture.service, &BellService::bellEnded);
+    QSignalSpy takenBack(&fixture.service, &BellService::bellTakenBack);
+    fixture.run();
+    QVERIFY(fixture.service.isWatching());
+    QVERIFY(fixture.service.Timer1()->isActive());
+    QVERIFY(fixture.service.MSCom1()->PortOpen());
+
+    fixture.runUntil(QTime(7, 30, 0));
+    QCOMPARE(handedOver.size(), 1);
+    QCOMPARE(handedOver.first().first().value<Bell>().time, QStringLiteral("073000"));
+    QVERIFY(!fixture.service.MSCom1()->PortOpen());
+    QVERIFY(fixture.service.comSerial() && fixture.service.comSerial()->PortOpen());
+    QVERIFY(!fixture.service.Timer1()->isActive());
+
+    fixture.runUntil(QTime(7, 30, 15));
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(takenBack.size(), 1);
+    const auto outcome = takenBack.first().first().value<RingOutcome>();
+    QCOMPARE(int(outcome.ending), int(RingOutcome::Ending::Finished));
+    QCOMPARE(outcome.ringsDone, 3);
+    QVERIFY(!fixture.service.comSerial());
+    QVERIFY(!fixture.service.sequencer());
+    QVERIFY(fixture.service.Timer1()->isActive());
+    QVERIFY(fixture.service.MSCom1()->PortOpen());
+    QCOMPARE(fixture.service.engine()->runList().RunTimes(1), QStringLiteral("081500"));
+    QCOMPARE(ServiceFixture::journal(),
+             (QStringList { "start|-|فتحت نافذة المؤقت", "link-test|-|نجح اختبار الجهاز على COM1",
+                            "bell|07:30:00|الحصة الأولى", "ring|07:30:00|الرنة 1 من 3", "ring|07:30:00|الرنة 2 من 3",
+                            "ring|07:30:00|الرنة 3 من 3", "finish|07:30:00|قرعت 3 من 3" }));
+    // The watch lets go of the port before the ring takes it, and has it back after.
+    const QStringList events = TestMachine::traceEvents(fixture.tracePath());
+    const int firstStart = events.indexOf(QStringLiteral("TX 30"));
+    QVERIFY(firstStart > 0);
+    QCOMPARE(events.mid(firstStart - 6, 8),
+             (QStringList { "close", "open", "CD 1", "RTS 1", "DTR 1", "DTR 0", "TX 30", "CTS 1" }));
+    QCOMPARE(events.mid(events.size() - 5), (QStringList { "close", "open", "CD 1", "DTR 1", "RTS 1" }));
+}
+
+void tst_BellService::stopEndsTheWatchingUntilRun()
+{
+    ServiceFixture fixture;
+    fixture.addBell(QStringLiteral("07:31:00"), QStringLiteral("الحصة الأولى"));
+    fixture.run();
+    QSignalSpy handedOver(&fixture.service, &BellService::bellHandedOver);
+    fixture.service.stop();
+    QVERIFY(!fixture.service.isWatching());
+    QVERIFY(!fixture.service.Timer1()->isActive());
+    QVERIFY(!fixture.service.MSCom1()->PortOpen());
+    QVERIFY(fixture.service.engine()->runList().entries().isEmpty());
+    const QString refusal = fixture.service.ringNow(QString());
+    QVERIFY2(!refusal.isEmpty(), "no bell by hand while nothing is watched");
+    fixture.runUntil(QTime(7, 32, 0));
+    QCOMPARE(handedOver.size(), 0);
+    QCOMPARE(ServiceFixture::journal().last(), QStringLiteral("stop|-|أغلقت نافذة المؤقت"));
+}
+
+void tst_BellService::whatHasRungIsRememberedOverStopAndRun()
+{
+    ServiceFixture fixture;
+    fixture.addBell(QStringLiteral("07:30:00"), QStringLiteral("الحصة الأولى"));
+    fixture.addBell(QStringLiteral("07:45:00"), QStringLiteral("الحصة الثانية"));
+    QSignalSpy handedOver(&fixture.service, &BellService::bellHandedOver);
+    fixture.run();
+    fixture.runUntil(QTime(7, 30, 15));
+    QCOMPARE(handedOver.size(), 1);
+    fixture.service.stop();
+
+    // The clock is set back before the next Run: the bell rung is not rung again.
+    fixture.clock.set(QDateTime(Saturday, QTime(7, 29, 50)));
+    fixture.run();
+    QCOMPARE(fixture.service.engine()->rungThrough(Saturday), QStringLiteral("073000"));
+    QCOMPARE(fixture.service.engine()->runList().RunTimes(1), QStringLiteral("074500"));
+    fixture.runUntil(QTime(7, 30, 30));
+    QCOMPARE(handedOver.size(), 1);
+    fixture.runUntil(QTime(7, 45, 0));
+    QCOMPARE(handedOver.size(), 2);
+}
+
+void tst_BellService::aCloseRequestEndsTheBellWithDtrRaised()
+{
+    ServiceFixture fixture;
+    fixture.addBell(QStringLiteral("07:30:00"), QStringLiteral("الحصة الأولى"));
+    QSignalSpy takenBack(&fixture.service, &BellService::bellTakenBack);
+    fixture.run();
+    fixture.runUntil(QTime(7, 30, 0, 300));
+    QVERIFY(fixture.service.sequencer());
+    fixture.service.closeRing();
+    QCOMPARE(takenBack.size(), 1);
+    const auto outcome = takenBack.first().first().value<RingOutcome>();
+    QCOMPARE(int(outcome.ending), int(RingOutcome::Ending::Closed));
+    QCOMPARE(outcome.ringsDone, 1);
+    QCOMPARE(ServiceFixture::journal().last(),
+             QStringLiteral("closed|07:30:00|أغلقت نافذة الجرس قبل نهايته، قرعت 1 من 3"));
+    const QStringList events = TestMachine::traceEvents(fixture.tracePath());
+    const int closed = events.lastIndexOf(QStringLiteral("close"));
+    QCOMPARE(events.mid(closed - 2, 3), (QStringList { "DTR 1", "CTS 0", "close" }));
+    QVERIFY(fixture.service.Timer1()->isActive());
+}
+
+QTEST_GUILESS_MAIN(tst_BellService)
+#include "tst_BellService.moc"

@@ -1,0 +1,404 @@
+// Runs under tests/support/sound_server.sh: a sound server of its own with one null sink, whose
+// monitor the tests record, so the bell really plays and is heard where the speakers would be.
+#include "engine/BellSound.h"
+#include "engine/LinkTest.h"
+#include "engine/SoundBellDevice.h"
+#include "tests/support/SoundRecorder.h"
+#include "tests/support/TestClock.h"
+#include "tests/support/TestMachine.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+const QDateTime Start(QDate(2026, 12, 19), QTime(7, 0));
+// Decoding and the sound server's answers come from other processes and threads.
+constexpr int WaitMilliseconds = 10000;
+// A fifth of a second of samples.
+constexpr qsizetype Fifth = SoundRecorder::SampleRate / 5;
+
+void pulse(SoundBellDevice& device)
+{
+    device.setDtr(true);
+    device.setDtr(false);
+}
+
+// A WAV file of `seconds` of a 440 Hz tone at `level` (0: silence), 22050 Hz mono 16-bit, so
+// decoding has to convert it.
+void writeWave(const QString& path, double seconds, double level)
+{
+    constexpr int Rate = 22050;
+    const auto count = static_cast<quint32>(seconds * Rate);
+    QByteArray data(qsizetype(count) * 2, Qt::Uninitialized);
+    for (quint32 i = 0; i < count; ++i) {
+        const auto value = static_cast<qint16>(level * 32767 * std::sin(2 * M_PI * 440 * i / Rate));
+        qToLittleEndian(value, data.data() + 2 * i);
+    }
+    QByteArray header;
+    const auto u32 = [&header](quint32 v) { header.append(reinterpret_cast<const char*>(&v), 4); };
+    const auto u16 = [&header](quint16 v) { header.append(reinterpret_cast<const char*>(&v), 2); };
+    header.append("RIFF");
+    u32(36 + quint32(data.size()));
+    header.append("WAVEfmt ");
+    u32(16);
+    u16(1); // PCM
+    u16(1); // mono
+    u32(Rate);
+    u32(Rate * 2);
+    u16(2);
+    u16(16);
+    header.append("data");
+    u32(quint32(data.size()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(header + data);
+}
+
+// An OGG Vorbis file of a tone, made by GStreamer's own encoder.
+void writeOgg(const QString& path)
+{
+    QProcess gst;
+    gst.start(QStringLiteral("gst-launch-1.0"),
+              { QStringLiteral("-q"), QStringLiteral("audiotestsrc"), QStringLiteral("num-buffers=40"),
+                QStringLiteral("!"), QStringLiteral("audioconvert"), QStringLiteral("!"), QStringLiteral("vorbisenc"),
+                QStringLiteral("!"), QStringLiteral("oggmux"), QStringLiteral("!"), QStringLiteral("filesink"),
+                QStringLiteral("location=") + path });
+    QVERIFY2(gst.waitForFinished(WaitMilliseconds) && gst.exitCode() == 0,
+             "gst-launch-1.0 (gstreamer1.0-tools) could not make an OGG file; run scripts/install-deps.sh");
+}
+} // namespace
+
+class tst_SoundBellDevice : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+
+    void options_data();
+    void options();
+    void badOptions_data();
+    void badOptions();
+
+    void answersTheProbe();
+    void supplyIsTheAudioOutput();
+    void confirmsRingStarts_data();
+    void confirmsRingStarts();
+    void noRingWithoutAnOutput();
+    void soundsWhileHeldAndStopsAtDtr();
+    void traceOfARing();
+
+    void soundOfTheFile_data();
+    void soundOfTheFile();
+    void settingsSoundFileWhenThePortNamesNone();
+
+private:
+    // Gives the speakers back after a test took them away, as the server started: a listener on
+    // the new sink's monitor keeps it playing in short blocks (see sound_server.sh).
+    void restoreOutput();
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<SoundRecorder> m_listener;
+};
+
+void tst_SoundBellDevice::initTestCase()
+{
+    QVERIFY2(!qEnvironmentVariableIsEmpty("PULSE_SERVER"), "run through tests/support/sound_server.sh");
+    QVERIFY(BellPlayer::outputPresent());
+}
+
+void tst_SoundBellDevice::cleanup()
+{
+    BellSound::forgetFiles();
+    if (!BellPlayer::outputPresent())
+        restoreOutput();
+}
+
+void tst_SoundBellDevice::restoreOutput()
+{
+    QVERIFY(SoundRecorder::restoreSink());
+    QTRY_VERIFY_WITH_TIMEOUT(BellPlayer::outputPresent(), WaitMilliseconds);
+    m_listener = std::make_unique<SoundRecorder>();
+    QVERIFY2(m_listener->start(), qPrintable(m_listener->errorText()));
+    QTRY_VERIFY_WITH_TIMEOUT(m_listener->samples() > 0, WaitMilliseconds);
+}
+
+void tst_SoundBellDevice::options_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("volume");
+    QTest::addColumn<QString>("trace");
+
+    QTest::newRow("no options: the settings' sound at full volume") << ""
+                                                                    << "" << 100 << "";
+    QTest::newRow("a file and a volume") << "file=/srv/bell.ogg,volume=80"
+                                         << "/srv/bell.ogg" << 80 << "";
+    QTest::newRow("blanks around the items are dropped") << " volume = 0 , trace=/tmp/t.log "
+                                                         << "" << 0 << "/tmp/t.log";
+    QTest::newRow("the loudest volume written out") << "volume=100"
+                                                    << "" << 100 << "";
+}
+
+void tst_SoundBellDevice::options()
+{
+    QFETCH(QString, text);
+    SoundBellDevice::Options options;
+    QString problem;
+    QVERIFY2(SoundBellDevice::parseOptions(text, &options, &problem), qPrintable(problem));
+    QTEST(options.file, "file");
+    QTEST(options.volume, "volume");
+    QTEST(options.tracePath, "trace");
+}
+
+void tst_SoundBellDevice::badOptions_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("mentioned");
+
+    QTest::newRow("an option of the virtual device") << "answer=K"
+                                                     << "answer";
+    QTest::newRow("file without a path") << "file="
+                                         << "file";
+    QTest::newRow("volume above 100") << "volume=101"
+                                      << "101";
+    QTest::newRow("volume below 0") << "volume=-1"
+                                    << "-1";
+    QTest::newRow("volume not a number") << "volume=loud"
+                                         << "loud";
+    QTest::newRow("trace without a value") << "trace"
+                                           << "trace";
+}
+
+void tst_SoundBellDevice::badOptions()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, mentioned);
+    SoundBellDevice device(1, text);
+    const SerialBackend::OpenResult result = device.open();
+    QCOMPARE(result.error, SerialLine::OpenError::Other);
+    QVERIFY2(result.text.contains(mentioned), qPrintable(result.text));
+    QVERIFY(!device.isOpen());
+}
+
+void tst_SoundBellDevice::answersTheProbe()
+{
+    SoundBellDevice device(1, QString());
+    QVERIFY(device.open().ok());
+    device.write(QByteArray(1, LinkTest::ProbeChar) + "0" + QByteArray(1, LinkTest::ProbeChar));
+    QCOMPARE(device.readAll(), QByteArray(2, LinkTest::AnswerChar));
+    QVERIFY(device.readAll().isEmpty());
+}
+
+void tst_SoundBellDevice::supplyIsTheAudioOutput()
+{
+    const QString path = m_dir.filePath(QStringLiteral("supply.trace"));
+    SoundBellDevice device(1, QStringLiteral("trace=") + path);
+    QVERIFY(device.open().ok());
+    QVERIFY(device.cd());
+    int changes = 0;
+    device.setHandlers([&changes] { ++changes; }, nullptr);
+
+    // The speakers go away while the port is open, and come back.
+    QVERIFY(SoundRecorder::removeSink());
+    QTRY_VERIFY_WITH_TIMEOUT(!device.cd(), WaitMilliseconds);
+    QCOMPARE(changes, 1);
+    restoreOutput();
+    QTRY_VERIFY_WITH_TIMEOUT(device.cd(), WaitMilliseconds);
+    QCOMPARE(changes, 2);
+    QCOMPARE(TestMachine::traceEvents(path), QStringList({ "open", "CD 1", "CD 0", "CD 1" }));
+}
+
+void tst_SoundBellDevice::confirmsRingStarts_data()
+{
+    QTest::addColumn<QString>("steps"); // P: DTR pulse, H: DTR raised, 0: a start character
+    QTest::addColumn<QString>("cts"); // CTS after each start character
+
+    QTest::newRow("CTS on the first start character after the pulse") << "P00"
+                                                                      << "11";
+    QTest::newRow("start characters before any pulse are ignored") << "00P0"
+                                                                   << "001";
+    QTest::newRow("DTR raised without being lowered is no pulse") << "H00"
+                                                                  << "00";
+    QTest::newRow("the next ring needs its own pulse") << "P0H0P0"
+                                                       << "101";
+}
+
+void tst_SoundBellDevice::confirmsRingStarts()
+{
+    QFETCH(QString, steps);
+    SoundBellDevice device(1, QString());
+    QVERIFY(device.open().ok());
+    QString cts;
+    for (const QChar step : steps) {
+        if (step == QLatin1Char('P')) {
+            pulse(device);
+        } else if (step == QLatin1Char('H')) {
+            device.setDtr(true);
+        } else {
+            device.write(QByteArray("0"));
+            cts += device.cts() ? QLatin1Char('1') : QLatin1Char('0');
+            // CTS stands for the sound.
+            QCOMPARE(device.player().isPlaying(), device.cts());
+        }
+    }
+    QTEST(cts, "cts");
+}
+
+void tst_SoundBellDevice::noRingWithoutAnOutput()
+{
+    QVERIFY(SoundRecorder::removeSink());
+    QTRY_VERIFY_WITH_TIMEOUT(!BellPlayer::outputPresent(), WaitMilliseconds);
+    SoundBellDevice device(1, QString());
+    QVERIFY(device.open().ok());
+    QVERIFY(!device.cd());
+    pulse(device);
+    device.write(QByteArray("000"));
+    QVERIFY(!device.cts());
+    QVERIFY(!device.player().isPlaying());
+
+    // Speakers plugged in during the start: the next start character rings.
+    restoreOutput();
+    QTRY_VERIFY_WITH_TIMEOUT(device.cd(), WaitMilliseconds);
+    device.write(QByteArray("0"));
+    QVERIFY(device.cts());
+}
+
+void tst_SoundBellDevice::soundsWhileHeldAndStopsAtDtr()
+{
+    SoundRecorder recorder;
+    QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.samples() > Fifth, WaitMilliseconds);
+    QVERIFY(recorder.silentAtEnd(Fifth));
+
+    SoundBellDevice device(1, QString());
+    QVERIFY(device.open().ok());
+    pulse(device);
+    const qsizetype started = recorder.samples();
+    device.write(QByteArray("0"));
+    QVERIFY(device.cts());
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.soundFrom(started), WaitMilliseconds);
+    // Held: it goes on sounding.
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.samples() > started + 2 * Fifth, WaitMilliseconds);
+    QVERIFY(recorder.soundFrom(recorder.samples() - Fifth / 10));
+
+    device.setDtr(true);
+    QVERIFY(!device.cts());
+    QVERIFY(!device.player().isPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.silentAtEnd(Fifth), WaitMilliseconds);
+}
+
+void tst_SoundBellDevice::traceOfARing()
+{
+    TestClock clock(Start);
+    const QString path = m_dir.filePath(QStringLiteral("ring.trace"));
+    SoundBellDevice device(1, QStringLiteral("trace=") + path);
+    QVERIFY(device.open().ok());
+    device.setRts(true);
+    pulse(device);
+    clock.advanceMilliseconds(1);
+    device.write(QByteArray("0"));
+    clock.advanceMilliseconds(1050);
+    device.setDtr(true);
+    clock.advanceMilliseconds(50);
+    device.close();
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList expected {
+        QStringLiteral("2026-12-19T07:00:00.000 open"),           QStringLiteral("2026-12-19T07:00:00.000 CD 1"),
+        QStringLiteral("2026-12-19T07:00:00.000 RTS 1"),          QStringLiteral("2026-12-19T07:00:00.000 DTR 1"),
+        QStringLiteral("2026-12-19T07:00:00.000 DTR 0"),          QStringLiteral("2026-12-19T07:00:00.001 TX 30"),
+        QStringLiteral("2026-12-19T07:00:00.001 SOUND built-in"), QStringLiteral("2026-12-19T07:00:00.001 CTS 1"),
+        QStringLiteral("2026-12-19T07:00:01.051 DTR 1"),          QStringLiteral("2026-12-19T07:00:01.051 CTS 0"),
+        QStringLiteral("2026-12-19T07:00:01.101 close"),
+    };
+    QCOMPARE(QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
+}
+
+void tst_SoundBellDevice::soundOfTheFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind"); // what is written there: wav, ogg, silent, junk, none
+    QTest::addColumn<QString>("played");
+
+    QTest::newRow("a WAV file plays") << "bell.wav"
+                                      << "wav"
+                                      << "SOUND file";
+    QTest::newRow("an OGG file plays") << "bell.ogg"
+                                       << "ogg"
+                                       << "SOUND file";
+    QTest::newRow("a missing file gives way to the built-in bell") << "missing.ogg"
+                                                                   << "none"
+                                                                   << "SOUND built-in";
+    QTest::newRow("a file that is not sound gives way to the built-in bell") << "junk.ogg"
+                                                                             << "junk"
+                                                                             << "SOUND built-in";
+    QTest::newRow("a silent file gives way to the built-in bell") << "silent.wav"
+                                                                  << "silent"
+                                                                  << "SOUND built-in";
+}
+
+void tst_SoundBellDevice::soundOfTheFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    const QString file = m_dir.filePath(name);
+    if (kind == QLatin1String("wav")) {
+        writeWave(file, 0.5, 0.5);
+    } else if (kind == QLatin1String("silent")) {
+        writeWave(file, 0.5, 0);
+    } else if (kind == QLatin1String("ogg")) {
+        writeOgg(file);
+    } else if (kind == QLatin1String("junk")) {
+        QFile junk(file);
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(4000, '\x5a'));
+    }
+    if (QTest::currentTestFailed())
+        return;
+
+    const QString path = m_dir.filePath(name + QStringLiteral(".trace"));
+    SoundBellDevice device(1, QStringLiteral("file=%1,trace=%2").arg(file, path));
+    QVERIFY(device.open().ok());
+    QTRY_VERIFY_WITH_TIMEOUT(!device.player().sound()->isLoading(), WaitMilliseconds);
+    const bool fallsBack = kind != QLatin1String("wav") && kind != QLatin1String("ogg");
+    // The note names the file and says that the built-in bell rings instead.
+    QCOMPARE(device.note().contains(file), fallsBack);
+    QCOMPARE(device.note().contains(QStringLiteral("الصوت المدمج")), fallsBack);
+
+    SoundRecorder recorder;
+    QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.samples() > 0, WaitMilliseconds);
+    pulse(device);
+    device.write(QByteArray("0"));
+    QVERIFY(device.cts());
+    // A bell never goes silent for its file.
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.soundFrom(0), WaitMilliseconds);
+    device.setDtr(true);
+    QTEST(TestMachine::traceEvents(path).filter(QStringLiteral("SOUND")).join(QLatin1Char(',')), "played");
+}
+
+void tst_SoundBellDevice::settingsSoundFileWhenThePortNamesNone()
+{
+    TestMachine machine;
+    const QString file = m_dir.filePath(QStringLiteral("settings-bell.wav"));
+    writeWave(file, 0.3, 0.5);
+    machine.writeSettingsFile(QStringLiteral("[Software\\Zorvat]\n\"SoundFile\"=\"%1\"\n").arg(file).toUtf8());
+
+    SoundBellDevice device(1, QString());
+    QVERIFY(device.open().ok());
+    QCOMPARE(device.player().sound()->path(), file);
+    QTRY_VERIFY_WITH_TIMEOUT(device.player().sound()->usesFile(), WaitMilliseconds);
+}
+
+QTEST_GUILESS_MAIN(tst_SoundBellDevice)
+#include "tst_SoundBellDevice.moc"
