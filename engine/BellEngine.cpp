@@ -80,12 +80,12 @@ void BellEngine::load()
     passOver(now);
     const bool firstLoad = !m_listDate.isValid();
     const QDate today = now.date();
-    // A list left running past midnight goes on with the new day, as a fresh start would; so
-    // does one opened from a settings window that was left open past midnight. The first run's
-    // options slot is not a day and stays as it is.
-    const bool dayChanged = !firstLoad ? today != m_listDate
-                                       : DaySlots::isDay(ScheduleStore::DaySlot)
-            && ScheduleStore::DaySlot != DaySlots::slotForWeekday(static_cast<Qt::DayOfWeek>(today.dayOfWeek()));
+    // A list left running past midnight goes on with the new day, as a fresh start would. The
+    // first load of a Run takes today's table from the clock (and the calendar), whatever tab the
+    // settings window was on: one left open past midnight, or the options tab of a first run.
+    const bool dayChanged = !firstLoad
+        ? today != m_listDate
+        : ScheduleStore::DaySlot != DaySlots::slotForWeekday(static_cast<Qt::DayOfWeek>(today.dayOfWeek()));
     if (dayChanged) {
         ScheduleStore::SelectToday();
         // The bells left of another day are not this day's.

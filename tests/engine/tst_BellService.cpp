@@ -6,6 +6,7 @@
 #include "engine/SerialLine.h"
 #include "engine/VirtualBellDevice.h"
 #include "schedule/Clock.h"
+#include "schedule/DaySlots.h"
 #include "schedule/ScheduleStore.h"
 #include "settings/IntervalTimer.h"
 #include "settings/Settings.h"
@@ -122,6 +123,7 @@ private Q_SLOTS:
     void stopEndsTheWatchingUntilRun();
     void whatHasRungIsRememberedOverStopAndRun();
     void aCloseRequestEndsTheBellWithDtrRaised();
+    void aFirstRunsRunRingsTodaysTable();
 };
 
 void tst_BellService::aBellFromTheTickToTheJournal()
@@ -227,6 +229,21 @@ void tst_BellService::aCloseRequestEndsTheBellWithDtrRaised()
     const int closed = events.lastIndexOf(QStringLiteral("close"));
     QCOMPARE(events.mid(closed - 2, 3), (QStringList { "DTR 1", "CTS 0", "close" }));
     QVERIFY(fixture.service.Timer1()->isActive());
+}
+
+void tst_BellService::aFirstRunsRunRingsTodaysTable()
+{
+    ServiceFixture fixture;
+    fixture.addBell(QStringLiteral("07:30:00"), QStringLiteral("الحصة الأولى"));
+    // A first run leaves the day slot on the settings window's options tab.
+    ScheduleStore::DaySlot = DaySlots::OptionsTab;
+    ScheduleStore::TodayName.clear();
+    fixture.run();
+    QCOMPARE(ScheduleStore::DaySlot, qint16(6));
+    QCOMPARE(ScheduleStore::TodayName, DaySlots::stretchedName(6));
+    fixture.runUntil(QTime(7, 30, 15));
+    QVERIFY(ServiceFixture::journal().contains(QStringLiteral("bell|07:30:00|الحصة الأولى")));
+    QVERIFY(ServiceFixture::journal().contains(QStringLiteral("finish|07:30:00|قرعت 3 من 3")));
 }
 
 QTEST_GUILESS_MAIN(tst_BellService)

@@ -58,7 +58,7 @@ private Q_SLOTS:
     void loadingClosesTheSettingsWindowAndBlanksTheHeader();
     void loadingListsTodaysRemainingBells();
     void aDayWithNothingLeftSaysSoAndKeepsTheBoxOff();
-    void firstRunSlotLoadsNothingButRefreshesTheRingParameters();
+    void aFirstRunsRunRingsTodaysTable();
     void theTickFindsTheBellInItsSecondAndHandsItOver();
     void theCountdownFollowsTheClock();
     void theHeaderShowsCountAndDayOnceTheTickRuns();
@@ -213,28 +213,29 @@ void tst_Form2::aDayWithNothingLeftSaysSoAndKeepsTheBoxOff()
     QCOMPARE(fixture.child<QLabel>("Label4")->text(), QStringLiteral("0"));
 }
 
-void tst_Form2::firstRunSlotLoadsNothingButRefreshesTheRingParameters()
+void tst_Form2::aFirstRunsRunRingsTodaysTable()
 {
     TimerWindowFixture fixture;
-    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("08:00:00"), QStringLiteral("x"));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("x"));
     fixture.writeSettings(QStringLiteral("virtual"));
+    // The first run opens the settings window on its options tab, and Run is pressed there.
     Module1::ShowSettingsFirstRun();
     QCOMPARE(ScheduleStore::DaySlot, DaySlots::OptionsTab);
     Settings::RingCount.clear();
     auto* window = new Form2(fixture.service);
     window->show();
-    QCOMPARE(window->findChild<QListWidget*>(QStringLiteral("List1"))->count(), 0);
-    QVERIFY(fixture.service.engine()->runList().RunTimes(1).isEmpty());
+    QCOMPARE(items(window->findChild<QListWidget*>(QStringLiteral("List1"))),
+             QStringList { QStringLiteral("07:30:00 <  >  x") });
     QVERIFY(MessageBox::shown().isEmpty());
-    QCOMPARE(ScheduleStore::DayRecordsets[ScheduleStore::RunListSlot]->State(), long(Recordset::adStateClosed));
     QCOMPARE(Settings::RingCount, QStringLiteral("3"));
-    QCOMPARE(Settings::RingLength, QStringLiteral("20"));
-    QCOMPARE(Settings::RingGap, QStringLiteral("50"));
     QCOMPARE(Settings::PortNumber, QStringLiteral("1"));
     fixture.finishLinkTest();
-    fixture.timeline.advance(1000);
-    QCOMPARE(window->windowTitle(), QStringLiteral("لايوجد اوقات"));
-    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("Label6"))->text(), QString());
+    fixture.timeline.advance(1);
+    QCOMPARE(window->windowTitle(), countdown(1));
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("Label6"))->text(), QStringLiteral("السـبت"));
+    QSignalSpy handOvers(&fixture.service, &BellService::bellHandedOver);
+    fixture.runUntil(QTime(7, 30, 0));
+    QCOMPARE(handOvers.size(), 1);
 }
 
 void tst_Form2::theTickFindsTheBellInItsSecondAndHandsItOver()
