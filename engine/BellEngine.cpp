@@ -287,12 +287,18 @@ void BellEngine::refreshSettings()
         setSettingsProblem({});
         return;
     }
+    keepLastGoodSettings(problem);
+}
+
+void BellEngine::keepLastGoodSettings(const QString& problem)
+{
+    const bool speakersToo = Settings::readKeepingLastGood(Settings::SpeakersToo) == Settings::True;
     setSettingsProblem(
         QStringLiteral("تعذرت قراءة إعدادات الجرس من %1: %2. يقرع البرنامج الأجراس بآخر إعدادات سليمة (عدد "
-                       "الرنات %3، مدة الرنة %4، الفترة %5، المنفذ COM%6). أصلح الملف أو استرجعه من نسخة "
-                       "احتياطية، أو احفظ الخيارات من جديد في نافذة الإعدادات.")
+                       "الرنات %3، مدة الرنة %4، الفترة %5، المنفذ COM%6، الرنين عبر السماعات ايضا: %7). أصلح "
+                       "الملف أو استرجعه من نسخة احتياطية، أو احفظ الخيارات من جديد في نافذة الإعدادات.")
             .arg(Settings::filePath(), problem, Settings::RingCount, Settings::RingLength, Settings::RingGap,
-                 Settings::PortNumber));
+                 Settings::PortNumber, speakersToo ? QStringLiteral("نعم") : QStringLiteral("لا")));
 }
 
 void BellEngine::setTimetableProblem(const QString& problem)

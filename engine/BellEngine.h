@@ -108,6 +108,10 @@ public:
     // device link is not confirmed); returns why, in Arabic, or an empty text when the bell went.
     QString ringNow(const QString& message);
 
+    // The settings could not be read (`problem`, Arabic) and their last good values are used:
+    // reported as settingsProblemChanged() and in the journal, once until it changes.
+    void keepLastGoodSettings(const QString& problem);
+
     // The timer window's note for a bell passed over.
     static QString passedText(const Bell& bell, PassReason reason);
     static QString reasonText(PassReason reason);

@@ -84,6 +84,8 @@ void BellService::stop()
 void BellService::testing()
 {
     m_linkTest->start();
+    if (!m_linkTest->settingsProblem().isEmpty())
+        m_engine->keepLastGoodSettings(m_linkTest->settingsProblem());
 }
 
 IntervalTimer* BellService::Timer1() const
@@ -133,6 +135,8 @@ void BellService::handOver(const Bell& bell)
     Q_EMIT bellHandedOver(bell);
     // The first start character goes out here, before any window that shows the bell is painted.
     m_sequencer->start(m_comSerial, Settings::RingCount, Settings::RingLength, Settings::RingGap, Settings::PortNumber);
+    if (m_sequencer && !m_sequencer->settingsProblem().isEmpty())
+        m_engine->keepLastGoodSettings(m_sequencer->settingsProblem());
 }
 
 void BellService::closeRing()

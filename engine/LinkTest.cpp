@@ -46,8 +46,11 @@ void LinkTest::start()
         m_portProblem = m_line->openErrorText();
     m_deviceKind = m_line->deviceKind();
     m_speakersSound.reset();
-    if (m_deviceKind != SerialLine::DeviceKind::Sound && Settings::read(Settings::SpeakersToo) == Settings::True) {
-        m_speakersSound = BellSound::forFile(Settings::read(Settings::SoundFile));
+    // A settings file damaged meanwhile must not stop the test: the last good values count.
+    m_settingsProblem.clear();
+    if (m_deviceKind != SerialLine::DeviceKind::Sound
+        && Settings::readKeepingLastGood(Settings::SpeakersToo, &m_settingsProblem) == Settings::True) {
+        m_speakersSound = BellSound::forFile(Settings::readKeepingLastGood(Settings::SoundFile, &m_settingsProblem));
         BellPlayer::prepare();
     }
     m_line->setRTSEnable(true);

@@ -63,6 +63,9 @@ public:
     // bell's file that gives way to the built-in bell, or, with the speakers ringing too beside
     // another device, their file or the lack of an audio output. Shown beside the outcome.
     const QString& soundNote() const { return m_soundNote; }
+    // Why the settings could not be read at the last start (Arabic): the last good values were
+    // used. Empty when they were read.
+    const QString& settingsProblem() const { return m_settingsProblem; }
 
 Q_SIGNALS:
     // Emitted when the wait is over, before DTR is raised again on a port still open.
@@ -82,5 +85,6 @@ private:
     // The speakers' sound when they ring too, decoding during the wait.
     std::shared_ptr<BellSound> m_speakersSound;
     QString m_soundNote;
+    QString m_settingsProblem;
     bool m_supplyMissing = false;
 };

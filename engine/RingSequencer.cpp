@@ -57,10 +57,13 @@ void RingSequencer::start(SerialLine* comSerial, const QString& ringCount, const
     // The speakers ring too, beside a device that is not the speakers itself.
     delete m_speakers;
     m_speakers = nullptr;
+    // A settings file damaged meanwhile must not stop the bell: the last good values ring it.
+    m_settingsProblem.clear();
     if (comSerial->deviceKind() != SerialLine::DeviceKind::Sound
-        && Settings::read(Settings::SpeakersToo) == Settings::True) {
+        && Settings::readKeepingLastGood(Settings::SpeakersToo, &m_settingsProblem) == Settings::True) {
         m_speakers = new BellPlayer(this);
-        m_speakers->setSound(BellSound::forFile(Settings::read(Settings::SoundFile)));
+        m_speakers->setSound(
+            BellSound::forFile(Settings::readKeepingLastGood(Settings::SoundFile, &m_settingsProblem)));
     }
     m_ringArmed = false;
     m_gapDone = true;

@@ -77,6 +77,9 @@ public:
 
     // The speakers that ring too; nullptr when they do not.
     const BellPlayer* speakers() const { return m_speakers; }
+    // Why the settings could not be read at the start (Arabic): the last good values were
+    // used. Empty when they were read.
+    const QString& settingsProblem() const { return m_settingsProblem; }
 
     bool isFinished() const { return m_finished; }
     // Rings the device confirmed in this event.
@@ -126,4 +129,5 @@ private:
     IntervalTimer* m_timerbeelstop;
     IntervalTimer* m_timerconfirm;
     BellPlayer* m_speakers = nullptr;
+    QString m_settingsProblem;
 };

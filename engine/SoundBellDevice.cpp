@@ -75,8 +75,8 @@ SerialBackend::OpenResult SoundBellDevice::open()
                  QStringLiteral("تعذر فتح ملف التتبع %1 لجرس السماعات على المنفذ %2: %3")
                      .arg(m_options.tracePath, port, traceError()) };
     }
-    m_player.setSound(
-        BellSound::forFile(m_options.file.isEmpty() ? Settings::read(Settings::SoundFile) : m_options.file));
+    m_player.setSound(BellSound::forFile(m_options.file.isEmpty() ? Settings::readKeepingLastGood(Settings::SoundFile)
+                                                                  : m_options.file));
     m_player.setVolume(m_options.volume);
     opened(BellPlayer::prepare());
     m_outputPoll.setInterval(OutputPollMilliseconds);

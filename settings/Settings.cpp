@@ -37,6 +37,8 @@ std::unique_ptr<clsRegistry> Settings::Registry;
 namespace {
 // The port devices of the last read of a whole store.
 QHash<QString, QString> lastGoodPortDevices;
+// The values of the last read of a whole store, by name.
+QHash<QString, QString> lastGoodValues;
 } // namespace
 
 QString Settings::RingCount;
@@ -134,37 +136,70 @@ void Settings::refreshCopies()
     PortNumber = read(comm);
 }
 
+namespace {
+// Why the store cannot give its values now (Arabic); empty when it can. A store that lacks one of
+// the four ring values was deleted, replaced or cut short, and counts as unreadable too.
+QString storeProblem()
+{
+    try {
+        if (!QFileInfo::exists(Settings::filePath()))
+            return QStringLiteral("الملف غير موجود");
+        QStringList missing;
+        for (const Settings::Value* value : { &Settings::adad, &Settings::modh, &Settings::ftrh, &Settings::comm }) {
+            if (Settings::registry().GetValue(clsRegistry::HKEY_LOCAL_MACHINE, Settings::Key, value->name).isEmpty())
+                missing.append(value->name);
+        }
+        if (!missing.isEmpty())
+            return QStringLiteral("لا يمكن قراءة القيم %1 منه").arg(missing.join(QStringLiteral("، ")));
+    } catch (const AppError& error) {
+        return error.detail().isEmpty() ? error.description() : error.detail();
+    }
+    return {};
+}
+} // namespace
+
 bool Settings::refreshCopiesKeepingLastGood(QString* problem)
 {
-    const Value* const values[] = { &adad, &modh, &ftrh, &comm };
-    QString texts[4];
+    *problem = storeProblem();
+    if (!problem->isEmpty())
+        return false;
     try {
-        if (!QFileInfo::exists(filePath())) {
-            *problem = QStringLiteral("الملف غير موجود");
-            return false;
-        }
-        QStringList missing;
-        for (int i = 0; i < 4; ++i) {
-            const RegistryValue stored = registry().GetValue(clsRegistry::HKEY_LOCAL_MACHINE, Key, values[i]->name);
-            if (stored.isEmpty())
-                missing.append(values[i]->name);
-            texts[i] = stored.toText();
-        }
-        if (!missing.isEmpty()) {
-            *problem = QStringLiteral("لا يمكن قراءة القيم %1 منه").arg(missing.join(QStringLiteral("، ")));
-            return false;
-        }
+        const QString texts[] = { read(adad), read(modh), read(ftrh), read(comm) };
         RingCount = texts[0];
         RingLength = texts[1];
         RingGap = texts[2];
         PortNumber = texts[3];
-        // The port in use is remembered now, before the store has a chance to go.
-        portDevice(QStringLiteral("COM%1").arg(PortNumber.trimmed()));
     } catch (const AppError& error) {
+        // Damaged between the look and the read.
         *problem = error.detail().isEmpty() ? error.description() : error.detail();
         return false;
     }
+    // The values in use are remembered now, before the store has a chance to go.
+    portDevice(QStringLiteral("COM%1").arg(PortNumber.trimmed()));
+    for (const Value* value : { &SpeakersToo, &SoundFile })
+        readKeepingLastGood(*value);
     return true;
+}
+
+QString Settings::readKeepingLastGood(const Value& value, QString* problem)
+{
+    const QString why = storeProblem();
+    if (why.isEmpty() || !lastGoodValues.contains(value.name)) {
+        // Without a good read to fall back on, what the store gives is taken as it is.
+        try {
+            const QString text = read(value);
+            if (why.isEmpty())
+                lastGoodValues.insert(value.name, text);
+            return text;
+        } catch (const AppError& error) {
+            if (problem)
+                *problem = error.detail().isEmpty() ? error.description() : error.detail();
+            return value.firstRunDefault;
+        }
+    }
+    if (problem)
+        *problem = why;
+    return lastGoodValues.value(value.name);
 }
 
 QString Settings::portDevice(const QString& portName)
@@ -204,6 +239,7 @@ void Settings::reset()
 {
     Registry.reset();
     lastGoodPortDevices.clear();
+    lastGoodValues.clear();
     RingCount.clear();
     RingLength.clear();
     RingGap.clear();

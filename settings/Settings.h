@@ -88,8 +88,13 @@ public:
     static void refreshCopies();
     // The same while bells run: when the store cannot be read, or lacks one of the four values
     // (deleted, replaced, made unreadable), the copies keep their last good values and
-    // `problem` says why (Arabic); false then.
+    // `problem` says why (Arabic); false then. SpeakersToo and SoundFile are remembered too.
     static bool refreshCopiesKeepingLastGood(QString* problem);
+    // A value while bells run: the stored text, or, while the store cannot be read or lacks one
+    // of the four ring values, the text of the last good read; `problem` then says why (Arabic),
+    // and is left as it is otherwise. Before any good read, what the store gives (the first-run
+    // default when it gives nothing). Raises nothing.
+    static QString readKeepingLastGood(const Value& value, QString* problem = nullptr);
     // The ring-parameter copies from texts the options panel holds (its boxes).
     static void setRingCopies(const QString& count, const QString& length, const QString& gap);
 

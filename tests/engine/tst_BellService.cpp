@@ -49,14 +49,15 @@ public:
         VirtualBellDevice::forgetSupplySwitches();
     }
 
-    // COM1 is `device` with the trace added; 3 rings of 20 and 50 ticks.
-    void writeSettings(const QString& device) const
+    // COM1 is `device` with the trace added; 3 rings of 20 and 50 ticks; `more` is added to the
+    // values of the settings key.
+    void writeSettings(const QString& device, const QString& more = {}) const
     {
         const QString com1 = device + (device.contains(QLatin1Char(':')) ? "," : ":") + "trace=" + tracePath();
         machine.writeSettingsFile(QStringLiteral("[Software\\Zorvat]\n\"Test\"=\"ddd\"\n\"star1\"=\"True\"\n"
-                                                 "\"comm\"=\"1\"\n\"adad\"=\"3\"\n\"modh\"=\"20\"\n\"ftrh\"=\"50\"\n"
+                                                 "\"comm\"=\"1\"\n\"adad\"=\"3\"\n\"modh\"=\"20\"\n\"ftrh\"=\"50\"\n%2"
                                                  "\n[Software\\Zorvat\\Ports]\n\"COM1\"=\"%1\"\n")
-                                      .arg(com1)
+                                      .arg(com1, more)
                                       .toUtf8());
     }
 
@@ -124,6 +125,8 @@ private Q_SLOTS:
     void whatHasRungIsRememberedOverStopAndRun();
     void aCloseRequestEndsTheBellWithDtrRaised();
     void aFirstRunsRunRingsTodaysTable();
+    void aSettingsFileDamagedMidDayKeepsTheLastGoodValues_data();
+    void aSettingsFileDamagedMidDayKeepsTheLastGoodValues();
 };
 
 void tst_BellService::aBellFromTheTickToTheJournal()
@@ -244,6 +247,59 @@ void tst_BellService::aFirstRunsRunRingsTodaysTable()
     fixture.runUntil(QTime(7, 30, 15));
     QVERIFY(ServiceFixture::journal().contains(QStringLiteral("bell|07:30:00|الحصة الأولى")));
     QVERIFY(ServiceFixture::journal().contains(QStringLiteral("finish|07:30:00|قرعت 3 من 3")));
+}
+
+void tst_BellService::aSettingsFileDamagedMidDayKeepsTheLastGoodValues_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::newRow("a quote left open") << QByteArray("\"ftrh\"=\"50\"\n") << QByteArray("\"ftrh\"=\"50\n");
+    QTest::newRow("binary bytes appended") << QByteArray("\"COM1\"") << QByteArray("\x01\xff\xfe\x80\"COM1\"");
+}
+
+void tst_BellService::aSettingsFileDamagedMidDayKeepsTheLastGoodValues()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    ServiceFixture fixture;
+    fixture.addBell(QStringLiteral("07:30:00"), QStringLiteral("الحصة الأولى"));
+    fixture.addBell(QStringLiteral("07:31:00"), QStringLiteral("الحصة الثانية"));
+    fixture.writeSettings(QStringLiteral("virtual"), QStringLiteral("\"SpeakersToo\"=\"True\"\n"));
+    QSignalSpy takenBack(&fixture.service, &BellService::bellTakenBack);
+    fixture.run();
+    QVERIFY(fixture.service.Timer1()->isActive());
+
+    // One line of the file is broken while the bell is waited for.
+    const QByteArray good = fixture.machine.readFile(fixture.machine.settingsFile());
+    QByteArray damaged = good;
+    damaged.replace(from, to);
+    QVERIFY(damaged != good);
+    fixture.machine.writeSettingsFile(damaged);
+    fixture.runUntil(QTime(7, 30, 0));
+    QVERIFY(fixture.service.sequencer());
+    // The speakers ring too, as the last good settings said.
+    QVERIFY(fixture.service.sequencer()->speakers());
+    fixture.runUntil(QTime(7, 30, 15));
+    QCOMPARE(takenBack.size(), 1);
+    const auto outcome = takenBack.first().first().value<RingOutcome>();
+    QCOMPARE(int(outcome.ending), int(RingOutcome::Ending::Finished));
+    QCOMPARE(outcome.ringsDone, 3);
+    QVERIFY(fixture.service.isWatching());
+    QVERIFY(fixture.service.Timer1()->isActive());
+    const QStringList settingsLines = ServiceFixture::journal().filter(QRegularExpression(QStringLiteral("^settings")));
+    QCOMPARE(settingsLines.size(), 1);
+    QVERIFY2(settingsLines.first().contains(QStringLiteral("عدد الرنات 3، مدة الرنة 20، الفترة 50، المنفذ COM1، "
+                                                           "الرنين عبر السماعات ايضا: نعم")),
+             qPrintable(settingsLines.first()));
+    QCOMPARE(fixture.service.engine()->settingsProblem(), settingsLines.first().section(QLatin1Char('|'), 2));
+
+    // Mended: the next reload says so, and the next bell rings as before.
+    fixture.machine.writeSettingsFile(good);
+    fixture.runUntil(QTime(7, 31, 15));
+    QCOMPARE(takenBack.size(), 2);
+    QCOMPARE(takenBack.last().first().value<RingOutcome>().ringsDone, 3);
+    QVERIFY(ServiceFixture::journal().contains(QStringLiteral("settings|-|عادت قراءة الإعدادات سليمة")));
+    QVERIFY(fixture.service.engine()->settingsProblem().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_BellService)
