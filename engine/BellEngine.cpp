@@ -25,6 +25,7 @@ bool existsOn(const QDate& date, const QTime& time)
 BellEngine::BellEngine(QObject* parent)
     : QObject(parent)
     , m_timer1(new IntervalTimer(this, IntervalTimer::Pace::WallClock))
+    , m_passWatch(new IntervalTimer(this, IntervalTimer::Pace::WallClock))
     , m_stoppedAt(Clock::currentDateTime())
 {
     m_timer1->setObjectName(QStringLiteral("Timer1"));
@@ -38,6 +39,15 @@ BellEngine::BellEngine(QObject* parent)
             Q_EMIT failed(error);
         }
     });
+    m_passWatch->setObjectName(QStringLiteral("PassWatch"));
+    connect(m_passWatch, &IntervalTimer::timeout, this, [this] {
+        try {
+            watchPassing();
+        } catch (const AppError& error) {
+            m_passWatch->setInterval(0);
+            Q_EMIT failed(error);
+        }
+    });
 }
 
 BellEngine::~BellEngine() = default;
@@ -47,6 +57,8 @@ void BellEngine::setTicking(bool on)
     if (!on && !m_stoppedAt.isValid())
         m_stoppedAt = Clock::currentDateTime();
     m_timer1->setInterval(on ? TickMilliseconds : 0);
+    if (on)
+        m_passWatch->setInterval(0);
 }
 
 bool BellEngine::isTicking() const
@@ -58,6 +70,9 @@ void BellEngine::stopFor(PassReason reason)
 {
     m_stopReason = reason;
     setTicking(false);
+    // Nothing may ring until the link is tested again, but the day goes on: each bell whose
+    // second goes by meanwhile is reported as it passes, not only once the tick runs again.
+    m_passWatch->setInterval(reason == PassReason::LinkTestFailed && m_listDate.isValid() ? TickMilliseconds : 0);
 }
 
 void BellEngine::beginWatching()
@@ -70,8 +85,23 @@ void BellEngine::beginWatching()
 void BellEngine::endWatching()
 {
     setTicking(false);
+    m_passWatch->setInterval(0);
+    // What went by unrung while watching is reported before the list is let go; a bell of this
+    // very second will not ring either.
+    passOver(Clock::currentDateTime().addSecs(1));
     m_runList.clear();
     m_listDate = QDate();
+}
+
+void BellEngine::watchPassing()
+{
+    const QDateTime now = Clock::currentDateTime();
+    // A new day while nothing rings: the old day's bells are reported and the new day's listed,
+    // so that they too are reported as they pass.
+    if (now.date() != m_listDate)
+        load();
+    else
+        passOver(now);
 }
 
 void BellEngine::load()

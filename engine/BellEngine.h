@@ -64,13 +64,14 @@ public:
     IntervalTimer* tickTimer() const { return m_timer1; }
     void setTicking(bool on);
     bool isTicking() const;
-    // Stops the tick; bells whose second goes by meanwhile are reported with `reason`.
+    // Stops the tick; bells whose second goes by meanwhile are reported with `reason`. While
+    // the link test has failed they are reported as they pass (PassWatch, once a second).
     void stopFor(PassReason reason);
     // Run: the watching starts, with the tick stopped until the link test has passed; the next
     // load is a first load.
     void beginWatching();
-    // Stop: the tick stops and the list is let go, since nothing is watched until the next Run.
-    // What has rung is remembered.
+    // Stop: the tick stops, the bells that went by unrung are reported, and the list is let go,
+    // since nothing is watched until the next Run. What has rung is remembered.
     void endWatching();
 
     // Loads or reloads today's run list from the current time on and refreshes the ring
@@ -142,6 +143,8 @@ Q_SIGNALS:
 
 private:
     void tick();
+    // While the link test has failed: reports the bells whose second has gone by.
+    void watchPassing();
     void loadTimetable();
     // Names in the journal the rows of today's table whose stored time is no time.
     void journalRowsNotTimes();
@@ -153,6 +156,7 @@ private:
     void setSettingsProblem(const QString& problem);
 
     IntervalTimer* m_timer1;
+    IntervalTimer* m_passWatch;
     RunList m_runList;
     QDate m_listDate;
     DayPlan m_plan;

@@ -72,12 +72,12 @@ void BellService::run()
 
 void BellService::stop()
 {
-    m_engine->setTicking(false);
+    // The bells that went by unrung while watching (a failed link test) are reported first.
+    m_engine->endWatching();
     BellJournal::record(BellJournal::Event::TimerStopped, {}, QStringLiteral("أغلقت نافذة المؤقت"));
     m_linkTest->cancel();
     m_comm->setPortOpen(false);
     RingNowChannel::setReceiver(nullptr, nullptr);
-    m_engine->endWatching();
     m_watching = false;
 }
 
@@ -135,8 +135,6 @@ void BellService::handOver(const Bell& bell)
     Q_EMIT bellHandedOver(bell);
     // The first start character goes out here, before any window that shows the bell is painted.
     m_sequencer->start(m_comSerial, Settings::RingCount, Settings::RingLength, Settings::RingGap, Settings::PortNumber);
-    if (m_sequencer && !m_sequencer->settingsProblem().isEmpty())
-        m_engine->keepLastGoodSettings(m_sequencer->settingsProblem());
 }
 
 void BellService::closeRing()
@@ -161,6 +159,8 @@ void BellService::endBell()
     if (!sequencer->isFinished())
         sequencer->ringStop();
     comSerial->setPortOpen(false);
+    // Said with the bell's outcome, where the reload after it would say it too.
+    m_settingsKept = sequencer->settingsProblem();
     RingOutcome outcome;
     outcome.bell = bellInProgress();
     outcome.ringsDone = sequencer->ringsDone();
@@ -191,6 +191,8 @@ void BellService::takeBack(const RingOutcome& outcome)
                             QStringLiteral("أغلقت نافذة الجرس قبل نهايته، قرعت ") + rings);
         break;
     }
+    if (!m_settingsKept.isEmpty())
+        m_engine->keepLastGoodSettings(m_settingsKept);
     Q_EMIT bellEnded(outcome);
     // Every way back reloads: the bell just rung is behind the list, and a bell that fell due
     // while it rang is reported passed.

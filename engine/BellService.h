@@ -127,4 +127,6 @@ private:
     bool m_watching = false;
     QString m_carrierIndicator;
     QString m_soundProblem;
+    // The settings problem met by the ring sequence's start, said once the bell is over.
+    QString m_settingsKept;
 };

@@ -343,6 +343,12 @@ void Form2::showBellEnded(const RingOutcome& outcome)
 
 void Form2::reportPassed(const Bell& bell, BellEngine::PassReason reason)
 {
+    // While the link test has failed its report stays first: the passed bell goes under it.
+    if (reason == BellEngine::PassReason::LinkTestFailed) {
+        m_passedNote = BellEngine::passedText(bell, reason);
+        showNotes();
+        return;
+    }
     setNotes(BellEngine::passedText(bell, reason), NotesFailure);
 }
 
@@ -393,6 +399,7 @@ void Form2::setNotes(const QString& text, const QColor& background)
 {
     m_note = text;
     m_noteBackground = background;
+    m_passedNote.clear();
     showNotes();
 }
 
@@ -402,6 +409,8 @@ void Form2::showNotes()
     // under the latest report until it is mended.
     // So does what today is by the school's calendar (a day off, a special timetable).
     QStringList lines { m_note };
+    if (!m_passedNote.isEmpty())
+        lines.append(m_passedNote);
     if (!m_dayNotice.isEmpty())
         lines.append(m_dayNotice);
     bool trouble = false;

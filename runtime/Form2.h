@@ -114,6 +114,8 @@ private:
     QString m_countdownNext;
     int m_countdownMinute = -1;
     QString m_note;
+    // The latest bell passed while the link test has failed, under that test's report.
+    QString m_passedNote;
     // What today is by the school's calendar, shown under the note.
     QString m_dayNotice;
     QColor m_noteBackground;

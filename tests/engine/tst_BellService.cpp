@@ -127,6 +127,7 @@ private Q_SLOTS:
     void aFirstRunsRunRingsTodaysTable();
     void aSettingsFileDamagedMidDayKeepsTheLastGoodValues_data();
     void aSettingsFileDamagedMidDayKeepsTheLastGoodValues();
+    void bellsPassedWhileTheLinkTestHasFailedAreJournalledOnce();
 };
 
 void tst_BellService::aBellFromTheTickToTheJournal()
@@ -300,6 +301,30 @@ void tst_BellService::aSettingsFileDamagedMidDayKeepsTheLastGoodValues()
     QCOMPARE(takenBack.last().first().value<RingOutcome>().ringsDone, 3);
     QVERIFY(ServiceFixture::journal().contains(QStringLiteral("settings|-|عادت قراءة الإعدادات سليمة")));
     QVERIFY(fixture.service.engine()->settingsProblem().isEmpty());
+}
+
+void tst_BellService::bellsPassedWhileTheLinkTestHasFailedAreJournalledOnce()
+{
+    ServiceFixture fixture(QTime(7, 29, 57), QStringLiteral("virtual:answer=none"));
+    fixture.addBell(QStringLiteral("07:30:00"), QStringLiteral("الحصة الأولى"));
+    fixture.addBell(QStringLiteral("07:31:00"), QStringLiteral("الحصة الثانية"));
+    fixture.addBell(QStringLiteral("07:45:00"), QStringLiteral("الحصة الثالثة"));
+    const QString passed = QStringLiteral("passed|%1|كان المؤقت متوقفا لفشل اختبار الجهاز");
+    fixture.run();
+    QVERIFY(!fixture.service.Timer1()->isActive());
+
+    // Each bell is reported as its second goes by, though nothing ticks.
+    fixture.runUntil(QTime(7, 30, 2));
+    QCOMPARE(ServiceFixture::journal().filter(QStringLiteral("passed|")), QStringList { passed.arg("07:30:00") });
+    // Stop within the second bell's own second: it will not ring either.
+    fixture.runUntil(QTime(7, 31, 0, 500));
+    fixture.service.stop();
+    QCOMPARE(ServiceFixture::journal().filter(QStringLiteral("passed|")),
+             (QStringList { passed.arg("07:30:00"), passed.arg("07:31:00") }));
+    QCOMPARE(ServiceFixture::journal().last(), QStringLiteral("stop|-|أغلقت نافذة المؤقت"));
+    // Nothing is watched after Stop, so nothing more is said.
+    fixture.runUntil(QTime(7, 50, 0));
+    QCOMPARE(ServiceFixture::journal().last(), QStringLiteral("stop|-|أغلقت نافذة المؤقت"));
 }
 
 QTEST_GUILESS_MAIN(tst_BellService)

@@ -77,6 +77,7 @@ private Q_SLOTS:
     void theNoTimesBoxOfAReloadDoesNotHoldUpTheTick();
     void troubleWhileRunningIsReportedAndTheBellsGoOn();
     void aPassedBellIsNamedInTheNotesUntilABellRingsConfirmed();
+    void aBellPassedWhileTheLinkTestHasFailedIsNamedUnderItsReport();
     void theNoTimesBoxOpensAboveTheWindowAndOnlyOnce();
     void whatTheSpeakersHaveToSayStaysUnderTheNotes();
 };
@@ -699,6 +700,20 @@ void tst_Form2::aPassedBellIsNamedInTheNotesUntilABellRingsConfirmed()
     fixture.runUntil(QTime(7, 31, 15));
     QCOMPARE(labww->text(), normal);
     QCOMPARE(labww->palette().color(QPalette::Window), QColor(224, 239, 255));
+}
+
+void tst_Form2::aBellPassedWhileTheLinkTestHasFailedIsNamedUnderItsReport()
+{
+    TimerWindowFixture fixture(QDateTime(QDate(2026, 12, 19), QTime(7, 29, 57)), QStringLiteral("virtual:answer=none"));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("missed"));
+    fixture.open();
+    fixture.finishLinkTest();
+    auto* labww = fixture.child<QLabel>("Labww");
+    const QString failure = labww->text();
+    fixture.runUntil(QTime(7, 30, 2));
+    QCOMPARE(labww->text(),
+             failure + QStringLiteral("\nلم يقرع جرس الساعة 07:30:00: كان المؤقت متوقفا لفشل اختبار الجهاز."));
+    QCOMPARE(labww->palette().color(QPalette::Window), QColor(241, 192, 192));
 }
 
 void tst_Form2::theNoTimesBoxOpensAboveTheWindowAndOnlyOnce()
