@@ -121,6 +121,14 @@ void BellEngine::load()
         // The bells left of another day are not this day's.
         m_runList.clear();
     }
+    // The watch went on into a later day (the clock moved on over midnight, the machine slept or
+    // the program was held over it, a bell rang on past it): that day's bells before now, and
+    // every bell of a day in between, went by without a tick to see them. Kept until a load has
+    // reported them.
+    if (firstLoad || today < m_unseenFrom)
+        m_unseenFrom = QDate();
+    else if (today > m_listDate && !m_unseenFrom.isValid())
+        m_unseenFrom = m_listDate.addDays(1);
     m_listDate = today;
 
     if (firstLoad) {
@@ -159,6 +167,13 @@ void BellEngine::loadTimetable()
     Recordset& rows = *ScheduleStore::DayRecordsets[ScheduleStore::RunListSlot];
     if (rows.State() == Recordset::adStateOpen)
         rows.Close();
+    if (m_unseenFrom.isValid()) {
+        for (QDate day = qMax(m_unseenFrom, m_listDate.addDays(-UnseenDaysReported)); day < m_listDate;
+             day = day.addDays(1)) {
+            reportUnseenDay(day);
+            m_unseenFrom = day.addDays(1);
+        }
+    }
     if (DaySlots::isDay(ScheduleStore::DaySlot)) {
         // The school's calendar decides first: a day off rings nothing, a special day its own
         // timetable; every other day its weekday's table.
@@ -169,16 +184,42 @@ void BellEngine::loadTimetable()
             connection.Close();
             Q_EMIT listFilled({});
         } else {
-            if (m_plan.ringsSpecialTimetable()) {
-                rows.Open(CalendarStore::TimetableRunListQuery(), { m_plan.timetable }, connection);
-            } else {
+            if (!m_plan.ringsSpecialTimetable())
                 journalRowsNotTimes();
-                rows.Open(DayQueries::RunListQuery(ScheduleStore::DaySlot), connection, Recordset::adOpenStatic,
-                          Recordset::adLockOptimistic, -1);
-            }
+            openRows(m_plan, ScheduleStore::DaySlot);
             fill();
         }
     }
+    m_unseenFrom = QDate();
+}
+
+void BellEngine::openRows(const DayPlan& plan, qint16 slot)
+{
+    Connection& connection = *ScheduleStore::ScheduleConnection;
+    Recordset& rows = *ScheduleStore::DayRecordsets[ScheduleStore::RunListSlot];
+    if (plan.ringsSpecialTimetable())
+        rows.Open(CalendarStore::TimetableRunListQuery(), { plan.timetable }, connection);
+    else
+        rows.Open(DayQueries::RunListQuery(slot), connection, Recordset::adOpenStatic, Recordset::adLockOptimistic, -1);
+}
+
+void BellEngine::reportUnseenDay(const QDate& day)
+{
+    const qint16 slot = DaySlots::slotForWeekday(static_cast<Qt::DayOfWeek>(day.dayOfWeek()));
+    const DayPlan plan = CalendarStore(*ScheduleStore::ScheduleConnection).planFor(day, slot);
+    if (plan.ringsNothing())
+        return;
+    openRows(plan, slot);
+    Recordset& rows = *ScheduleStore::DayRecordsets[ScheduleStore::RunListSlot];
+    QVector<RunList::Entry> unseen;
+    if (!rows.AtEOF()) {
+        rows.MoveFirst();
+        // Every bell of the day is behind the end of the day.
+        RunList().fill(rows, QStringLiteral("999999"), rungThrough(day), &unseen);
+    }
+    rows.Close();
+    for (const RunList::Entry& entry : std::as_const(unseen))
+        reportPassed(Bell { day, entry.time, entry.message });
 }
 
 void BellEngine::journalRowsNotTimes()
@@ -215,8 +256,12 @@ void BellEngine::fill()
     }
     rows.MoveFirst();
     const QString now = RunList::timeText(Clock::currentTime());
-    const QStringList items = m_runList.fill(rows, now, rungThrough(m_listDate));
+    QVector<RunList::Entry> unseen;
+    const QStringList items
+        = m_runList.fill(rows, now, rungThrough(m_listDate), m_unseenFrom.isValid() ? &unseen : nullptr);
     ScheduleStore::ScheduleConnection->Close();
+    for (const RunList::Entry& entry : std::as_const(unseen))
+        reportPassed(Bell { m_listDate, entry.time, entry.message });
     Q_EMIT listFilled(items);
     // Rows that are all behind us leave the day as empty as no rows at all, and say so alike.
     if (items.isEmpty())
@@ -235,11 +280,15 @@ void BellEngine::passOver(const QDateTime& now)
     for (const RunList::Entry& entry : dropped) {
         if (!rung.isEmpty() && entry.time <= rung)
             continue;
-        const Bell bell { m_listDate, entry.time, entry.message };
-        const PassReason reason = reasonFor(bell);
-        BellJournal::record(BellJournal::Event::BellPassed, bell.time, reasonText(reason));
-        Q_EMIT bellPassed(bell, reason);
+        reportPassed(Bell { m_listDate, entry.time, entry.message });
     }
+}
+
+void BellEngine::reportPassed(const Bell& bell)
+{
+    const PassReason reason = reasonFor(bell);
+    BellJournal::record(BellJournal::Event::BellPassed, bell.time, reasonText(reason));
+    Q_EMIT bellPassed(bell, reason);
 }
 
 BellEngine::PassReason BellEngine::reasonFor(const Bell& bell) const
@@ -255,7 +304,10 @@ BellEngine::PassReason BellEngine::reasonFor(const Bell& bell) const
 void BellEngine::tick()
 {
     const QDateTime now = Clock::currentDateTime();
-    if (now.date() != m_listDate || (!m_timetableProblem.isEmpty() && now >= m_timetableRetryAt))
+    // A clock set back brings bells ahead again: those not rung yet are listed anew (what has rung
+    // is remembered, and a bell by hand never counts as rung).
+    const bool steppedBack = m_lastTick.isValid() && now < m_lastTick.addSecs(-1);
+    if (now.date() != m_listDate || steppedBack || (!m_timetableProblem.isEmpty() && now >= m_timetableRetryAt))
         load();
     const QString nowText = RunList::timeText(now.time());
     // A bell whose second went by without a tick is passed over, not rung late, and a bell

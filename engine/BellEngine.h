@@ -40,6 +40,9 @@ public:
     static constexpr int TimetableRetrySeconds = 60;
     // How long a reload while the bells run waits for another program's write lock.
     static constexpr int BusyTimeoutMilliseconds = 1000;
+    // The most days before today whose bells are reported passed when the watch went on past
+    // them unseen (the machine slept for days, the clock was set far ahead).
+    static constexpr int UnseenDaysReported = 31;
 
     // Why a bell's second went by without it being rung.
     enum class PassReason
@@ -148,8 +151,13 @@ private:
     void loadTimetable();
     // Names in the journal the rows of today's table whose stored time is no time.
     void journalRowsNotTimes();
+    // Opens the run-list rows of `plan` (a special timetable, or the table of day slot `slot`).
+    void openRows(const DayPlan& plan, qint16 slot);
     void fill();
+    // Reports passed every bell of `day` that was not rung: a day the watch went past unseen.
+    void reportUnseenDay(const QDate& day);
     void passOver(const QDateTime& now);
+    void reportPassed(const Bell& bell);
     PassReason reasonFor(const Bell& bell) const;
     void refreshSettings();
     void setTimetableProblem(const QString& problem);
@@ -159,6 +167,8 @@ private:
     IntervalTimer* m_passWatch;
     RunList m_runList;
     QDate m_listDate;
+    // The first day whose bells went by unseen and are still to be reported (invalid: none).
+    QDate m_unseenFrom;
     DayPlan m_plan;
     Bell m_inProgress;
     // The last bell handed over on each recent day: enough to cover a clock step back over

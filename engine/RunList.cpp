@@ -54,9 +54,12 @@ void RunList::clear()
     m_entries.clear();
 }
 
-QStringList RunList::fill(Recordset& rows, const QString& now, const QString& rungThrough)
+QStringList RunList::fill(Recordset& rows, const QString& now, const QString& rungThrough, QVector<Entry>* behind)
 {
     clear();
+    if (behind)
+        behind->clear();
+    const auto byTime = [](const Entry& a, const Entry& b) { return a.time < b.time; };
     const long count = rows.RecordCount();
     for (long row = 0; row < count; ++row) {
         const QVariant stored = rows.Fields(0).Value;
@@ -64,15 +67,18 @@ QStringList RunList::fill(Recordset& rows, const QString& now, const QString& ru
         const QTime time = StoredTime::timeOfDay(stored);
         if (time.isValid()) {
             const QString t = timeText(time);
-            if (ahead(t, now, rungThrough)) {
-                m_entries.append({ t, StoredTime::text(stored), holdsText(message) ? message.toString() : QString(),
-                                   itemText(stored, message) });
-            }
+            const Entry entry { t, StoredTime::text(stored), holdsText(message) ? message.toString() : QString(),
+                                itemText(stored, message) };
+            if (ahead(t, now, rungThrough))
+                m_entries.append(entry);
+            else if (behind && t < now && (rungThrough.isEmpty() || rungThrough < t))
+                behind->append(entry);
         }
         rows.MoveNext();
     }
-    std::stable_sort(m_entries.begin(), m_entries.end(),
-                     [](const Entry& a, const Entry& b) { return a.time < b.time; });
+    std::stable_sort(m_entries.begin(), m_entries.end(), byTime);
+    if (behind)
+        std::stable_sort(behind->begin(), behind->end(), byTime);
     return items();
 }
 

@@ -47,8 +47,10 @@ public:
     // order. A row is listed when its time is at or after `now` ("hhmmss"; equality counts) and
     // after `rungThrough` (the last bell already rung that day, empty when none), so a bell
     // rings once per scheduled time. A row with no message text is a bell with an empty message.
-    // A stored time that is no time of day is not a bell and is not listed.
-    QStringList fill(Recordset& rows, const QString& now, const QString& rungThrough = {});
+    // A stored time that is no time of day is not a bell and is not listed. The rows before `now`
+    // and after `rungThrough` go to `behind` when it is given, in the order of their times.
+    QStringList fill(Recordset& rows, const QString& now, const QString& rungThrough = {},
+                     QVector<Entry>* behind = nullptr);
 
     // Takes out the bells before `now` or at or before `rungThrough`, as a reload at `now` would
     // leave them out, and returns them; later bells move up to position 1 on.

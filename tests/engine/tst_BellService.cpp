@@ -27,8 +27,9 @@ const QDate Saturday(2026, 12, 19);
 class ServiceFixture
 {
 public:
-    explicit ServiceFixture(const QTime& start = QTime(7, 29, 57), const QString& device = QStringLiteral("virtual"))
-        : clock(QDateTime(Saturday, start))
+    explicit ServiceFixture(const QDateTime& start = QDateTime(Saturday, QTime(7, 29, 57)),
+                            const QString& device = QStringLiteral("virtual"))
+        : clock(start)
         , timeline(&clock)
     {
         machine.createDatabase();
@@ -128,6 +129,10 @@ private Q_SLOTS:
     void aSettingsFileDamagedMidDayKeepsTheLastGoodValues_data();
     void aSettingsFileDamagedMidDayKeepsTheLastGoodValues();
     void bellsPassedWhileTheLinkTestHasFailedAreJournalledOnce();
+    void theNewDaysFirstBellsAreRungOrReported_data();
+    void theNewDaysFirstBellsAreRungOrReported();
+    void theClockSetBackOverMidnightRingsTheEarlierDay();
+    void aBellByHandIsNoTimetableBellAfterAStepBack();
 };
 
 void tst_BellService::aBellFromTheTickToTheJournal()
@@ -305,7 +310,7 @@ void tst_BellService::aSettingsFileDamagedMidDayKeepsTheLastGoodValues()
 
 void tst_BellService::bellsPassedWhileTheLinkTestHasFailedAreJournalledOnce()
 {
-    ServiceFixture fixture(QTime(7, 29, 57), QStringLiteral("virtual:answer=none"));
+    ServiceFixture fixture(QDateTime(Saturday, QTime(7, 29, 57)), QStringLiteral("virtual:answer=none"));
     fixture.addBell(QStringLiteral("07:30:00"), QStringLiteral("الحصة الأولى"));
     fixture.addBell(QStringLiteral("07:31:00"), QStringLiteral("الحصة الثانية"));
     fixture.addBell(QStringLiteral("07:45:00"), QStringLiteral("الحصة الثالثة"));
@@ -325,6 +330,99 @@ void tst_BellService::bellsPassedWhileTheLinkTestHasFailedAreJournalledOnce()
     // Nothing is watched after Stop, so nothing more is said.
     fixture.runUntil(QTime(7, 50, 0));
     QCOMPARE(ServiceFixture::journal().last(), QStringLiteral("stop|-|أغلقت نافذة المؤقت"));
+}
+
+using Bells = QList<QPair<QString, QString>>;
+
+void tst_BellService::theNewDaysFirstBellsAreRungOrReported_data()
+{
+    const QDate friday = Saturday.addDays(-1);
+    const QDate sunday = Saturday.addDays(1);
+    const QString clockStep = QStringLiteral("تجاوزت ساعة الجهاز وقته (تغيير الساعة أو سبات الجهاز)");
+    const QString anotherBell = QStringLiteral("كان جرس آخر يقرع أو ينتظر تأكيد الجهاز");
+    QTest::addColumn<QDateTime>("start");
+    // The table and time of each bell.
+    QTest::addColumn<Bells>("bells");
+    // Where the clock jumps to at `start` + 5 s (invalid: it does not).
+    QTest::addColumn<QDateTime>("jumpTo");
+    QTest::addColumn<QDateTime>("until");
+    // "event|bell|detail" of each passed or handed over bell, in order.
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("the clock moved on over midnight, or the program was held over it")
+        << QDateTime(Saturday, QTime(23, 59, 50))
+        << Bells { { "sabt", "23:59:58" }, { "ahad", "00:00:05" }, { "ahad", "00:00:30" } }
+        << QDateTime(sunday, QTime(0, 0, 20)) << QDateTime(sunday, QTime(0, 0, 45))
+        << QStringList { "passed|23:59:58|" + clockStep, "passed|00:00:05|" + clockStep, "bell|00:00:30|x" };
+    QTest::newRow("a bell still ringing at midnight")
+        << QDateTime(Saturday, QTime(23, 59, 50))
+        << Bells { { "sabt", "23:59:58" }, { "ahad", "00:00:05" }, { "ahad", "00:00:30" } } << QDateTime()
+        << QDateTime(sunday, QTime(0, 0, 45))
+        << QStringList { "bell|23:59:58|x", "passed|00:00:05|" + anotherBell, "bell|00:00:30|x" };
+    QTest::newRow("asleep through a whole day")
+        << QDateTime(friday, QTime(23, 0, 0))
+        << Bells { { "sabt", "07:30:00" }, { "ahad", "07:30:00" }, { "ahad", "08:15:00" } }
+        << QDateTime(sunday, QTime(8, 0, 0)) << QDateTime(sunday, QTime(8, 15, 15))
+        << QStringList { "passed|07:30:00|" + clockStep, "passed|07:30:00|" + clockStep, "bell|08:15:00|x" };
+}
+
+void tst_BellService::theNewDaysFirstBellsAreRungOrReported()
+{
+    QFETCH(QDateTime, start);
+    QFETCH(Bells, bells);
+    QFETCH(QDateTime, jumpTo);
+    QFETCH(QDateTime, until);
+    QFETCH(QStringList, expected);
+    ServiceFixture fixture(start);
+    for (const auto& [table, time] : bells)
+        fixture.addBell(time, QStringLiteral("x"), table);
+    fixture.run();
+    QVERIFY(fixture.service.Timer1()->isActive());
+    if (jumpTo.isValid()) {
+        fixture.runUntil(start.addSecs(5).time(), start.date());
+        fixture.clock.set(jumpTo);
+    }
+    fixture.runUntil(until.time(), until.date());
+    QCOMPARE(ServiceFixture::journal().filter(QRegularExpression(QStringLiteral("^(passed|bell)\\|"))), expected);
+}
+
+void tst_BellService::theClockSetBackOverMidnightRingsTheEarlierDay()
+{
+    const QDate sunday = Saturday.addDays(1);
+    ServiceFixture fixture(QDateTime(sunday, QTime(0, 0, 10)));
+    fixture.addBell(QStringLiteral("23:59:55"), QStringLiteral("saturday"), QStringLiteral("sabt"));
+    fixture.addBell(QStringLiteral("07:30:00"), QStringLiteral("sunday"), QStringLiteral("ahad"));
+    QSignalSpy handedOver(&fixture.service, &BellService::bellHandedOver);
+    fixture.run();
+    QCOMPARE(fixture.service.engine()->runList().RunMessages(1), QStringLiteral("sunday"));
+    fixture.clock.set(QDateTime(Saturday, QTime(23, 59, 50)));
+    fixture.runUntil(QTime(23, 59, 56), Saturday);
+    QCOMPARE(handedOver.size(), 1);
+    QCOMPARE(handedOver.first().first().value<Bell>().date, Saturday);
+    QCOMPARE(handedOver.first().first().value<Bell>().message, QStringLiteral("saturday"));
+    // Sunday comes again and its bells with it.
+    fixture.runUntil(QTime(7, 30, 1), sunday);
+    QCOMPARE(handedOver.size(), 2);
+    QCOMPARE(handedOver.last().first().value<Bell>().message, QStringLiteral("sunday"));
+    QVERIFY(ServiceFixture::journal().filter(QStringLiteral("passed|")).isEmpty());
+}
+
+void tst_BellService::aBellByHandIsNoTimetableBellAfterAStepBack()
+{
+    ServiceFixture fixture(QDateTime(Saturday, QTime(7, 39, 57)));
+    fixture.addBell(QStringLiteral("07:30:00"), QStringLiteral("الحصة الأولى"));
+    fixture.addBell(QStringLiteral("07:45:00"), QStringLiteral("الحصة الثانية"));
+    QSignalSpy handedOver(&fixture.service, &BellService::bellHandedOver);
+    fixture.run();
+    QCOMPARE(fixture.service.ringNow(QStringLiteral("تدريب")), QString());
+    fixture.runUntil(QTime(7, 40, 15));
+    QCOMPARE(handedOver.size(), 1);
+    QVERIFY(fixture.service.engine()->rungThrough(Saturday).isEmpty());
+    // The clock is set back before the timetable's first bell: it rings.
+    fixture.clock.set(QDateTime(Saturday, QTime(7, 29, 50)));
+    fixture.runUntil(QTime(7, 30, 1));
+    QCOMPARE(handedOver.size(), 2);
+    QCOMPARE(handedOver.last().first().value<Bell>().time, QStringLiteral("073000"));
 }
 
 QTEST_GUILESS_MAIN(tst_BellService)
