@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <mutex>
 #include <sys/ioctl.h>
 
 namespace {
@@ -53,7 +52,7 @@ void ModemLineWatcher::start(int fd, Wait wait)
     stop();
     installWakeHandler();
     m_stopping = false;
-    m_started = false;
+    m_inWait = false;
     m_checkPending = false;
     m_failurePending = false;
     const quint64 watch = ++m_watch;
@@ -68,8 +67,11 @@ void ModemLineWatcher::stop()
         return;
     m_stopping = true;
     for (;;) {
-        if (m_started)
-            pthread_kill(m_threadId, WakeSignal);
+        {
+            const std::lock_guard<std::mutex> lock(m_waitLock);
+            if (m_inWait)
+                pthread_kill(m_threadId, WakeSignal);
+        }
         if (m_thread->wait(QDeadlineTimer(StopRetryMilliseconds)))
             break;
     }
@@ -79,13 +81,26 @@ void ModemLineWatcher::stop()
 
 void ModemLineWatcher::run(int fd, const Wait& wait, quint64 watch)
 {
-    m_threadId = pthread_self();
-    m_started = true;
-    while (!m_stopping) {
+    for (;;) {
         // The owner reads the lines on this notice, as a rule once the wait has begun: a change
         // that came while no wait was in progress (at the start, between two waits) is seen then.
         post(m_checkPending, &ModemLineWatcher::linesMayHaveChanged, watch);
-        if (wait(fd) != 0 && errno != EINTR && !m_stopping) {
+        {
+            // A stop that came before this point finds the thread outside its wait and sends
+            // nothing; it is seen here instead.
+            const std::lock_guard<std::mutex> lock(m_waitLock);
+            if (m_stopping)
+                return;
+            m_threadId = pthread_self();
+            m_inWait = true;
+        }
+        const int result = wait(fd);
+        const int error = errno;
+        {
+            const std::lock_guard<std::mutex> lock(m_waitLock);
+            m_inWait = false;
+        }
+        if (result != 0 && error != EINTR && !m_stopping) {
             post(m_failurePending, &ModemLineWatcher::cannotWait, watch);
             return;
         }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <pthread.h>
 
 class QThread;
@@ -49,7 +50,11 @@ private:
     // Counts the watches, so a notice of an ended watch is not delivered.
     quint64 m_watch = 0;
     std::atomic<bool> m_stopping { false };
-    std::atomic<bool> m_started { false };
+    // stop() signals the thread only while it is inside its wait, and the thread leaves the wait
+    // under this lock: once it has left (or ended), its id may belong to another thread of the
+    // program, since Qt's threads are detached.
+    std::mutex m_waitLock;
+    bool m_inWait = false;
     pthread_t m_threadId {};
     std::atomic<bool> m_checkPending { false };
     std::atomic<bool> m_failurePending { false };
