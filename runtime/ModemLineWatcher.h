@@ -42,9 +42,17 @@ Q_SIGNALS:
     // The driver cannot wait for the lines, or the device went away; the watch has ended.
     void cannotWait();
 
+    // The watch thread's notices of watch `watch`, queued to the owner's thread, which emits the
+    // two signals above for them. Only this class emits these.
+    void checkNoticed(quint64 watch, QPrivateSignal);
+    void failureNoticed(quint64 watch, QPrivateSignal);
+
 private:
+    using Notice = void (ModemLineWatcher::*)(quint64, QPrivateSignal);
+
     void run(int fd, const Wait& wait, quint64 watch);
-    void post(std::atomic<bool>& pending, void (ModemLineWatcher::*signal)(), quint64 watch);
+    void post(std::atomic<bool>& pending, Notice notice, quint64 watch);
+    void deliver(std::atomic<bool>& pending, void (ModemLineWatcher::*signal)(), quint64 watch);
 
     QThread* m_thread = nullptr;
     // Counts the watches, so a notice of an ended watch is not delivered.
