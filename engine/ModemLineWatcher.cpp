@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <mutex>
 #include <sys/ioctl.h>
 
 namespace {
@@ -36,6 +35,16 @@ constexpr int StopRetryMilliseconds = 5;
 ModemLineWatcher::ModemLineWatcher(QObject* parent)
     : QObject(parent)
 {
+    // The thread's notices reach the owner's thread as queued signals, whose values Qt copies
+    // across; nothing the thread made is handed over.
+    connect(
+        this, &ModemLineWatcher::checkNoticed, this,
+        [this](quint64 watch) { deliver(m_checkPending, &ModemLineWatcher::linesMayHaveChanged, watch); },
+        Qt::QueuedConnection);
+    connect(
+        this, &ModemLineWatcher::failureNoticed, this,
+        [this](quint64 watch) { deliver(m_failurePending, &ModemLineWatcher::cannotWait, watch); },
+        Qt::QueuedConnection);
 }
 
 ModemLineWatcher::~ModemLineWatcher()
@@ -53,7 +62,6 @@ void ModemLineWatcher::start(int fd, Wait wait)
     stop();
     installWakeHandler();
     m_stopping = false;
-    m_started = false;
     m_checkPending = false;
     m_failurePending = false;
     const quint64 watch = ++m_watch;
@@ -68,10 +76,18 @@ void ModemLineWatcher::stop()
         return;
     m_stopping = true;
     for (;;) {
-        if (m_started)
-            pthread_kill(m_threadId, WakeSignal);
+        {
+            const std::lock_guard<std::mutex> lock(m_waitLock);
+            if (m_inWait)
+                pthread_kill(m_threadId, WakeSignal);
+        }
         if (m_thread->wait(QDeadlineTimer(StopRetryMilliseconds)))
             break;
+    }
+    {
+        // The thread took its last step under the lock: taking it once more orders all it did
+        // before what follows, also for ThreadSanitizer, which does not see Qt's wait for a thread.
+        const std::lock_guard<std::mutex> lock(m_waitLock);
     }
     delete m_thread;
     m_thread = nullptr;
@@ -79,31 +95,42 @@ void ModemLineWatcher::stop()
 
 void ModemLineWatcher::run(int fd, const Wait& wait, quint64 watch)
 {
-    m_threadId = pthread_self();
-    m_started = true;
-    while (!m_stopping) {
+    for (;;) {
         // The owner reads the lines on this notice, as a rule once the wait has begun: a change
         // that came while no wait was in progress (at the start, between two waits) is seen then.
-        post(m_checkPending, &ModemLineWatcher::linesMayHaveChanged, watch);
-        if (wait(fd) != 0 && errno != EINTR && !m_stopping) {
-            post(m_failurePending, &ModemLineWatcher::cannotWait, watch);
+        post(m_checkPending, &ModemLineWatcher::checkNoticed, watch);
+        {
+            // A stop that came before this point finds the thread outside its wait and sends
+            // nothing; it is seen here instead.
+            const std::lock_guard<std::mutex> lock(m_waitLock);
+            if (m_stopping)
+                return;
+            m_threadId = pthread_self();
+            m_inWait = true;
+        }
+        const int result = wait(fd);
+        const int error = errno;
+        // Every way out of the thread is under the lock (stop() relies on it).
+        const std::lock_guard<std::mutex> lock(m_waitLock);
+        m_inWait = false;
+        if (result != 0 && error != EINTR && !m_stopping) {
+            post(m_failurePending, &ModemLineWatcher::failureNoticed, watch);
             return;
         }
     }
 }
 
-void ModemLineWatcher::post(std::atomic<bool>& pending, void (ModemLineWatcher::*signal)(), quint64 watch)
+void ModemLineWatcher::post(std::atomic<bool>& pending, Notice notice, quint64 watch)
 {
     // One notice on its way is enough; the owner reads the lines when it comes.
-    if (pending.exchange(true))
-        return;
-    QMetaObject::invokeMethod(
-        this,
-        [this, &pending, signal, watch] {
-            pending = false;
-            // A notice that comes after its watch has ended is stale.
-            if (watch == m_watch && !m_stopping)
-                Q_EMIT(this->*signal)();
-        },
-        Qt::QueuedConnection);
+    if (!pending.exchange(true))
+        Q_EMIT(this->*notice)(watch, QPrivateSignal());
+}
+
+void ModemLineWatcher::deliver(std::atomic<bool>& pending, void (ModemLineWatcher::*signal)(), quint64 watch)
+{
+    pending = false;
+    // A notice that comes after its watch has ended is stale.
+    if (watch == m_watch && !m_stopping)
+        Q_EMIT(this->*signal)();
 }

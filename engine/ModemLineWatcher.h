@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <pthread.h>
 
 class QThread;
@@ -41,15 +42,27 @@ Q_SIGNALS:
     // The driver cannot wait for the lines, or the device went away; the watch has ended.
     void cannotWait();
 
+    // The watch thread's notices of watch `watch`, queued to the owner's thread, which emits the
+    // two signals above for them. Only this class emits these.
+    void checkNoticed(quint64 watch, QPrivateSignal);
+    void failureNoticed(quint64 watch, QPrivateSignal);
+
 private:
+    using Notice = void (ModemLineWatcher::*)(quint64, QPrivateSignal);
+
     void run(int fd, const Wait& wait, quint64 watch);
-    void post(std::atomic<bool>& pending, void (ModemLineWatcher::*signal)(), quint64 watch);
+    void post(std::atomic<bool>& pending, Notice notice, quint64 watch);
+    void deliver(std::atomic<bool>& pending, void (ModemLineWatcher::*signal)(), quint64 watch);
 
     QThread* m_thread = nullptr;
     // Counts the watches, so a notice of an ended watch is not delivered.
     quint64 m_watch = 0;
     std::atomic<bool> m_stopping { false };
-    std::atomic<bool> m_started { false };
+    // stop() signals the thread only while it is inside its wait, and the thread leaves the wait
+    // under this lock: once it has left (or ended), its id may belong to another thread of the
+    // program, since Qt's threads are detached.
+    std::mutex m_waitLock;
+    bool m_inWait = false;
     pthread_t m_threadId {};
     std::atomic<bool> m_checkPending { false };
     std::atomic<bool> m_failurePending { false };

@@ -107,6 +107,10 @@ QRect Form1::placement(const QRect& available, const QSize& minimum)
 
 Form1::~Form1()
 {
+    // QWidget's destructor hides a window still shown, and an open cell's editor then hands in
+    // its text; a refusal must not reach this window, which is gone by then.
+    for (DataGrid* grid : m_datd)
+        disconnect(grid, &DataGrid::Error, this, nullptr);
     // The day view lives until the program ends.
     Form4::release(this);
 }

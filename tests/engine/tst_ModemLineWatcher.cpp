@@ -1,10 +1,16 @@
 #include "engine/ModemLineWatcher.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <pthread.h>
 #include <pty.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -60,6 +66,7 @@ private Q_SLOTS:
     void aStopEndsAWaitInProgress();
     void aDeviceThatGoesAwayIsReportedOnce();
     void aPseudoTerminalCannotWaitForItsLines();
+    void aStopAfterTheWatchEndedSignalsNoOtherThread();
 };
 
 void tst_ModemLineWatcher::eachChangeReachesTheOwnersThread()
@@ -131,6 +138,56 @@ void tst_ModemLineWatcher::aPseudoTerminalCannotWaitForItsLines()
     watcher.stop();
     ::close(slave);
     ::close(master);
+}
+
+void tst_ModemLineWatcher::aStopAfterTheWatchEndedSignalsNoOtherThread()
+{
+    // A driver that cannot wait: the watch thread reports it and ends by itself.
+    std::atomic<pid_t> watchTask { 0 };
+    ModemLineWatcher watcher;
+    QSignalSpy failures(&watcher, &ModemLineWatcher::cannotWait);
+    watcher.start(0, [&watchTask](int) {
+        watchTask = ::gettid();
+        errno = EIO;
+        return -1;
+    });
+    QVERIFY(failures.wait());
+    // Once the thread has left the process, its id (Qt's threads are detached) is free for the
+    // next thread, and with the same stack size glibc as a rule gives that thread the same id.
+    const QString watchTaskEntry = QStringLiteral("/proc/self/task/%1").arg(watchTask.load());
+    QTRY_VERIFY(!QFileInfo::exists(watchTaskEntry));
+
+    // An unrelated thread, alive over the stop: it waits on a gate that opens after it. It holds
+    // back the watcher's signal, so that a signal sent to it stays pending and is seen however
+    // the threads interleave; it is created so (a new thread takes its creator's mask).
+    int gate[2];
+    QVERIFY(::pipe(gate) == 0);
+    sigset_t wakeSignal;
+    sigemptyset(&wakeSignal);
+    sigaddset(&wakeSignal, SIGURG);
+    sigset_t ownMask;
+    pthread_sigmask(SIG_BLOCK, &wakeSignal, &ownMask);
+    std::atomic<bool> signalled { false };
+    std::thread other([&] {
+        char go;
+        while (::read(gate[0], &go, 1) < 0 && errno == EINTR) { }
+        sigset_t pending;
+        sigpending(&pending);
+        signalled = sigismember(&pending, SIGURG) == 1;
+        if (signalled) {
+            int taken;
+            sigwait(&wakeSignal, &taken);
+        }
+    });
+    pthread_sigmask(SIG_SETMASK, &ownMask, nullptr);
+
+    // The watch has ended: the stop has no thread to wake, and the old id may be the other's.
+    watcher.stop();
+    QCOMPARE(::write(gate[1], "x", 1), ssize_t(1));
+    other.join();
+    ::close(gate[0]);
+    ::close(gate[1]);
+    QVERIFY(!signalled);
 }
 
 QTEST_GUILESS_MAIN(tst_ModemLineWatcher)

@@ -86,6 +86,7 @@ private Q_SLOTS:
     void dayWithoutRowsStillTogglesItsCaption();
     void runSavesTheCellStillBeingEdited();
     void runWithARefusedCellStaysInTheWindow();
+    void aWindowGoneWithARefusedCellOpenReportsNothingMore();
     void exitSavesTheCellStillBeingEdited();
     void timesReadLeftToRight();
     void columnsFitAndEachEditorCoversItsOwnCell();
@@ -403,6 +404,23 @@ void tst_Form1::runWithARefusedCellStaysInTheWindow()
     QVERIFY(Module1::SettingsLoaded);
     for (QWidget* widget : QApplication::topLevelWidgets())
         QVERIFY(widget->objectName() != QLatin1String("Form2"));
+}
+
+void tst_Form1::aWindowGoneWithARefusedCellOpenReportsNothingMore()
+{
+    Form1* form = m_fixture->start();
+    DataGrid* saturday = grid(form, SettingsWindowFixture::SaturdaySlot);
+    button(form, "Com44")->click();
+    SettingsWindowFixture::pressEnter(SettingsWindowFixture::typeIntoCell(saturday, 0, 1, "8:75"));
+    QCOMPARE(MessageBox::shown().size(), 1);
+    // The refused text is back in its cell.
+    QCoreApplication::processEvents();
+    QVERIFY(saturday->view()->indexWidget(saturday->view()->currentIndex()));
+
+    // Going while shown, the window hides, and the cell's editor hands in the refused text once
+    // more; the window is half gone by then and has nothing more to say.
+    delete form;
+    QCOMPARE(MessageBox::shown().size(), 1);
 }
 
 void tst_Form1::exitSavesTheCellStillBeingEdited()

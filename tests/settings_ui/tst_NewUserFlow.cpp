@@ -33,11 +33,12 @@ private Q_SLOTS:
 };
 
 namespace {
-// A key pressed on `target`; an Arabic letter's key brings its letter as the text.
+// A key pressed on `target`; an Arabic letter's key brings its letter as the text. Keys that
+// are no letter (Tab, Enter) have codes above any character's.
 void pressOn(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QVERIFY(target);
-    if (key > 0xff)
+    if (key > 0xff && key <= 0xffff)
         QTest::sendKeyEvent(QTest::Click, target, static_cast<Qt::Key>(key), QString(QChar(key)), modifiers);
     else
         QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
