@@ -6,11 +6,13 @@
 #include "engine/RingSequencer.h"
 #include "engine/RunList.h"
 #include "engine/SerialLine.h"
+#include "engine/TerminationSignals.h"
 #include "schedule/AppError.h"
 #include "settings/IntervalTimer.h"
 #include "settings/Settings.h"
 
 const QString BellService::CarrierUnknown = QStringLiteral("Label8");
+const QString BellService::UserStopText = QStringLiteral("أغلقت نافذة المؤقت");
 
 BellService::BellService(QObject* parent)
     : QObject(parent)
@@ -72,13 +74,53 @@ void BellService::run()
 
 void BellService::stop()
 {
+    endWatching(UserStopText);
+}
+
+void BellService::endWatching(const QString& why)
+{
     // The bells that went by unrung while watching (a failed link test) are reported first.
     m_engine->endWatching();
-    BellJournal::record(BellJournal::Event::TimerStopped, {}, QStringLiteral("أغلقت نافذة المؤقت"));
+    BellJournal::record(BellJournal::Event::TimerStopped, {}, why);
     m_linkTest->cancel();
     m_comm->setPortOpen(false);
     RingNowChannel::setReceiver(nullptr, nullptr);
     m_watching = false;
+}
+
+bool BellService::endOnTerminationSignals()
+{
+    if (!m_signals) {
+        m_signals = std::make_unique<TerminationSignals>();
+        connect(m_signals.get(), &TerminationSignals::received, this,
+                [this](int signal) { guarded([this, signal] { terminate(signal); }); });
+    }
+    return m_signals->isWatching();
+}
+
+void BellService::terminate(int signal)
+{
+    if (m_terminating)
+        return;
+    m_terminating = true;
+    const QString name = TerminationSignals::name(signal);
+    if (m_watching) {
+        // A bell in the middle of its rings ends as a close request ends it: DTR raised, its
+        // port closed, its outcome written. Nothing is watched again.
+        if (m_sequencer) {
+            RingOutcome outcome = endSequence();
+            outcome.ending = RingOutcome::Ending::Closed;
+            BellJournal::record(BellJournal::Event::BellClosed, outcome.bell.time,
+                                QStringLiteral("انتهى البرنامج بالإشارة %1 قبل نهاية الجرس، قرعت %2 من %3")
+                                    .arg(name)
+                                    .arg(outcome.ringsDone)
+                                    .arg(outcome.ringsAsked));
+            m_engine->handBack();
+            Q_EMIT bellEnded(outcome);
+        }
+        endWatching(QStringLiteral("انتهى البرنامج بالإشارة %1 (إيقاف الجهاز أو الخروج من الجلسة)").arg(name));
+    }
+    Q_EMIT terminated(signal);
 }
 
 void BellService::testing()
@@ -146,6 +188,11 @@ void BellService::endBell()
 {
     if (!m_sequencer)
         return;
+    takeBack(endSequence());
+}
+
+RingOutcome BellService::endSequence()
+{
     RingSequencer* sequencer = m_sequencer;
     SerialLine* comSerial = m_comSerial;
     m_sequencer = nullptr;
@@ -172,7 +219,7 @@ void BellService::endBell()
     // This may run inside a signal of the sequencer.
     sequencer->deleteLater();
     comSerial->deleteLater();
-    takeBack(outcome);
+    return outcome;
 }
 
 void BellService::takeBack(const RingOutcome& outcome)

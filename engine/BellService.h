@@ -16,6 +16,7 @@ class IntervalTimer;
 class RingNowChannel;
 class RingSequencer;
 class SerialLine;
+class TerminationSignals;
 
 // The bell service: everything a bell needs, from the tick to the journal, without a window.
 // It holds the engine (what rings today and when, and its memory of the bells rung), the port of
@@ -37,6 +38,8 @@ public:
     static constexpr int LinkTestWaitMilliseconds = 1500;
     // The carrier-detect indicator before the first line event of a run.
     static const QString CarrierUnknown;
+    // The detail of the journal's stop line when the user stops the watching.
+    static const QString UserStopText;
 
     explicit BellService(QObject* parent = nullptr);
     ~BellService() override;
@@ -44,6 +47,10 @@ public:
     // Opens the ring-now channel for zorvat-ring; call only while holding the single-instance
     // lock. False, with the reason, when the folder cannot hold it (the bells do not depend on it).
     bool listenForRingNow(QString* problem);
+    // From now on SIGTERM, SIGINT and SIGHUP end the program in order (terminated()) instead of
+    // at once: a bell ringing is ended as a close request ends it, and the journal gets its
+    // outcome and a stop line. False when the signals cannot be watched.
+    bool endOnTerminationSignals();
 
     // Run: the journal's start line, the link test (its success starts the tick) and today's run
     // list. The first load of a run raises AppError for a timetable that cannot be read.
@@ -108,12 +115,19 @@ Q_SIGNALS:
     void bellTakenBack(const RingOutcome& outcome);
     // An engine error stopped the tick; the program cannot go on.
     void failed(const AppError& error);
+    // A termination signal was received and the service has ended its work: the program ends.
+    void terminated(int signal);
 
 private:
     // Runs a handler of an event; an AppError stops the tick and is reported by failed().
     void guarded(const std::function<void()>& handler);
     void handOver(const Bell& bell);
     void endBell();
+    // Ends the bell's sequence (DTR raised if a ring sounds), closes its port and lets go of
+    // the sequencer; the outcome.
+    RingOutcome endSequence();
+    void endWatching(const QString& why);
+    void terminate(int signal);
     void takeBack(const RingOutcome& outcome);
     void reportLinkTest(LinkTest::Outcome outcome);
     void carrierChanged();
@@ -124,7 +138,9 @@ private:
     SerialLine* m_comSerial = nullptr;
     RingSequencer* m_sequencer = nullptr;
     std::unique_ptr<RingNowChannel> m_channel;
+    std::unique_ptr<TerminationSignals> m_signals;
     bool m_watching = false;
+    bool m_terminating = false;
     QString m_carrierIndicator;
     QString m_soundProblem;
     // The settings problem met by the ring sequence's start, said once the bell is over.

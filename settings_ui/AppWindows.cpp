@@ -18,8 +18,11 @@ AppWindows::~AppWindows() = default;
 
 BellService& AppWindows::bellService()
 {
-    if (!m_bellService)
+    if (!m_bellService) {
         m_bellService = std::make_unique<BellService>();
+        // A termination signal ends the program once the service has ended its work.
+        QObject::connect(m_bellService.get(), &BellService::terminated, qApp, [] { QCoreApplication::exit(0); });
+    }
     return *m_bellService;
 }
 
@@ -30,6 +33,10 @@ void AppWindows::startServices()
     if (!bellService().listenForRingNow(&problem))
         QTextStream(stderr) << "zorvat: no ring-now channel at " << RingNowProtocol::socketPath() << ": " << problem
                             << '\n';
+    // Shutdown and logoff end a bell in order, with its outcome in the journal.
+    if (bellService().endOnTerminationSignals())
+        QObject::connect(
+            &bellService(), &BellService::terminated, qApp, [] { QCoreApplication::exit(0); }, Qt::UniqueConnection);
 }
 
 void AppWindows::showSettingsWindow()

@@ -18,6 +18,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
+#include <csignal>
+
 namespace {
 const QDate Saturday(2026, 12, 19);
 
@@ -133,6 +136,8 @@ private Q_SLOTS:
     void theNewDaysFirstBellsAreRungOrReported();
     void theClockSetBackOverMidnightRingsTheEarlierDay();
     void aBellByHandIsNoTimetableBellAfterAStepBack();
+    void aSignalToEndEndsTheRingFirst_data();
+    void aSignalToEndEndsTheRingFirst();
 };
 
 void tst_BellService::aBellFromTheTickToTheJournal()
@@ -423,6 +428,56 @@ void tst_BellService::aBellByHandIsNoTimetableBellAfterAStepBack()
     fixture.runUntil(QTime(7, 30, 1));
     QCOMPARE(handedOver.size(), 2);
     QCOMPARE(handedOver.last().first().value<Bell>().time, QStringLiteral("073000"));
+}
+
+void tst_BellService::aSignalToEndEndsTheRingFirst_data()
+{
+    QTest::addColumn<int>("signal");
+    // Milliseconds after the bell's second; -1: between bells.
+    QTest::addColumn<int>("after");
+    QTest::addColumn<QStringList>("lastLines");
+    const QString stop = QStringLiteral("stop|-|انتهى البرنامج بالإشارة %1 (إيقاف الجهاز أو الخروج من الجلسة)");
+    const QString closed = QStringLiteral("closed|07:30:00|انتهى البرنامج بالإشارة %1 قبل نهاية الجرس، قرعت %2 من 3");
+    QTest::newRow("SIGTERM during the first ring (shutdown)")
+        << int(SIGTERM) << 300 << QStringList { closed.arg("SIGTERM").arg(1), stop.arg("SIGTERM") };
+    QTest::newRow("SIGHUP in the gap after the first ring (logoff)")
+        << int(SIGHUP) << 2000 << QStringList { closed.arg("SIGHUP").arg(1), stop.arg("SIGHUP") };
+    QTest::newRow("SIGINT during the last ring")
+        << int(SIGINT) << 7700 << QStringList { closed.arg("SIGINT").arg(3), stop.arg("SIGINT") };
+    QTest::newRow("SIGTERM between bells")
+        << int(SIGTERM) << -1 << QStringList { "finish|07:30:00|قرعت 3 من 3", stop.arg("SIGTERM") };
+}
+
+void tst_BellService::aSignalToEndEndsTheRingFirst()
+{
+    QFETCH(int, signal);
+    QFETCH(int, after);
+    QFETCH(QStringList, lastLines);
+    ServiceFixture fixture;
+    fixture.addBell(QStringLiteral("07:30:00"), QStringLiteral("الحصة الأولى"));
+    QVERIFY(fixture.service.endOnTerminationSignals());
+    QSignalSpy terminated(&fixture.service, &BellService::terminated);
+    fixture.run();
+    fixture.runUntil(after < 0 ? QTime(7, 30, 20) : QTime(7, 30, 0).addMSecs(after));
+    QCOMPARE(bool(fixture.service.sequencer()), after >= 0);
+
+    QCOMPARE(::raise(signal), 0);
+    // The handler has written into the pipe; the event loop reads it at once.
+    QCoreApplication::processEvents();
+    QCOMPARE(terminated.size(), 1);
+    QCOMPARE(terminated.first().first().toInt(), signal);
+    QVERIFY(!fixture.service.isWatching());
+    QVERIFY(!fixture.service.sequencer());
+    QVERIFY(!fixture.service.MSCom1()->PortOpen());
+    QCOMPARE(ServiceFixture::journal().mid(ServiceFixture::journal().size() - 2), lastLines);
+    // The ring line is back up before the port closes, and the port is not opened again.
+    const QStringList events = TestMachine::traceEvents(fixture.tracePath());
+    QCOMPARE(events.last(), QStringLiteral("close"));
+    const int dtr = std::max(events.lastIndexOf(QStringLiteral("DTR 1")), events.lastIndexOf(QStringLiteral("DTR 0")));
+    QCOMPARE(events.at(dtr), QStringLiteral("DTR 1"));
+    // Nothing rings after it.
+    fixture.runUntil(QTime(7, 31, 0));
+    QCOMPARE(TestMachine::traceEvents(fixture.tracePath()).size(), events.size());
 }
 
 QTEST_GUILESS_MAIN(tst_BellService)
