@@ -11,6 +11,10 @@
 #include "settings/IntervalTimer.h"
 #include "settings/Settings.h"
 
+#include <QFileInfo>
+
+#include <utility>
+
 const QString BellService::CarrierUnknown = QStringLiteral("Label8");
 const QString BellService::UserStopText = QStringLiteral("أغلقت نافذة المؤقت");
 
@@ -19,8 +23,11 @@ BellService::BellService(QObject* parent)
     , m_engine(new BellEngine(this))
     , m_comm(new SerialLine(this))
     , m_linkTest(new LinkTest(m_comm, LinkTestWaitMilliseconds, this))
+    , m_settingsWatch(new IntervalTimer(this, IntervalTimer::Pace::WallClock))
     , m_carrierIndicator(CarrierUnknown)
 {
+    m_settingsWatch->setObjectName(QStringLiteral("SettingsWatch"));
+    connect(m_settingsWatch, &IntervalTimer::timeout, this, [this] { guarded([this] { checkPortMapping(false); }); });
     m_engine->setObjectName(QStringLiteral("BellEngine"));
     m_comm->setObjectName(QStringLiteral("MSCom1"));
     m_linkTest->setObjectName(QStringLiteral("LinkTest"));
@@ -70,6 +77,7 @@ void BellService::run()
     m_linkTest->setSupplyMissing(false);
     testing();
     m_engine->load();
+    m_settingsWatch->setInterval(SettingsWatchMilliseconds);
 }
 
 void BellService::stop()
@@ -84,6 +92,7 @@ void BellService::endWatching(const QString& why)
     BellJournal::record(BellJournal::Event::TimerStopped, {}, why);
     m_linkTest->cancel();
     m_comm->setPortOpen(false);
+    m_settingsWatch->setInterval(0);
     RingNowChannel::setReceiver(nullptr, nullptr);
     m_watching = false;
 }
@@ -126,6 +135,7 @@ void BellService::terminate(int signal)
 void BellService::testing()
 {
     m_linkTest->start();
+    m_testedDevice = m_comm->device();
     if (!m_linkTest->settingsProblem().isEmpty())
         m_engine->keepLastGoodSettings(m_linkTest->settingsProblem());
 }
@@ -158,11 +168,28 @@ void BellService::handOver(const Bell& bell)
     // The ring sequence drives the device through a port of its own.
     m_comm->setPortOpen(false);
     m_engine->handOver(bell);
-    // A re-test still waiting would read a port the ring sequence now drives.
+    // A re-test still waiting would read a port the ring sequence now drives: it is made again
+    // once the bell is over.
+    m_retestAfterBell = m_linkTest->isWaiting();
     m_linkTest->cancel();
 
     m_comSerial = new SerialLine(this);
     m_comSerial->setObjectName(QStringLiteral("comSerial"));
+    // A port that cannot be opened is said at once, with why: no confirmation can come from it.
+    m_comSerial->setCommPort(SerialLine::portNumberOf(Settings::PortNumber));
+    m_comSerial->setPortOpen(true);
+    if (!m_comSerial->PortOpen()) {
+        RingOutcome outcome;
+        outcome.bell = bell;
+        outcome.ending = RingOutcome::Ending::PortNotOpened;
+        outcome.ringsAsked = RingSequencer::ringsAskedFor(Settings::RingCount);
+        outcome.problem = m_comSerial->openErrorText();
+        delete m_comSerial;
+        m_comSerial = nullptr;
+        m_settingsKept.clear();
+        takeBack(outcome);
+        return;
+    }
     m_sequencer = new RingSequencer(this);
     m_sequencer->setObjectName(QStringLiteral("RingSequencer"));
     RingSequencer* sequencer = m_sequencer;
@@ -237,6 +264,10 @@ void BellService::takeBack(const RingOutcome& outcome)
         BellJournal::record(BellJournal::Event::BellClosed, outcome.bell.time,
                             QStringLiteral("أغلقت نافذة الجرس قبل نهايته، قرعت ") + rings);
         break;
+    case RingOutcome::Ending::PortNotOpened:
+        BellJournal::record(BellJournal::Event::RingNotConfirmed, outcome.bell.time,
+                            QStringLiteral("تعذر فتح منفذ الجرس فلم يقرع: ") + outcome.problem);
+        break;
     }
     if (!m_settingsKept.isEmpty())
         m_engine->keepLastGoodSettings(m_settingsKept);
@@ -249,6 +280,38 @@ void BellService::takeBack(const RingOutcome& outcome)
     m_engine->setTicking(true);
     m_comm->setCommPort(m_comm->CommPort());
     m_comm->setPortOpen(true);
+    // A test the bell interrupted, or a mapping changed while it rang, is made before the next bell.
+    if (std::exchange(m_retestAfterBell, false))
+        testing();
+    else
+        checkPortMapping(true);
+}
+
+void BellService::checkPortMapping(bool now)
+{
+    if (!m_watching || bellInProgress().isValid() || m_linkTest->isWaiting())
+        return;
+    // The settings file is looked at once a second; its mapping is read only when it changed.
+    const QFileInfo file(Settings::filePath());
+    const QDateTime modified = file.exists() ? file.lastModified() : QDateTime();
+    const qint64 size = file.exists() ? file.size() : -1;
+    if (!now && modified == m_settingsModified && size == m_settingsSize)
+        return;
+    m_settingsModified = modified;
+    m_settingsSize = size;
+    QString device;
+    try {
+        device = SerialLine::deviceFor(m_comm->CommPort());
+    } catch (const AppError&) {
+        // A damaged store that never named this port: nothing to compare with.
+        return;
+    }
+    if (device == m_testedDevice)
+        return;
+    BellJournal::record(BellJournal::Event::LinkTest, {},
+                        QStringLiteral("تغير جهاز المنفذ %1 في الإعدادات من «%2» إلى «%3»، فيعاد اختبار الجهاز")
+                            .arg(SerialLine::portName(m_comm->CommPort()), m_testedDevice, device));
+    testing();
 }
 
 void BellService::reportLinkTest(LinkTest::Outcome outcome)
@@ -298,6 +361,13 @@ void BellService::carrierChanged()
     // A change of the supply while watching between bells tests the link again.
     if (m_watching && !bellInProgress().isValid())
         testing();
+}
+
+QString BellService::portNotOpenedText(const QString& bellTime, const QString& problem)
+{
+    return QStringLiteral("لم يقرع جرس الساعة %1: تعذر فتح منفذ الجرس. %2. اختر المنفذ الصحيح في الخيارات أو أصلح "
+                          "إعداده، ثم اختبر المنفذ من هناك.")
+        .arg(RunList::shownTime(bellTime.trimmed()), problem);
 }
 
 QString BellService::notConfirmedText(const QString& bellTime)

@@ -4,6 +4,7 @@
 #include "engine/LinkTest.h"
 #include "engine/RingOutcome.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -36,6 +37,8 @@ class BellService : public QObject
 public:
     // The timer window's wait for the device's answer.
     static constexpr int LinkTestWaitMilliseconds = 1500;
+    // How often the settings file is looked at for a changed port mapping while watching.
+    static constexpr int SettingsWatchMilliseconds = 1000;
     // The carrier-detect indicator before the first line event of a run.
     static const QString CarrierUnknown;
     // The detail of the journal's stop line when the user stops the watching.
@@ -93,6 +96,8 @@ public:
     // The timer window's note for a bell whose ring the device did not confirm. `bellTime` is the
     // bell's time, "hhmmss" (shown as hh:mm:ss) or any other text (shown as it is).
     static QString notConfirmedText(const QString& bellTime);
+    // The timer window's note for a bell whose port could not be opened, with why (`problem`).
+    static QString portNotOpenedText(const QString& bellTime, const QString& problem);
 
 Q_SIGNALS:
     // The link test has its outcome, and the tick runs or stops by it.
@@ -131,17 +136,26 @@ private:
     void takeBack(const RingOutcome& outcome);
     void reportLinkTest(LinkTest::Outcome outcome);
     void carrierChanged();
+    // Tests the link again when the settings name another device for the watched port than the
+    // last link test reached (looked at only when the settings file changed, unless `now`).
+    void checkPortMapping(bool now);
 
     BellEngine* m_engine;
     SerialLine* m_comm;
     LinkTest* m_linkTest;
+    IntervalTimer* m_settingsWatch;
     SerialLine* m_comSerial = nullptr;
     RingSequencer* m_sequencer = nullptr;
     std::unique_ptr<RingNowChannel> m_channel;
     std::unique_ptr<TerminationSignals> m_signals;
     bool m_watching = false;
     bool m_terminating = false;
+    bool m_retestAfterBell = false;
     QString m_carrierIndicator;
+    // The device of the watched port at the last link test, and the settings file as last seen.
+    QString m_testedDevice;
+    QDateTime m_settingsModified;
+    qint64 m_settingsSize = -1;
     QString m_soundProblem;
     // The settings problem met by the ring sequence's start, said once the bell is over.
     QString m_settingsKept;

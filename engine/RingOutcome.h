@@ -4,7 +4,7 @@
 
 #include <QMetaType>
 
-// How the ring window ended its bell event, as it tells the timer window.
+// How a bell event ended, as the bell service tells the windows.
 struct RingOutcome
 {
     enum class Ending
@@ -14,7 +14,9 @@ struct RingOutcome
         // The device did not confirm a ring start in time.
         NotConfirmed,
         // The window was closed by a request (the window manager, the session) before the end.
-        Closed
+        Closed,
+        // The port could not be opened: nothing rang (problem says why).
+        PortNotOpened
     };
 
     Bell bell;
@@ -23,6 +25,8 @@ struct RingOutcome
     int ringsDone = 0;
     // Rings the ring count asked for.
     int ringsAsked = 0;
+    // Why the port could not be opened (Arabic).
+    QString problem;
 };
 
 Q_DECLARE_METATYPE(RingOutcome)

@@ -183,7 +183,12 @@ void RingSequencer::finish()
 
 int RingSequencer::ringsAsked() const
 {
-    const double count = std::ceil(NumericText::value(m_tim1edit));
+    return ringsAskedFor(m_tim1edit);
+}
+
+int RingSequencer::ringsAskedFor(const QString& ringCount)
+{
+    const double count = std::ceil(NumericText::value(ringCount));
     if (count < 1)
         return 1;
     return count < std::numeric_limits<int>::max() ? static_cast<int>(count) : std::numeric_limits<int>::max();

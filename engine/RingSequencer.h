@@ -87,6 +87,8 @@ public:
     // Rings the ring count asks for: N, and one for N below 1 (the first ring is started
     // whatever N is; a fraction asks for one ring more, as the counting compares with it).
     int ringsAsked() const;
+    // The same for the ring count `ringCount`.
+    static int ringsAskedFor(const QString& ringCount);
     // Whether the sequence ended because a ring start was not confirmed.
     bool notConfirmed() const { return m_notConfirmed; }
 

@@ -50,8 +50,10 @@ void SerialLine::setPortOpen(bool open)
     m_kind = DeviceKind::Port;
 
     QString device;
+    m_device.clear();
     try {
         device = deviceFor(m_port);
+        m_device = device;
     } catch (const AppError& error) {
         fail(OpenError::Other,
              QStringLiteral("تعذر قراءة إعداد المنفذ %1 من الإعدادات: %2").arg(portName(m_port), error.description()));

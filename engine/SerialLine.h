@@ -58,6 +58,9 @@ public:
 
     // The kind of device the last open reached for (also when it failed).
     DeviceKind deviceKind() const;
+    // The device the settings named at the last open (also when it failed; empty when they could
+    // not be read).
+    const QString& device() const { return m_device; }
     // What the open device has to tell the user (Arabic; see SerialBackend::note()).
     QString deviceNote() const;
 
@@ -98,6 +101,7 @@ private:
     std::unique_ptr<SerialBackend> m_backend;
     qint16 m_port = 1;
     DeviceKind m_kind = DeviceKind::Port;
+    QString m_device;
     bool m_dtr = false;
     bool m_rts = false;
     OpenError m_openError = OpenError::None;

@@ -338,6 +338,9 @@ void Form2::showBellEnded(const RingOutcome& outcome)
         break;
     case RingOutcome::Ending::Closed:
         break;
+    case RingOutcome::Ending::PortNotOpened:
+        setNotes(BellService::portNotOpenedText(outcome.bell.time, outcome.problem), NotesFailure);
+        break;
     }
 }
 
@@ -370,7 +373,11 @@ void Form2::reportLinkTest(LinkTest::Outcome outcome)
 {
     switch (outcome) {
     case LinkTest::Outcome::NoAnswer:
-        setNotes(NoAnswerNotes, NotesFailure);
+        // A port that could not be opened says why, under the usual report.
+        setNotes(m_service.linkTest()->portProblem().isEmpty()
+                     ? NoAnswerNotes
+                     : NoAnswerNotes + QLatin1Char('\n') + m_service.linkTest()->portProblem(),
+                 NotesFailure);
         setWindowTitle(QStringLiteral("خطاء في المنفذ"));
         break;
     case LinkTest::Outcome::WrongAnswer:

@@ -138,6 +138,9 @@ private Q_SLOTS:
     void aBellByHandIsNoTimetableBellAfterAStepBack();
     void aSignalToEndEndsTheRingFirst_data();
     void aSignalToEndEndsTheRingFirst();
+    void aChangedPortMappingIsTestedBeforeTheNextBell_data();
+    void aChangedPortMappingIsTestedBeforeTheNextBell();
+    void aPortThatCannotBeOpenedAtTheBellIsSaidAtOnce();
 };
 
 void tst_BellService::aBellFromTheTickToTheJournal()
@@ -478,6 +481,68 @@ void tst_BellService::aSignalToEndEndsTheRingFirst()
     // Nothing rings after it.
     fixture.runUntil(QTime(7, 31, 0));
     QCOMPARE(TestMachine::traceEvents(fixture.tracePath()).size(), events.size());
+}
+
+void tst_BellService::aChangedPortMappingIsTestedBeforeTheNextBell_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a serial device that is not there") << "/dev/ttyUSB9"
+                                                       << "/dev/ttyUSB9";
+    QTest::newRow("a virtual device whose trace cannot be written")
+        << "virtual:trace=/nonexistent/zorvat/trace.log"
+        << "تعذر فتح ملف التتبع /nonexistent/zorvat/trace.log";
+}
+
+void tst_BellService::aChangedPortMappingIsTestedBeforeTheNextBell()
+{
+    QFETCH(QString, device);
+    QFETCH(QString, why);
+    ServiceFixture fixture(QDateTime(Saturday, QTime(7, 29, 50)));
+    fixture.addBell(QStringLiteral("07:30:00"), QStringLiteral("الحصة الأولى"));
+    QSignalSpy handedOver(&fixture.service, &BellService::bellHandedOver);
+    fixture.run();
+    QVERIFY(fixture.service.Timer1()->isActive());
+    // The mapping of COM1 is changed while watching.
+    TestMachine::mapPort(1, device);
+    fixture.runUntil(QTime(7, 29, 55));
+    const QStringList journal = ServiceFixture::journal();
+    QVERIFY2(journal.filter(QStringLiteral("link-test|-|تغير جهاز المنفذ COM1 في الإعدادات")).size() == 1,
+             qPrintable(journal.join('\n')));
+    QVERIFY2(journal.last().startsWith(QStringLiteral("link-test|-|لم يرد الجهاز على COM1"))
+                 && journal.last().contains(why),
+             qPrintable(journal.last()));
+    QVERIFY(!fixture.service.Timer1()->isActive());
+    // Nothing rings on a port that cannot be opened; the bell is named as it passes.
+    fixture.runUntil(QTime(7, 30, 2));
+    QCOMPARE(handedOver.size(), 0);
+    QCOMPARE(ServiceFixture::journal().last(), QStringLiteral("passed|07:30:00|كان المؤقت متوقفا لفشل اختبار الجهاز"));
+}
+
+void tst_BellService::aPortThatCannotBeOpenedAtTheBellIsSaidAtOnce()
+{
+    ServiceFixture fixture;
+    fixture.addBell(QStringLiteral("07:30:00"), QStringLiteral("الحصة الأولى"));
+    fixture.addBell(QStringLiteral("07:30:10"), QStringLiteral("الحصة الثانية"));
+    QSignalSpy takenBack(&fixture.service, &BellService::bellTakenBack);
+    fixture.run();
+    // The mapping changes in the last moment before the bell.
+    fixture.runUntil(QTime(7, 29, 59, 999));
+    TestMachine::mapPort(1, QStringLiteral("virtual:trace=/nonexistent/zorvat/trace.log"));
+    fixture.timeline.advance(1);
+    // Said at once, with why; not after the wait for a confirmation that cannot come.
+    QCOMPARE(takenBack.size(), 1);
+    const auto outcome = takenBack.first().first().value<RingOutcome>();
+    QCOMPARE(int(outcome.ending), int(RingOutcome::Ending::PortNotOpened));
+    QVERIFY2(outcome.problem.contains(QStringLiteral("/nonexistent/zorvat/trace.log")), qPrintable(outcome.problem));
+    QVERIFY(ServiceFixture::journal().contains(QStringLiteral("not-confirmed|07:30:00|تعذر فتح منفذ الجرس فلم يقرع: ")
+                                               + outcome.problem));
+    QVERIFY(BellService::portNotOpenedText(QStringLiteral("073000"), outcome.problem).contains(outcome.problem));
+    // The link is tested again before the next bell, which is named as it passes.
+    fixture.runUntil(QTime(7, 30, 12));
+    QCOMPARE(takenBack.size(), 1);
+    QVERIFY(!fixture.service.Timer1()->isActive());
+    QCOMPARE(ServiceFixture::journal().last(), QStringLiteral("passed|07:30:10|كان المؤقت متوقفا لفشل اختبار الجهاز"));
 }
 
 QTEST_GUILESS_MAIN(tst_BellService)
