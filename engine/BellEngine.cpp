@@ -268,6 +268,38 @@ void BellEngine::fill()
         Q_EMIT noTimes(noTimesMessage);
 }
 
+QList<Bell> BellEngine::reportNotRunning(const QDateTime& from, const QDateTime& to)
+{
+    const QDate day = from.date();
+    Connection& connection = *ScheduleStore::ScheduleConnection;
+    if (connection.State() == Connection::adStateClosed)
+        connection.Open(ScheduleStore::ConnectionString, QString(), QString(), -1);
+    const qint16 slot = DaySlots::slotForWeekday(static_cast<Qt::DayOfWeek>(day.dayOfWeek()));
+    const DayPlan plan = CalendarStore(connection).planFor(day, slot);
+    QVector<RunList::Entry> before;
+    if (!plan.ringsNothing()) {
+        Recordset& rows = *ScheduleStore::DayRecordsets[ScheduleStore::RunListSlot];
+        if (rows.State() == Recordset::adStateOpen)
+            rows.Close();
+        openRows(plan, slot);
+        if (!rows.AtEOF()) {
+            rows.MoveFirst();
+            RunList().fill(rows, RunList::timeText(to.time()), rungThrough(day), &before);
+        }
+        rows.Close();
+    }
+    QList<Bell> bells;
+    for (const RunList::Entry& entry : std::as_const(before)) {
+        const Bell bell { day, entry.time, entry.message };
+        if (QDateTime(day, QTime::fromString(entry.time, QStringLiteral("HHmmss"))) <= from)
+            continue;
+        BellJournal::record(BellJournal::Event::BellPassed, bell.time, reasonText(PassReason::NotRunning));
+        Q_EMIT bellPassed(bell, PassReason::NotRunning);
+        bells.append(bell);
+    }
+    return bells;
+}
+
 void BellEngine::passOver(const QDateTime& now)
 {
     if (!m_listDate.isValid() || now.date() < m_listDate)
@@ -416,6 +448,8 @@ QString BellEngine::reasonText(PassReason reason)
         return QStringLiteral("كان المؤقت متوقفا لفشل اختبار الجهاز");
     case PassReason::BellInProgress:
         return QStringLiteral("كان جرس آخر يقرع أو ينتظر تأكيد الجهاز");
+    case PassReason::NotRunning:
+        return QStringLiteral("لم يكن البرنامج يعمل");
     }
     return {};
 }

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -56,7 +57,9 @@ public:
         // The tick was stopped because the device link test had failed.
         LinkTestFailed,
         // Another bell was still ringing or waiting for the device.
-        BellInProgress
+        BellInProgress,
+        // The program was not running (a crash, a power cut, a reboot): found at its start.
+        NotRunning
     };
     Q_ENUM(PassReason)
 
@@ -111,6 +114,10 @@ public:
     // (bellDue). Refused while another bell is in progress and while the tick is stopped (the
     // device link is not confirmed); returns why, in Arabic, or an empty text when the bell went.
     QString ringNow(const QString& message);
+
+    // Reports passed, for the program was not running, every bell of the day of `from` after
+    // `from` and before `to` (the same day) that was not rung; those bells.
+    QList<Bell> reportNotRunning(const QDateTime& from, const QDateTime& to);
 
     // The settings could not be read (`problem`, Arabic) and their last good values are used:
     // reported as settingsProblemChanged() and in the journal, once until it changes.

@@ -31,6 +31,27 @@ QString BellJournal::filePath()
     return QDir(RegistryStore::folder()).filePath(FileName);
 }
 
+QDateTime BellJournal::lastLineTime()
+{
+    for (const QString& path : { filePath(), filePath() + QStringLiteral(".1") }) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        // The last lines are enough: a line is far shorter than this.
+        constexpr qint64 Tail = 16 * 1024;
+        if (file.size() > Tail)
+            file.seek(file.size() - Tail);
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+            const QDateTime time = QDateTime::fromString(QString::fromUtf8(line->left(line->indexOf('\t'))),
+                                                         QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+            if (time.isValid())
+                return time;
+        }
+    }
+    return {};
+}
+
 QString BellJournal::eventName(Event event)
 {
     switch (event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -45,6 +46,9 @@ public:
 
     // bells.log in the machine-wide settings folder.
     static QString filePath();
+    // The wall-clock time of the journal's last line (of bells.log.1 when bells.log has none);
+    // invalid when there is none.
+    static QDateTime lastLineTime();
     // The word of an event in the journal.
     static QString eventName(Event event);
 

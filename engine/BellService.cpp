@@ -8,6 +8,7 @@
 #include "engine/SerialLine.h"
 #include "engine/TerminationSignals.h"
 #include "schedule/AppError.h"
+#include "schedule/Clock.h"
 #include "settings/IntervalTimer.h"
 #include "settings/Settings.h"
 
@@ -26,6 +27,7 @@ BellService::BellService(QObject* parent)
     , m_settingsWatch(new IntervalTimer(this, IntervalTimer::Pace::WallClock))
     , m_carrierIndicator(CarrierUnknown)
 {
+    m_startedAt = Clock::currentDateTime();
     m_settingsWatch->setObjectName(QStringLiteral("SettingsWatch"));
     connect(m_settingsWatch, &IntervalTimer::timeout, this, [this] { guarded([this] { checkPortMapping(false); }); });
     m_engine->setObjectName(QStringLiteral("BellEngine"));
@@ -95,6 +97,36 @@ void BellService::endWatching(const QString& why)
     m_settingsWatch->setInterval(0);
     RingNowChannel::setReceiver(nullptr, nullptr);
     m_watching = false;
+}
+
+void BellService::reportDowntime()
+{
+    if (std::exchange(m_downtimeReported, true))
+        return;
+    const QDateTime last = BellJournal::lastLineTime();
+    // A program that never watched has nothing to account for.
+    if (!last.isValid())
+        return;
+    const QDate today = m_startedAt.date();
+    const QDateTime from = qMax(last, QDateTime(today, QTime(0, 0)));
+    // The start's own second is the first load's: its bell is listed and rung or passed there.
+    const QDateTime to(today,
+                       QTime(m_startedAt.time().hour(), m_startedAt.time().minute(), m_startedAt.time().second()));
+    if (from >= to)
+        return;
+    QList<Bell> bells;
+    try {
+        bells = m_engine->reportNotRunning(from, to);
+    } catch (const AppError&) {
+        // The timetable cannot be read now: the first load says so.
+        return;
+    }
+    QStringList times;
+    for (const Bell& bell : std::as_const(bells))
+        times.append(RunList::shownTime(bell.time));
+    if (!times.isEmpty())
+        m_downtimeNote = QStringLiteral("لم تقرع أجراس اليوم التالية لأن البرنامج لم يكن يعمل: %1.")
+                             .arg(times.join(QStringLiteral("، ")));
 }
 
 bool BellService::endOnTerminationSignals()

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class AppError;
 class BellEngine;
@@ -65,6 +66,13 @@ public:
 
     // The timer window's device link test (`testing`): the outcome decides the tick.
     void testing();
+    // At the program's start, once the schedule store is open: reports passed, for the program
+    // was not running, each of today's bells between the journal's last line and the start.
+    void reportDowntime();
+    // What reportDowntime() found, for the first timer window's notes (Arabic); empty when
+    // nothing. Given once.
+    QString takeDowntimeNote() { return std::exchange(m_downtimeNote, QString()); }
+
     // Rings the bell now, by hand, through the same hand-over as a scheduled bell: asked by the
     // timer window's button and by the ring-now channel. Returns why it did not ring (Arabic), or
     // an empty text.
@@ -151,6 +159,11 @@ private:
     bool m_watching = false;
     bool m_terminating = false;
     bool m_retestAfterBell = false;
+    // The moment the service was made (the program's start), and whether the bells fallen
+    // before it have been looked for.
+    QDateTime m_startedAt;
+    bool m_downtimeReported = false;
+    QString m_downtimeNote;
     QString m_carrierIndicator;
     // The device of the watched port at the last link test, and the settings file as last seen.
     QString m_testedDevice;

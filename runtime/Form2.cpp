@@ -78,6 +78,7 @@ Form2::Form2(BellService& service, QWidget* parent)
     m_soundProblem = m_service.soundProblem();
     m_settingsProblem = m_service.engine()->settingsProblem();
     m_timetableProblem = m_service.engine()->timetableProblem();
+    m_downtimeNote = m_service.takeDowntimeNote();
 
     BellEngine* engine = m_service.engine();
     connect(engine, &BellEngine::listFilled, this, &Form2::ddw1);
@@ -331,6 +332,7 @@ void Form2::showBellEnded(const RingOutcome& outcome)
     switch (outcome.ending) {
     case RingOutcome::Ending::Finished:
         // A bell the device confirmed puts earlier failures of bells behind us.
+        m_downtimeNote.clear();
         setNotes(SuccessNotes, NotesNormal);
         break;
     case RingOutcome::Ending::NotConfirmed:
@@ -418,6 +420,8 @@ void Form2::showNotes()
     QStringList lines { m_note };
     if (!m_passedNote.isEmpty())
         lines.append(m_passedNote);
+    if (!m_downtimeNote.isEmpty())
+        lines.append(m_downtimeNote);
     if (!m_dayNotice.isEmpty())
         lines.append(m_dayNotice);
     bool trouble = false;

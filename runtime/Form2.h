@@ -116,6 +116,8 @@ private:
     QString m_note;
     // The latest bell passed while the link test has failed, under that test's report.
     QString m_passedNote;
+    // The bells that fell while the program was not running, until a bell rings confirmed.
+    QString m_downtimeNote;
     // What today is by the school's calendar, shown under the note.
     QString m_dayNotice;
     QColor m_noteBackground;

@@ -41,10 +41,14 @@ void AppWindows::startServices()
 
 void AppWindows::showSettingsWindow()
 {
+    // The first start path has the schedule store open: the bells fallen while the program was
+    // not running are looked for once.
+    bellService().reportDowntime();
     (new Form1)->show();
 }
 
 void AppWindows::showTimerWindow()
 {
+    bellService().reportDowntime();
     (new Form2(bellService()))->show();
 }

@@ -141,6 +141,8 @@ private Q_SLOTS:
     void aChangedPortMappingIsTestedBeforeTheNextBell_data();
     void aChangedPortMappingIsTestedBeforeTheNextBell();
     void aPortThatCannotBeOpenedAtTheBellIsSaidAtOnce();
+    void bellsFallenWhileTheProgramWasNotRunningAreReportedAtStart_data();
+    void bellsFallenWhileTheProgramWasNotRunningAreReportedAtStart();
 };
 
 void tst_BellService::aBellFromTheTickToTheJournal()
@@ -543,6 +545,47 @@ void tst_BellService::aPortThatCannotBeOpenedAtTheBellIsSaidAtOnce()
     QCOMPARE(takenBack.size(), 1);
     QVERIFY(!fixture.service.Timer1()->isActive());
     QCOMPARE(ServiceFixture::journal().last(), QStringLiteral("passed|07:30:10|كان المؤقت متوقفا لفشل اختبار الجهاز"));
+}
+
+void tst_BellService::bellsFallenWhileTheProgramWasNotRunningAreReportedAtStart_data()
+{
+    QTest::addColumn<QByteArray>("journal");
+    QTest::addColumn<QStringList>("reported");
+    const QByteArray friday = "2026-12-18 15:00:00.120\tstop\t-\tأغلقت نافذة المؤقت\n";
+    QTest::newRow("a crash in the morning") << QByteArray(friday
+                                                          + "2026-12-19 06:55:00.010\tstart\t-\tفتحت نافذة المؤقت\n"
+                                                            "2026-12-19 07:00:00.004\tbell\t07:00:00\tx\n")
+                                            << QStringList { "07:30:00", "08:15:00" };
+    QTest::newRow("a power cut the day before")
+        << friday << QStringList { "06:30:00", "07:00:00", "07:30:00", "08:15:00" };
+    QTest::newRow("never run before") << QByteArray() << QStringList {};
+}
+
+void tst_BellService::bellsFallenWhileTheProgramWasNotRunningAreReportedAtStart()
+{
+    QFETCH(QByteArray, journal);
+    QFETCH(QStringList, reported);
+    ServiceFixture fixture(QDateTime(Saturday, QTime(9, 0, 0, 400)));
+    for (const char* time : { "06:30:00", "07:00:00", "07:30:00", "08:15:00", "09:00:00", "09:30:00" })
+        fixture.addBell(QLatin1String(time), QStringLiteral("x"));
+    if (!journal.isEmpty()) {
+        QFile file(BellJournal::filePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(journal);
+    }
+    fixture.service.reportDowntime();
+    QStringList expected;
+    for (const QString& time : reported)
+        expected.append(QStringLiteral("passed|%1|لم يكن البرنامج يعمل").arg(time));
+    QCOMPARE(ServiceFixture::journal().filter(QStringLiteral("passed|")), expected);
+    const QString note = fixture.service.takeDowntimeNote();
+    QCOMPARE(note.isEmpty(), reported.isEmpty());
+    for (const QString& time : reported)
+        QVERIFY2(note.contains(time), qPrintable(note));
+    QVERIFY(fixture.service.takeDowntimeNote().isEmpty());
+    // Looked for once only.
+    fixture.service.reportDowntime();
+    QCOMPARE(ServiceFixture::journal().filter(QStringLiteral("passed|")), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_BellService)

@@ -1,5 +1,6 @@
 #include "tst_Form2Fixture.h"
 
+#include "engine/BellJournal.h"
 #include "runtime/Form3.h"
 #include "schedule/DaySlots.h"
 #include "settings/Settings.h"
@@ -78,6 +79,7 @@ private Q_SLOTS:
     void troubleWhileRunningIsReportedAndTheBellsGoOn();
     void aPassedBellIsNamedInTheNotesUntilABellRingsConfirmed();
     void aBellPassedWhileTheLinkTestHasFailedIsNamedUnderItsReport();
+    void theBellsFallenWhileTheProgramWasNotRunningAreNamedUntilABellRings();
     void theNoTimesBoxOpensAboveTheWindowAndOnlyOnce();
     void whatTheSpeakersHaveToSayStaysUnderTheNotes();
 };
@@ -714,6 +716,28 @@ void tst_Form2::aBellPassedWhileTheLinkTestHasFailedIsNamedUnderItsReport()
     QCOMPARE(labww->text(),
              failure + QStringLiteral("\nلم يقرع جرس الساعة 07:30:00: كان المؤقت متوقفا لفشل اختبار الجهاز."));
     QCOMPARE(labww->palette().color(QPalette::Window), QColor(241, 192, 192));
+}
+
+void tst_Form2::theBellsFallenWhileTheProgramWasNotRunningAreNamedUntilABellRings()
+{
+    TimerWindowFixture fixture(QDateTime(QDate(2026, 12, 19), QTime(7, 29, 57)));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:00:00"), QStringLiteral("missed"));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("next"));
+    QFile journal(BellJournal::filePath());
+    QVERIFY(journal.open(QIODevice::WriteOnly));
+    journal.write("2026-12-18 15:00:00.120\tstop\t-\tx\n");
+    journal.close();
+    // The start path looks for them before the window opens.
+    Module1::ShowTimerWindow();
+    fixture.service.reportDowntime();
+    fixture.open();
+    fixture.finishLinkTest();
+    auto* labww = fixture.child<QLabel>("Labww");
+    const QString normal = QStringLiteral("تم ارسال البيانات واستقبلت بشكل سليم ,  وعلية فأن المؤقت يعمل بشكل سليم");
+    QCOMPARE(labww->text(),
+             normal + QStringLiteral("\nلم تقرع أجراس اليوم التالية لأن البرنامج لم يكن يعمل: 07:00:00."));
+    fixture.runUntil(QTime(7, 30, 15));
+    QCOMPARE(labww->text(), normal);
 }
 
 void tst_Form2::theNoTimesBoxOpensAboveTheWindowAndOnlyOnce()
