@@ -293,7 +293,7 @@ QList<Bell> BellEngine::reportNotRunning(const QDateTime& from, const QDateTime&
         const Bell bell { day, entry.time, entry.message };
         if (QDateTime(day, QTime::fromString(entry.time, QStringLiteral("HHmmss"))) <= from)
             continue;
-        BellJournal::record(BellJournal::Event::BellPassed, bell.time, reasonText(PassReason::NotRunning));
+        BellJournal::record(BellJournal::Event::BellPassed, bell, reasonText(PassReason::NotRunning));
         Q_EMIT bellPassed(bell, PassReason::NotRunning);
         bells.append(bell);
     }
@@ -319,7 +319,7 @@ void BellEngine::passOver(const QDateTime& now)
 void BellEngine::reportPassed(const Bell& bell)
 {
     const PassReason reason = reasonFor(bell);
-    BellJournal::record(BellJournal::Event::BellPassed, bell.time, reasonText(reason));
+    BellJournal::record(BellJournal::Event::BellPassed, bell, reasonText(reason));
     Q_EMIT bellPassed(bell, reason);
 }
 
@@ -361,7 +361,7 @@ void BellEngine::handOver(const Bell& bell)
 {
     stopFor(PassReason::BellInProgress);
     m_inProgress = bell;
-    BellJournal::record(bell.manual ? BellJournal::Event::ManualRing : BellJournal::Event::BellHandedOver, bell.time,
+    BellJournal::record(bell.manual ? BellJournal::Event::ManualRing : BellJournal::Event::BellHandedOver, bell,
                         bell.message);
     // A bell rung by hand is no time of the list: the list's bells due meanwhile are passed over,
     // and reported, like those due during any other bell.

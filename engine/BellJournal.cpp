@@ -85,11 +85,17 @@ QString BellJournal::eventName(Event event)
     return {};
 }
 
-void BellJournal::record(Event event, const QString& bellTime, const QString& detail)
+QString BellJournal::bellColumn(const Bell& bell)
 {
-    const QString text = eventName(event) + QLatin1Char('\t')
-        + (bellTime.isEmpty() ? QStringLiteral("-") : RunList::shownTime(bellTime)) + QLatin1Char('\t')
-        + oneLine(detail);
+    // A bell by hand has no time in the timetable; its lines carry the moment of the request.
+    if (!bell.isValid() || bell.manual)
+        return QStringLiteral("-");
+    return bell.date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + RunList::shownTime(bell.time);
+}
+
+void BellJournal::record(Event event, const Bell& bell, const QString& detail)
+{
+    const QString text = eventName(event) + QLatin1Char('\t') + bellColumn(bell) + QLatin1Char('\t') + oneLine(detail);
     const QByteArray line
         = (Clock::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QLatin1Char('\t') + text)
               .toUtf8()

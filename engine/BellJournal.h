@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Bell.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -9,11 +11,12 @@
 // settings folder (flushed per line, readable by the staff group, moved to bells.log.1 at
 // RotateBytes) and sent to the system log under the identifier "zorvat".
 //
-//   2026-12-19 07:30:00.004<TAB>bell<TAB>07:30:00<TAB>الحصة الأولى
+//   2026-12-19 07:30:00.004<TAB>bell<TAB>2026-12-19 07:30:00<TAB>الحصة الأولى
 //
-// Fields: the wall-clock time with milliseconds, the event, the bell's scheduled time ("-"
-// where there is none) and the detail. Writing the journal never stops a bell: a line that
-// cannot be written is dropped and writeFailed() says so once.
+// Fields: the wall-clock time with milliseconds, the event, the timetable bell's date and time
+// ("-" where there is none, and for a bell rung by hand) and the detail. A bell's lines carry
+// its own day, so a bell passed over after midnight is found under its day. Writing the journal never stops a bell: a
+// line that cannot be written is dropped and writeFailed() says so once.
 class BellJournal : public QObject
 {
     Q_OBJECT
@@ -41,8 +44,10 @@ public:
     static const QString FileName;
 
     static BellJournal& instance();
-    // Writes one line; `bellTime` is the bell's "hhmmss", or empty.
-    static void record(Event event, const QString& bellTime, const QString& detail);
+    // Writes one line about `bell` (none: an invalid one).
+    static void record(Event event, const Bell& bell, const QString& detail);
+    // The bell column of `bell`: "yyyy-MM-dd hh:mm:ss", or "-".
+    static QString bellColumn(const Bell& bell);
 
     // bells.log in the machine-wide settings folder.
     static QString filePath();

@@ -151,7 +151,7 @@ void BellService::terminate(int signal)
         if (m_sequencer) {
             RingOutcome outcome = endSequence();
             outcome.ending = RingOutcome::Ending::Closed;
-            BellJournal::record(BellJournal::Event::BellClosed, outcome.bell.time,
+            BellJournal::record(BellJournal::Event::BellClosed, outcome.bell,
                                 QStringLiteral("انتهى البرنامج بالإشارة %1 قبل نهاية الجرس، قرعت %2 من %3")
                                     .arg(name)
                                     .arg(outcome.ringsDone)
@@ -226,7 +226,7 @@ void BellService::handOver(const Bell& bell)
     m_sequencer->setObjectName(QStringLiteral("RingSequencer"));
     RingSequencer* sequencer = m_sequencer;
     connect(sequencer, &RingSequencer::ringStarted, this, [this, sequencer] {
-        BellJournal::record(BellJournal::Event::RingConfirmed, bellInProgress().time,
+        BellJournal::record(BellJournal::Event::RingConfirmed, bellInProgress(),
                             QStringLiteral("الرنة %1 من %2").arg(sequencer->ringsDone()).arg(sequencer->ringsAsked()));
         Q_EMIT ringStarted();
     });
@@ -286,18 +286,18 @@ void BellService::takeBack(const RingOutcome& outcome)
     const QString rings = QStringLiteral("%1 من %2").arg(outcome.ringsDone).arg(outcome.ringsAsked);
     switch (outcome.ending) {
     case RingOutcome::Ending::Finished:
-        BellJournal::record(BellJournal::Event::BellFinished, outcome.bell.time, QStringLiteral("قرعت ") + rings);
+        BellJournal::record(BellJournal::Event::BellFinished, outcome.bell, QStringLiteral("قرعت ") + rings);
         break;
     case RingOutcome::Ending::NotConfirmed:
-        BellJournal::record(BellJournal::Event::RingNotConfirmed, outcome.bell.time,
+        BellJournal::record(BellJournal::Event::RingNotConfirmed, outcome.bell,
                             QStringLiteral("لم يؤكد الجهاز بدء الرنة، قرعت ") + rings);
         break;
     case RingOutcome::Ending::Closed:
-        BellJournal::record(BellJournal::Event::BellClosed, outcome.bell.time,
+        BellJournal::record(BellJournal::Event::BellClosed, outcome.bell,
                             QStringLiteral("أغلقت نافذة الجرس قبل نهايته، قرعت ") + rings);
         break;
     case RingOutcome::Ending::PortNotOpened:
-        BellJournal::record(BellJournal::Event::RingNotConfirmed, outcome.bell.time,
+        BellJournal::record(BellJournal::Event::RingNotConfirmed, outcome.bell,
                             QStringLiteral("تعذر فتح منفذ الجرس فلم يقرع: ") + outcome.problem);
         break;
     }

@@ -759,9 +759,10 @@ void tst_BellEngine::aScheduledBellDueDuringAManualRingIsPassedOver()
     QCOMPARE(fixture.passed, QStringList { QStringLiteral("073000 BellInProgress") });
     // The journal tells the bell rung by hand from the scheduled ones.
     const QString journal = QString::fromUtf8(fixture.machine.readFile(BellJournal::filePath()));
-    QVERIFY2(journal.contains(QStringLiteral("\tmanual\t07:29:58\t") + BellEngine::ManualBellMessage),
+    // A bell rung by hand has no time in the timetable: its line carries the moment it was asked.
+    QVERIFY2(journal.contains(QStringLiteral("2026-12-19 07:29:58.000\tmanual\t-\t") + BellEngine::ManualBellMessage),
              qPrintable(journal));
-    QVERIFY2(journal.contains(QStringLiteral("\tbell\t07:31:00\tnext")), qPrintable(journal));
+    QVERIFY2(journal.contains(QStringLiteral("\tbell\t2026-12-19 07:31:00\tnext")), qPrintable(journal));
 }
 
 void tst_BellEngine::rowsThatAreNoTimesAreNamedInTheJournalOnceADay()

@@ -25,29 +25,35 @@ private Q_SLOTS:
 void tst_BellJournal::aLineHoldsTimeEventBellAndDetail_data()
 {
     QTest::addColumn<int>("event");
-    QTest::addColumn<QString>("bellTime");
+    QTest::addColumn<Bell>("bell");
     QTest::addColumn<QString>("detail");
     QTest::addColumn<QString>("line");
-    QTest::newRow("a bell handed over") << int(BellJournal::Event::BellHandedOver) << "073000"
-                                        << "الحصة الأولى"
-                                        << "2026-12-19 07:30:00.004\tbell\t07:30:00\tالحصة الأولى\n";
-    QTest::newRow("an event without a bell") << int(BellJournal::Event::TimerStarted) << ""
-                                             << "فتحت نافذة المؤقت"
+    const QDate saturday(2026, 12, 19);
+    QTest::newRow("a bell handed over") << int(BellJournal::Event::BellHandedOver)
+                                        << Bell { saturday, "073000", "الحصة الأولى" } << "الحصة الأولى"
+                                        << "2026-12-19 07:30:00.004\tbell\t2026-12-19 07:30:00\tالحصة الأولى\n";
+    QTest::newRow("an event without a bell") << int(BellJournal::Event::TimerStarted) << Bell() << "فتحت نافذة المؤقت"
                                              << "2026-12-19 07:30:00.004\tstart\t-\tفتحت نافذة المؤقت\n";
-    QTest::newRow("a detail over several lines stays on one") << int(BellJournal::Event::BellPassed) << "073100"
-                                                              << "a\nb\tc"
-                                                              << "2026-12-19 07:30:00.004\tpassed\t07:31:00\ta b c\n";
+    QTest::newRow("a bell of the day before, passed after midnight")
+        << int(BellJournal::Event::BellPassed) << Bell { saturday.addDays(-1), "235958", "x" } << "سبب"
+        << "2026-12-19 07:30:00.004\tpassed\t2026-12-18 23:59:58\tسبب\n";
+    QTest::newRow("a bell rung by hand has no timetable time")
+        << int(BellJournal::Event::ManualRing) << Bell { saturday, "073000", "تدريب", true } << "تدريب"
+        << "2026-12-19 07:30:00.004\tmanual\t-\tتدريب\n";
+    QTest::newRow("a detail over several lines stays on one")
+        << int(BellJournal::Event::BellPassed) << Bell { saturday, "073100", "x" } << "a\nb\tc"
+        << "2026-12-19 07:30:00.004\tpassed\t2026-12-19 07:31:00\ta b c\n";
 }
 
 void tst_BellJournal::aLineHoldsTimeEventBellAndDetail()
 {
     QFETCH(int, event);
-    QFETCH(QString, bellTime);
+    QFETCH(Bell, bell);
     QFETCH(QString, detail);
     QFETCH(QString, line);
     TestMachine machine;
     TestClock clock(QDateTime(QDate(2026, 12, 19), QTime(7, 30, 0, 4)));
-    BellJournal::record(BellJournal::Event(event), bellTime, detail);
+    BellJournal::record(BellJournal::Event(event), bell, detail);
     QCOMPARE(BellJournal::filePath(), machine.machineDir() + QStringLiteral("/bells.log"));
     QCOMPARE(QString::fromUtf8(machine.readFile(BellJournal::filePath())), line);
 }

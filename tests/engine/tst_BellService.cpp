@@ -178,8 +178,9 @@ void tst_BellService::aBellFromTheTickToTheJournal()
     QCOMPARE(fixture.service.engine()->runList().RunTimes(1), QStringLiteral("081500"));
     QCOMPARE(ServiceFixture::journal(),
              (QStringList { "start|-|فتحت نافذة المؤقت", "link-test|-|نجح اختبار الجهاز على COM1",
-                            "bell|07:30:00|الحصة الأولى", "ring|07:30:00|الرنة 1 من 3", "ring|07:30:00|الرنة 2 من 3",
-                            "ring|07:30:00|الرنة 3 من 3", "finish|07:30:00|قرعت 3 من 3" }));
+                            "bell|2026-12-19 07:30:00|الحصة الأولى", "ring|2026-12-19 07:30:00|الرنة 1 من 3",
+                            "ring|2026-12-19 07:30:00|الرنة 2 من 3", "ring|2026-12-19 07:30:00|الرنة 3 من 3",
+                            "finish|2026-12-19 07:30:00|قرعت 3 من 3" }));
     // The watch lets go of the port before the ring takes it, and has it back after.
     const QStringList events = TestMachine::traceEvents(fixture.tracePath());
     const int firstStart = events.indexOf(QStringLiteral("TX 30"));
@@ -243,7 +244,7 @@ void tst_BellService::aCloseRequestEndsTheBellWithDtrRaised()
     QCOMPARE(int(outcome.ending), int(RingOutcome::Ending::Closed));
     QCOMPARE(outcome.ringsDone, 1);
     QCOMPARE(ServiceFixture::journal().last(),
-             QStringLiteral("closed|07:30:00|أغلقت نافذة الجرس قبل نهايته، قرعت 1 من 3"));
+             QStringLiteral("closed|2026-12-19 07:30:00|أغلقت نافذة الجرس قبل نهايته، قرعت 1 من 3"));
     const QStringList events = TestMachine::traceEvents(fixture.tracePath());
     const int closed = events.lastIndexOf(QStringLiteral("close"));
     QCOMPARE(events.mid(closed - 2, 3), (QStringList { "DTR 1", "CTS 0", "close" }));
@@ -261,8 +262,8 @@ void tst_BellService::aFirstRunsRunRingsTodaysTable()
     QCOMPARE(ScheduleStore::DaySlot, qint16(6));
     QCOMPARE(ScheduleStore::TodayName, DaySlots::stretchedName(6));
     fixture.runUntil(QTime(7, 30, 15));
-    QVERIFY(ServiceFixture::journal().contains(QStringLiteral("bell|07:30:00|الحصة الأولى")));
-    QVERIFY(ServiceFixture::journal().contains(QStringLiteral("finish|07:30:00|قرعت 3 من 3")));
+    QVERIFY(ServiceFixture::journal().contains(QStringLiteral("bell|2026-12-19 07:30:00|الحصة الأولى")));
+    QVERIFY(ServiceFixture::journal().contains(QStringLiteral("finish|2026-12-19 07:30:00|قرعت 3 من 3")));
 }
 
 void tst_BellService::aSettingsFileDamagedMidDayKeepsTheLastGoodValues_data()
@@ -324,7 +325,7 @@ void tst_BellService::bellsPassedWhileTheLinkTestHasFailedAreJournalledOnce()
     fixture.addBell(QStringLiteral("07:30:00"), QStringLiteral("الحصة الأولى"));
     fixture.addBell(QStringLiteral("07:31:00"), QStringLiteral("الحصة الثانية"));
     fixture.addBell(QStringLiteral("07:45:00"), QStringLiteral("الحصة الثالثة"));
-    const QString passed = QStringLiteral("passed|%1|كان المؤقت متوقفا لفشل اختبار الجهاز");
+    const QString passed = QStringLiteral("passed|2026-12-19 %1|كان المؤقت متوقفا لفشل اختبار الجهاز");
     fixture.run();
     QVERIFY(!fixture.service.Timer1()->isActive());
 
@@ -363,17 +364,20 @@ void tst_BellService::theNewDaysFirstBellsAreRungOrReported_data()
         << QDateTime(Saturday, QTime(23, 59, 50))
         << Bells { { "sabt", "23:59:58" }, { "ahad", "00:00:05" }, { "ahad", "00:00:30" } }
         << QDateTime(sunday, QTime(0, 0, 20)) << QDateTime(sunday, QTime(0, 0, 45))
-        << QStringList { "passed|23:59:58|" + clockStep, "passed|00:00:05|" + clockStep, "bell|00:00:30|x" };
+        << QStringList { "passed|2026-12-19 23:59:58|" + clockStep, "passed|2026-12-20 00:00:05|" + clockStep,
+                         "bell|2026-12-20 00:00:30|x" };
     QTest::newRow("a bell still ringing at midnight")
         << QDateTime(Saturday, QTime(23, 59, 50))
         << Bells { { "sabt", "23:59:58" }, { "ahad", "00:00:05" }, { "ahad", "00:00:30" } } << QDateTime()
         << QDateTime(sunday, QTime(0, 0, 45))
-        << QStringList { "bell|23:59:58|x", "passed|00:00:05|" + anotherBell, "bell|00:00:30|x" };
+        << QStringList { "bell|2026-12-19 23:59:58|x", "passed|2026-12-20 00:00:05|" + anotherBell,
+                         "bell|2026-12-20 00:00:30|x" };
     QTest::newRow("asleep through a whole day")
         << QDateTime(friday, QTime(23, 0, 0))
         << Bells { { "sabt", "07:30:00" }, { "ahad", "07:30:00" }, { "ahad", "08:15:00" } }
         << QDateTime(sunday, QTime(8, 0, 0)) << QDateTime(sunday, QTime(8, 15, 15))
-        << QStringList { "passed|07:30:00|" + clockStep, "passed|07:30:00|" + clockStep, "bell|08:15:00|x" };
+        << QStringList { "passed|2026-12-19 07:30:00|" + clockStep, "passed|2026-12-20 07:30:00|" + clockStep,
+                         "bell|2026-12-20 08:15:00|x" };
 }
 
 void tst_BellService::theNewDaysFirstBellsAreRungOrReported()
@@ -442,7 +446,8 @@ void tst_BellService::aSignalToEndEndsTheRingFirst_data()
     QTest::addColumn<int>("after");
     QTest::addColumn<QStringList>("lastLines");
     const QString stop = QStringLiteral("stop|-|انتهى البرنامج بالإشارة %1 (إيقاف الجهاز أو الخروج من الجلسة)");
-    const QString closed = QStringLiteral("closed|07:30:00|انتهى البرنامج بالإشارة %1 قبل نهاية الجرس، قرعت %2 من 3");
+    const QString closed
+        = QStringLiteral("closed|2026-12-19 07:30:00|انتهى البرنامج بالإشارة %1 قبل نهاية الجرس، قرعت %2 من 3");
     QTest::newRow("SIGTERM during the first ring (shutdown)")
         << int(SIGTERM) << 300 << QStringList { closed.arg("SIGTERM").arg(1), stop.arg("SIGTERM") };
     QTest::newRow("SIGHUP in the gap after the first ring (logoff)")
@@ -450,7 +455,7 @@ void tst_BellService::aSignalToEndEndsTheRingFirst_data()
     QTest::newRow("SIGINT during the last ring")
         << int(SIGINT) << 7700 << QStringList { closed.arg("SIGINT").arg(3), stop.arg("SIGINT") };
     QTest::newRow("SIGTERM between bells")
-        << int(SIGTERM) << -1 << QStringList { "finish|07:30:00|قرعت 3 من 3", stop.arg("SIGTERM") };
+        << int(SIGTERM) << -1 << QStringList { "finish|2026-12-19 07:30:00|قرعت 3 من 3", stop.arg("SIGTERM") };
 }
 
 void tst_BellService::aSignalToEndEndsTheRingFirst()
@@ -518,7 +523,8 @@ void tst_BellService::aChangedPortMappingIsTestedBeforeTheNextBell()
     // Nothing rings on a port that cannot be opened; the bell is named as it passes.
     fixture.runUntil(QTime(7, 30, 2));
     QCOMPARE(handedOver.size(), 0);
-    QCOMPARE(ServiceFixture::journal().last(), QStringLiteral("passed|07:30:00|كان المؤقت متوقفا لفشل اختبار الجهاز"));
+    QCOMPARE(ServiceFixture::journal().last(),
+             QStringLiteral("passed|2026-12-19 07:30:00|كان المؤقت متوقفا لفشل اختبار الجهاز"));
 }
 
 void tst_BellService::aPortThatCannotBeOpenedAtTheBellIsSaidAtOnce()
@@ -537,14 +543,15 @@ void tst_BellService::aPortThatCannotBeOpenedAtTheBellIsSaidAtOnce()
     const auto outcome = takenBack.first().first().value<RingOutcome>();
     QCOMPARE(int(outcome.ending), int(RingOutcome::Ending::PortNotOpened));
     QVERIFY2(outcome.problem.contains(QStringLiteral("/nonexistent/zorvat/trace.log")), qPrintable(outcome.problem));
-    QVERIFY(ServiceFixture::journal().contains(QStringLiteral("not-confirmed|07:30:00|تعذر فتح منفذ الجرس فلم يقرع: ")
-                                               + outcome.problem));
+    QVERIFY(ServiceFixture::journal().contains(
+        QStringLiteral("not-confirmed|2026-12-19 07:30:00|تعذر فتح منفذ الجرس فلم يقرع: ") + outcome.problem));
     QVERIFY(BellService::portNotOpenedText(QStringLiteral("073000"), outcome.problem).contains(outcome.problem));
     // The link is tested again before the next bell, which is named as it passes.
     fixture.runUntil(QTime(7, 30, 12));
     QCOMPARE(takenBack.size(), 1);
     QVERIFY(!fixture.service.Timer1()->isActive());
-    QCOMPARE(ServiceFixture::journal().last(), QStringLiteral("passed|07:30:10|كان المؤقت متوقفا لفشل اختبار الجهاز"));
+    QCOMPARE(ServiceFixture::journal().last(),
+             QStringLiteral("passed|2026-12-19 07:30:10|كان المؤقت متوقفا لفشل اختبار الجهاز"));
 }
 
 void tst_BellService::bellsFallenWhileTheProgramWasNotRunningAreReportedAtStart_data()
@@ -576,7 +583,7 @@ void tst_BellService::bellsFallenWhileTheProgramWasNotRunningAreReportedAtStart(
     fixture.service.reportDowntime();
     QStringList expected;
     for (const QString& time : reported)
-        expected.append(QStringLiteral("passed|%1|لم يكن البرنامج يعمل").arg(time));
+        expected.append(QStringLiteral("passed|2026-12-19 %1|لم يكن البرنامج يعمل").arg(time));
     QCOMPARE(ServiceFixture::journal().filter(QStringLiteral("passed|")), expected);
     const QString note = fixture.service.takeDowntimeNote();
     QCOMPARE(note.isEmpty(), reported.isEmpty());

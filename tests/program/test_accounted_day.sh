@@ -67,10 +67,15 @@ $sessions
 expected:
 $expected_sessions"
 
-# The journal: event and bell time of each line, in order.
+# The journal: event and bell time of each line, in order; every bell is of this day.
 journal=$machine_dir/bells.log
 [[ -s $journal ]] || fail "no journal at $journal"
-events=$(awk -F '\t' '{ print $2, $3 }' "$journal")
+events=$(awk -F '\t' -v day="$day" '{
+    bell = $3
+    if (bell != "-" && sub("^" day " ", "", bell) != 1)
+        bell = "another day: " bell
+    print $2, bell
+}' "$journal")
 expected_events='start -
 link-test -
 bell 07:30:00
@@ -95,7 +100,7 @@ finish 07:30:23
 settings -'
 [[ $events == "$expected_events" ]] || fail "the journal's events:
 $(cat "$journal")"
-grep -q $'\tpassed\t07:30:05\t.*تجاوزت ساعة الجهاز' "$journal" || fail "the passed bell's reason is missing"
+grep -q $'\tpassed\t'"$day"$' 07:30:05\t.*تجاوزت ساعة الجهاز' "$journal" || fail "the passed bell's reason is missing"
 grep -q "$machine_dir/hklm.reg" <(grep $'\tsettings\t' "$journal" | head -n 1) ||
     fail "the settings problem does not name the file"
 grep -q 'locked' <(grep $'\ttimetable\t' "$journal" | head -n 1) || fail "the timetable problem does not say it is locked"

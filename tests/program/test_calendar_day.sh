@@ -82,12 +82,13 @@ read -r manual_second manual_starts manual_rings < <(tail -n 1 <<<"$sessions")
 [[ $manual_starts == 1 && $manual_rings == 1 ]] ||
     fail "the bell rung by hand: $manual_second $manual_starts $manual_rings"
 
-# The journal names the bell rung by hand as such, and nothing of Friday's or Saturday's tables.
+# The journal names the bell rung by hand as such (at the second it was asked, with no time of
+# the timetable), and nothing of Friday's or Saturday's tables.
 journal=$machine_dir/bells.log
 [[ -s $journal ]] || fail "no journal at $journal"
-grep -qP "\tmanual\t${manual_second}\tتدريب الاخلاء$" "$journal" || fail "no manual ring in the journal:
+grep -qP " ${manual_second}\.\d{3}\tmanual\t-\tتدريب الاخلاء$" "$journal" || fail "no manual ring in the journal:
 $(cat "$journal")"
-if grep -qP "\t(bell|passed)\t(23:59:58|00:00:02)\t" "$journal"; then
+if grep -qP "\t(bell|passed)\t[0-9-]+ (23:59:58|00:00:02)\t" "$journal"; then
     fail "a weekday table's bell reached the journal:
 $(cat "$journal")"
 fi
