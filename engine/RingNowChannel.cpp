@@ -1,6 +1,7 @@
 #include "engine/RingNowChannel.h"
 
 #include "engine/RingNowProtocol.h"
+#include "settings/IntervalTimer.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -114,47 +115,72 @@ void RingNowChannel::accept()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (m_openConnections >= MostConnections) {
+            refuseAtOnce(socket);
+            continue;
+        }
+        ++m_openConnections;
+        connect(socket, &QObject::destroyed, this, [this] { --m_openConnections; });
         // Decided from the credentials the peer had when it connected, but said only once its
         // request is read: a close with the request unread resets the connection, and the peer
         // loses the answer with it.
         const std::optional<Peer> peer
             = peerReader ? peerReader(socket->socketDescriptor()) : kernelPeer(socket->socketDescriptor());
         const bool allowed = peer && allows(*peer, geteuid(), staffGroupReader ? staffGroupReader() : staffGroupId());
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket, allowed] { answer(socket, allowed); });
-        answer(socket, allowed);
+        auto* deadline = new IntervalTimer(socket);
+        deadline->setObjectName(QStringLiteral("RingNowRequestWait"));
+        connect(deadline, &IntervalTimer::timeout, this, [this, socket, allowed] { answer(socket, allowed, true); });
+        deadline->setInterval(RequestWaitMilliseconds);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, allowed] { answer(socket, allowed, false); });
+        answer(socket, allowed, false);
     }
 }
 
-void RingNowChannel::answer(QLocalSocket* socket, bool allowed)
+void RingNowChannel::answer(QLocalSocket* socket, bool allowed, bool timeUp)
 {
+    // What the kernel holds counts too: a busy program may see its wait end before it has read
+    // a request that came in time.
+    if (timeUp)
+        socket->waitForReadyRead(0);
     const bool whole = socket->canReadLine();
-    if (!whole && socket->bytesAvailable() <= RingNowProtocol::LongestRequest)
+    if (!whole && !timeUp && socket->bytesAvailable() <= RingNowProtocol::LongestRequest)
         return;
     // One request per connection; a longer one is not read to its end.
     disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-    QByteArray request = socket->readLine(RingNowProtocol::LongestRequest + 1);
-    if (!request.endsWith('\n'))
-        request.clear();
     QByteArray reply;
     if (!allowed) {
         reply = RingNowProtocol::line(
             RingNowProtocol::DeniedWord,
             QStringLiteral("هذا الحساب ليس من مجموعة %1، فلا يمكنه قرع الجرس.").arg(RingNowProtocol::StaffGroup));
     } else {
-        request = request.trimmed();
-        QString refusal;
-        if (request != RingNowProtocol::RingWord && !request.startsWith(RingNowProtocol::RingWord + ' '))
-            refusal = QStringLiteral("طلب غير معروف.");
-        else if (!receiverOwner || !receiver)
-            refusal = QStringLiteral("نافذة المؤقت غير مفتوحة (البرنامج على نافذة الاعدادات)، فلا يقرع الجرس الآن.");
-        else
-            refusal
-                = receiver(RingNowProtocol::cleaned(QString::fromUtf8(request.mid(RingNowProtocol::RingWord.size()))));
+        const QString refusal = refusalOf(socket);
         reply = refusal.isEmpty() ? RingNowProtocol::line(RingNowProtocol::RungWord)
                                   : RingNowProtocol::line(RingNowProtocol::RefusedWord, refusal);
     }
     socket->write(reply);
     end(socket);
+}
+
+QString RingNowChannel::refusalOf(QLocalSocket* socket) const
+{
+    QByteArray request = socket->canReadLine() ? socket->readLine(RingNowProtocol::LongestRequest + 1) : QByteArray();
+    if (!request.endsWith('\n')) {
+        if (request.size() > RingNowProtocol::LongestRequest
+            || socket->bytesAvailable() > RingNowProtocol::LongestRequest)
+            return QStringLiteral("الطلب أطول من %1 بايت، فلم يقرأ ولم يقرع الجرس.")
+                .arg(RingNowProtocol::LongestRequest);
+        return QStringLiteral("لم يصل طلب كامل ينتهي بنهاية سطر خلال %1 ثوان، فلم يقرع الجرس.")
+            .arg(RequestWaitMilliseconds / 1000);
+    }
+    request = request.trimmed();
+    if (request != RingNowProtocol::RingWord && !request.startsWith(RingNowProtocol::RingWord + ' '))
+        return QStringLiteral("طلب غير معروف.");
+    const QString message = RingNowProtocol::cleaned(QString::fromUtf8(request.mid(RingNowProtocol::RingWord.size())));
+    if (message.size() > RingNowProtocol::MessageLength)
+        return RingNowProtocol::messageTooLong();
+    if (!receiverOwner || !receiver)
+        return QStringLiteral("نافذة المؤقت غير مفتوحة (البرنامج على نافذة الاعدادات)، فلا يقرع الجرس الآن.");
+    return receiver(message);
 }
 
 void RingNowChannel::end(QLocalSocket* socket)
@@ -171,11 +197,43 @@ void RingNowChannel::end(QLocalSocket* socket)
     const auto drop = [socket, dropped] {
         *dropped += socket->skip(socket->bytesAvailable());
         if (*dropped > RingNowProtocol::LongestRequest)
-            socket->abort();
+            cutOff(socket);
     };
     connect(socket, &QLocalSocket::bytesWritten, socket, endWhenSent);
     connect(socket, &QLocalSocket::readyRead, socket, drop);
+    // A peer that does not close in its turn is cut off after one more wait.
+    if (auto* deadline = socket->findChild<IntervalTimer*>()) {
+        disconnect(deadline, &IntervalTimer::timeout, nullptr, nullptr);
+        connect(deadline, &IntervalTimer::timeout, socket, [socket] { cutOff(socket); });
+        deadline->setInterval(RequestWaitMilliseconds);
+    }
     socket->flush();
     endWhenSent();
     drop();
+}
+
+void RingNowChannel::cutOff(QLocalSocket* socket)
+{
+    socket->abort();
+    socket->deleteLater();
+}
+
+void RingNowChannel::refuseAtOnce(QLocalSocket* socket)
+{
+    socket->write(
+        RingNowProtocol::line(RingNowProtocol::RefusedWord,
+                              QStringLiteral("برنامج الجرس مشغول بطلبات أخرى الآن، فلم يقرع الجرس. حاول بعد لحظات.")));
+    socket->flush();
+    // Whatever the peer has sent already is read, so that the close is an end and not a reset
+    // that would take the answer with it.
+    const int descriptor = static_cast<int>(socket->socketDescriptor());
+    ::shutdown(descriptor, SHUT_WR);
+    char unread[1024];
+    for (qint64 dropped = 0; dropped <= RingNowProtocol::LongestRequest;) {
+        const ssize_t n = ::recv(descriptor, unread, sizeof unread, MSG_DONTWAIT);
+        if (n <= 0)
+            break;
+        dropped += n;
+    }
+    cutOff(socket);
 }

@@ -22,6 +22,10 @@ class QLocalSocket;
 // ends its side and lets the peer close, so the answer is never lost to a reset. It answers
 // through the receiver the timer window sets; while none is set (the settings window is open)
 // every request is refused with the reason.
+//
+// A peer cannot hold the program's files: a few connections are served at once, one more is
+// refused and closed at once, a request that has not come whole within a short wait is refused,
+// and a peer that keeps its end open that long again after the answer is cut off.
 class RingNowChannel : public QObject
 {
     Q_OBJECT
@@ -46,6 +50,10 @@ public:
     // Root, the account that runs the program, and the members of the staff group (primary or
     // supplementary) may ask; no one else. Without a staff group on the machine, only the first two.
     static bool allows(const Peer& peer, uid_t self, std::optional<gid_t> staffGroup);
+    // Connections served at once.
+    static constexpr int MostConnections = 4;
+    // How long a connection waits for its request, and then for its peer to close.
+    static constexpr int RequestWaitMilliseconds = 5000;
     static std::optional<gid_t> staffGroupId();
 
     explicit RingNowChannel(QObject* parent = nullptr);
@@ -67,8 +75,14 @@ public:
 
 private:
     void accept();
-    void answer(QLocalSocket* socket, bool allowed);
+    // Answers once the request is whole, too long, or `timeUp`; until then waits for more.
+    void answer(QLocalSocket* socket, bool allowed, bool timeUp);
+    // Why the request on `socket` is not rung, read from it; empty when the bell went.
+    QString refusalOf(QLocalSocket* socket) const;
     static void end(QLocalSocket* socket);
+    static void cutOff(QLocalSocket* socket);
+    static void refuseAtOnce(QLocalSocket* socket);
 
     QLocalServer* m_server;
+    int m_openConnections = 0;
 };

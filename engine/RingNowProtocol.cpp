@@ -25,5 +25,10 @@ QString RingNowProtocol::cleaned(const QString& message)
     QString text;
     for (const QChar c : message)
         text.append(c.isPrint() ? c : QLatin1Char(' '));
-    return text.simplified().left(MessageLength);
+    return text.simplified();
+}
+
+QString RingNowProtocol::messageTooLong()
+{
+    return QStringLiteral("الرسالة طويلة: اكتبها في %1 حرفا أو أقل.").arg(MessageLength);
 }

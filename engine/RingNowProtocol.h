@@ -24,6 +24,8 @@ public:
     static QString socketPath();
     // `word`, then `text` after a space when there is one, then the end of the line.
     static QByteArray line(const QByteArray& word, const QString& text = {});
-    // The message as one line of ordinary text, at most MessageLength characters.
+    // The message as one line of ordinary text, as long as it was.
     static QString cleaned(const QString& message);
+    // Why a message over MessageLength is refused, in Arabic.
+    static QString messageTooLong();
 };

@@ -9,6 +9,9 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace {
 enum ExitStatus
 {
@@ -35,6 +38,14 @@ const char* const UsageText
       "confirmed, the settings window is open), 2 usage, 3 the program is not running,\n"
       "4 this account may not ask, 5 other failure.\n";
 
+// The command that adds the account running this tool to the staff group.
+QString addCommand()
+{
+    const passwd* account = getpwuid(geteuid());
+    const QString name = account ? QString::fromLocal8Bit(account->pw_name) : QString::number(geteuid());
+    return QStringLiteral("sudo adduser %1 %2").arg(name, RingNowProtocol::StaffGroup);
+}
+
 void say(const QString& arabic, const QString& english)
 {
     QTextStream err(stderr);
@@ -57,7 +68,7 @@ int main(int argc, char* argv[])
     }
     const QString message = args.join(QLatin1Char(' '));
     if (message.size() > RingNowProtocol::MessageLength) {
-        say(QStringLiteral("الرسالة طويلة: اكتبها في %1 حرفا أو أقل.").arg(RingNowProtocol::MessageLength),
+        say(RingNowProtocol::messageTooLong(),
             QStringLiteral("the message is too long: %1 characters at most.").arg(RingNowProtocol::MessageLength));
         return BadArguments;
     }
@@ -77,10 +88,11 @@ int main(int argc, char* argv[])
         return NotRunning;
     case RingNowClient::Answer::NoAccess:
     case RingNowClient::Answer::Denied:
-        say(QStringLiteral("هذا الحساب ليس من مجموعة %1، فلا يمكنه قرع الجرس. أضفه بالأمر: adduser ACCOUNT %1")
-                .arg(RingNowProtocol::StaffGroup),
-            QStringLiteral("this account is not in the group %1 and may not ring the bell.")
-                .arg(RingNowProtocol::StaffGroup));
+        say(QStringLiteral("هذا الحساب ليس من مجموعة %1، فلا يمكنه قرع الجرس. يضيفه مسؤول الجهاز بالأمر: %2")
+                .arg(RingNowProtocol::StaffGroup, addCommand()),
+            QStringLiteral("this account is not in the group %1 and may not ring the bell; an administrator adds "
+                           "it with: %2")
+                .arg(RingNowProtocol::StaffGroup, addCommand()));
         return NotAllowed;
     case RingNowClient::Answer::Failed:
         break;

@@ -5,6 +5,7 @@
 #include "engine/RingNowProtocol.h"
 #include "runtime/Form3.h"
 #include "tests/runtime/tst_Form2Fixture.h"
+#include "tests/support/ManualTimeline.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,12 +18,15 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 Q_DECLARE_METATYPE(RingNowChannel::Peer)
 
@@ -126,6 +130,33 @@ void openTheWay(const TestMachine& machine)
         QFile::setPermissions(folder, QFile::Permissions(0x7755));
 }
 
+// The connections the program holds open.
+int openConnections(const RingNowChannel& channel)
+{
+    return int(channel.findChildren<QLocalSocket*>().size());
+}
+
+// A channel whose receiver rings whatever comes and keeps the last message, on virtual time.
+struct ServingChannel
+{
+    TestMachine machine;
+    ManualTimeline timeline;
+    RingNowChannel channel;
+    QObject owner;
+    QStringList rung;
+
+    ServingChannel()
+    {
+        QString problem;
+        if (!channel.listen(&problem))
+            qFatal("%s", qPrintable(problem));
+        RingNowChannel::setReceiver(&owner, [this](const QString& message) {
+            rung.append(message);
+            return QString();
+        });
+    }
+};
+
 Form3* ringWindow()
 {
     auto* ring = qobject_cast<Form3*>(TimerWindowFixture::topLevel("Form3"));
@@ -142,6 +173,7 @@ private Q_SLOTS:
     {
         RingNowChannel::setPeerReader(nullptr);
         RingNowChannel::setStaffGroupReader(nullptr);
+        RingNowChannel::setReceiver(nullptr, nullptr);
     }
     void whoMayAsk_data();
     void whoMayAsk();
@@ -154,6 +186,9 @@ private Q_SLOTS:
     void theAnswerFollowsTheRequestAndIsNotLost_data();
     void theAnswerFollowsTheRequestAndIsNotLost();
     void onlyTheOwnerAndTheGroupCanOpenTheSocket();
+    void aRequestNotAsAgreedIsRefusedWithWhy_data();
+    void aRequestNotAsAgreedIsRefusedWithWhy();
+    void idleConnectionsHoldNoMoreThanAFewFilesAndTheBellStillRings();
     void theKernelsCredentialsOfAnotherAccountDecide_data();
     void theKernelsCredentialsOfAnotherAccountDecide();
 };
@@ -269,6 +304,10 @@ void tst_ZorvatRing::anAccountOutsideTheGroupIsDenied()
     const Result result = ring({});
     QCOMPARE(result.exitCode, 4);
     QVERIFY2(result.err.contains(QStringLiteral("هذا الحساب ليس من مجموعة zorvat")), qPrintable(result.err));
+    // The command to mend it names this account.
+    const QString command
+        = QStringLiteral("sudo adduser %1 zorvat").arg(QString::fromLocal8Bit(getpwuid(geteuid())->pw_name));
+    QVERIFY2(result.err.contains(command), qPrintable(result.err));
     QVERIFY(!ringWindow());
 }
 
@@ -292,6 +331,8 @@ void tst_ZorvatRing::theAnswerFollowsTheRequestAndIsNotLost()
     QFETCH(QByteArray, request);
     QFETCH(QByteArray, answer);
     TestMachine machine;
+    // The request waits on virtual time, so a slow machine cannot end the wait.
+    ManualTimeline timeline;
     RingNowChannel channel;
     QString problem;
     QVERIFY(channel.listen(&problem));
@@ -330,6 +371,88 @@ void tst_ZorvatRing::onlyTheOwnerAndTheGroupCanOpenTheSocket()
                                  QStringLiteral("--clear-groups"), reachableTool(machine) });
     QCOMPARE(result.exitCode, 4);
     QVERIFY2(result.err.contains(QStringLiteral("ليس من مجموعة zorvat")), qPrintable(result.err));
+}
+
+void tst_ZorvatRing::aRequestNotAsAgreedIsRefusedWithWhy_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<bool>("waitsItOut");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("rung");
+    const QString longest(RingNowProtocol::MessageLength, QChar(0x0628));
+    QTest::newRow("nothing sent") << QByteArray() << true << QStringLiteral("REFUSED لم يصل طلب كامل") << QString();
+    QTest::newRow("a request without its end")
+        << QByteArray("RING fire drill") << true << QStringLiteral("REFUSED لم يصل طلب كامل") << QString();
+    QTest::newRow("a request longer than the bound")
+        << QByteArray(5000, 'x') << false << QStringLiteral("REFUSED الطلب أطول من 4096 بايت") << QString();
+    QTest::newRow("a message one character too long") << QByteArray("RING " + (longest + QChar(0x0628)).toUtf8() + '\n')
+                                                      << false << QStringLiteral("REFUSED الرسالة طويلة") << QString();
+    QTest::newRow("the longest message, whole")
+        << QByteArray("RING " + longest.toUtf8() + '\n') << false << QStringLiteral("OK") << longest;
+    QTest::newRow("a word not agreed") << QByteArray("STOP\n") << false << QStringLiteral("REFUSED طلب غير معروف")
+                                       << QString();
+}
+
+// The peer is told what was wrong with what it sent, and nothing rings; a message is never cut.
+void tst_ZorvatRing::aRequestNotAsAgreedIsRefusedWithWhy()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(bool, waitsItOut);
+    QFETCH(QString, answer);
+    QFETCH(QString, rung);
+    ServingChannel serving;
+    QSignalSpy accepted(serving.channel.findChild<QLocalServer*>(), &QLocalServer::newConnection);
+    RawClient client(RingNowProtocol::socketPath());
+    QVERIFY2(client.error == 0, strerror(client.error));
+    QVERIFY(accepted.wait(30000));
+    if (!request.isEmpty())
+        QVERIFY2(client.send(request), strerror(client.error));
+    if (waitsItOut) {
+        QTRY_VERIFY_WITH_TIMEOUT(settled(serving.channel), 30000);
+        QCoreApplication::processEvents();
+        QVERIFY(!client.readToEnd());
+        serving.timeline.advance(RingNowChannel::RequestWaitMilliseconds);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(client.readToEnd(), 30000);
+    QVERIFY2(QString::fromUtf8(client.received).startsWith(answer), client.received.constData());
+    QCOMPARE(client.received.indexOf('\n'), client.received.size() - 1);
+    QCOMPARE(serving.rung, rung.isEmpty() ? QStringList() : QStringList { rung });
+}
+
+// Peers that connect and say nothing (or flood the socket) hold only a few of the program's
+// files, and only for a while: the rest are refused at once, and a bell asked for afterwards
+// rings.
+void tst_ZorvatRing::idleConnectionsHoldNoMoreThanAFewFilesAndTheBellStillRings()
+{
+    ServingChannel serving;
+    std::vector<std::unique_ptr<RawClient>> idle;
+    for (int i = 0; i < RingNowChannel::MostConnections; ++i) {
+        idle.push_back(std::make_unique<RawClient>(RingNowProtocol::socketPath()));
+        QVERIFY2(idle.back()->error == 0, strerror(idle.back()->error));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(openConnections(serving.channel), RingNowChannel::MostConnections, 30000);
+
+    for (int i = 0; i < 40; ++i) {
+        RawClient another(RingNowProtocol::socketPath());
+        QVERIFY2(another.error == 0, strerror(another.error));
+        QTRY_VERIFY_WITH_TIMEOUT(another.readToEnd(), 30000);
+        QVERIFY2(another.received.startsWith("REFUSED "), another.received.constData());
+        QVERIFY2(another.received.contains("مشغول"), another.received.constData());
+        QCOMPARE(openConnections(serving.channel), RingNowChannel::MostConnections);
+    }
+
+    // Their wait ends with an answer; then they are cut off.
+    serving.timeline.advance(RingNowChannel::RequestWaitMilliseconds);
+    for (const auto& client : idle) {
+        QTRY_VERIFY_WITH_TIMEOUT(client->readToEnd(), 30000);
+        QVERIFY2(client->received.startsWith("REFUSED "), client->received.constData());
+    }
+    serving.timeline.advance(RingNowChannel::RequestWaitMilliseconds);
+    QTRY_COMPARE_WITH_TIMEOUT(openConnections(serving.channel), 0, 30000);
+
+    const Result result = ring({ QStringLiteral("تجمع") });
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(serving.rung, QStringList { QStringLiteral("تجمع") });
 }
 
 void tst_ZorvatRing::theKernelsCredentialsOfAnotherAccountDecide_data()
