@@ -1,21 +1,18 @@
 #include "engine/BellPlayer.h"
 
 #include "engine/BellSound.h"
+#include "engine/SoundOutputWatch.h"
 
-#include <QAudioDevice>
-#include <QAudioSink>
-#include <QMediaDevices>
+#include <QAudio>
+#include <QAudioFormat>
 
+#include <cmath>
 #include <utility>
 
 BellPlayer::BellPlayer(QObject* parent)
     : QObject(parent)
     , m_sound(BellSound::forFile(QString()))
 {
-    // The audio output drains the buffer in real time, so this is a real-time timer.
-    m_feed.setTimerType(Qt::PreciseTimer);
-    m_feed.setInterval(FeedMilliseconds);
-    connect(&m_feed, &QTimer::timeout, this, &BellPlayer::feed);
 }
 
 BellPlayer::~BellPlayer()
@@ -25,7 +22,8 @@ BellPlayer::~BellPlayer()
 
 bool BellPlayer::outputPresent()
 {
-    return !QMediaDevices::audioOutputs().isEmpty();
+    static SoundOutputWatch watch;
+    return watch.outputPresent();
 }
 
 bool BellPlayer::prepare()
@@ -48,57 +46,26 @@ void BellPlayer::setVolume(int percent)
 bool BellPlayer::start()
 {
     stop();
-    const QAudioDevice output = QMediaDevices::defaultAudioOutput();
-    if (output.isNull())
+    QByteArray samples = m_sound->samples();
+    // The volume is the samples' own: the server's volume for the stream stays the system's.
+    if (m_volume < 1.0f) {
+        auto* sample = reinterpret_cast<qint16*>(samples.data());
+        for (qsizetype i = 0; i < samples.size() / qsizetype(sizeof(qint16)); ++i)
+            sample[i] = qint16(std::lround(sample[i] * m_volume));
+    }
+    const QAudioFormat format = BellSound::format();
+    if (!m_stream.start(std::move(samples), format.sampleRate(), format.channelCount(), BufferMilliseconds))
         return false;
-    m_samples = m_sound->samples();
     m_playsFile = m_sound->usesFile();
-    m_position = 0;
-    m_sink = std::make_unique<QAudioSink>(output, BellSound::format());
-    m_sink->setBufferSize(BellSound::format().bytesForDuration(qint64(BufferMilliseconds) * 1000));
-    m_sink->setVolume(m_volume);
-    m_stream = m_sink->start();
-    if (!m_stream || m_sink->error() != QAudio::NoError) {
-        stop();
-        return false;
-    }
-    feed();
-    if (m_sink->state() != QAudio::ActiveState) {
-        stop();
-        return false;
-    }
-    m_feed.start();
     return true;
 }
 
 void BellPlayer::stop()
 {
-    m_feed.stop();
-    if (m_sink) {
-        m_sink->reset();
-        m_sink.reset();
-    }
-    m_stream = nullptr;
-    m_samples.clear();
+    m_stream.stop();
 }
 
 bool BellPlayer::isPlaying() const
 {
-    return m_sink && m_sink->state() != QAudio::StoppedState;
-}
-
-void BellPlayer::feed()
-{
-    if (!m_stream || m_samples.isEmpty())
-        return;
-    // Whole samples only.
-    qsizetype room = m_sink->bytesFree() & ~qsizetype(1);
-    while (room > 0) {
-        const qsizetype written
-            = m_stream->write(m_samples.constData() + m_position, qMin(room, m_samples.size() - m_position));
-        if (written <= 0)
-            return;
-        room -= written;
-        m_position = (m_position + written) % m_samples.size();
-    }
+    return m_stream.isPlaying();
 }

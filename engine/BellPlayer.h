@@ -1,25 +1,23 @@
 #pragma once
 
+#include "engine/SoundStream.h"
+
 #include <QByteArray>
 #include <QObject>
-#include <QTimer>
 
 #include <memory>
 
 class BellSound;
-class QAudioSink;
-class QIODevice;
 
 // Plays a bell sound in a loop through the system's default audio output, from start() until
 // stop(). Each start opens a new stream and fills its buffer at once, so the sound starts within
-// a few milliseconds; stop() drops what is buffered, so it ends at once.
+// a few milliseconds; stop() drops what is buffered, so it ends at once. Each start also finds
+// the sound server anew, so the bell sounds again once a server that went away is back.
 class BellPlayer : public QObject
 {
     Q_OBJECT
 
 public:
-    // How often the stream's buffer is topped up while the bell sounds.
-    static constexpr int FeedMilliseconds = 10;
     // What the stream's buffer holds: the sound goes on through a stall of the program this long
     // (a busy machine) instead of breaking off. It costs nothing at the start, which fills the
     // buffer at once, nor at the end, which drops what is buffered.
@@ -28,7 +26,8 @@ public:
     explicit BellPlayer(QObject* parent = nullptr);
     ~BellPlayer() override;
 
-    // Whether the system has an audio output (speakers, a PA system on the line output).
+    // Whether the system has an audio output (speakers, a PA system on the line output) now:
+    // false while the sound server is gone, true again once it is back with an output.
     static bool outputPresent();
     // Makes the built-in bell and connects to the audio system ahead of the first ring, so the
     // first ring of a day starts as soon as later ones; outputPresent().
@@ -48,15 +47,8 @@ public:
     bool playsFile() const { return m_playsFile; }
 
 private:
-    void feed();
-
     std::shared_ptr<BellSound> m_sound;
     float m_volume = 1.0f;
-    std::unique_ptr<QAudioSink> m_sink;
-    QIODevice* m_stream = nullptr;
-    // The samples of this ring and where the next write takes them from.
-    QByteArray m_samples;
-    qsizetype m_position = 0;
+    SoundStream m_stream;
     bool m_playsFile = false;
-    QTimer m_feed;
 };

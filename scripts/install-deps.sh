@@ -13,9 +13,12 @@ packages=(
     qt6-serialport-dev
     # Qt's own Arabic texts: the standard buttons of message boxes, the edit menus
     qt6-translations-l10n
-    # the sound bell: Qt Multimedia plays through PulseAudio (or PipeWire's PulseAudio server)
-    # and decodes sound files with GStreamer: WAV needs the good plugins, OGG Vorbis the base ones
+    # the sound bell: it plays through PulseAudio (or PipeWire's PulseAudio server), speaking to
+    # the server itself so as to follow a server that goes and comes back; Qt Multimedia decodes
+    # sound files with GStreamer: WAV needs the good plugins, OGG Vorbis the base ones
     qt6-multimedia-dev
+    libpulse-dev
+    pkg-config
     gstreamer1.0-plugins-base
     gstreamer1.0-plugins-good
     # tests and benchmarks of the sound bell: a private sound server with a null sink, parec and

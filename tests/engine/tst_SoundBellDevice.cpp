@@ -93,6 +93,7 @@ private Q_SLOTS:
     void confirmsRingStarts_data();
     void confirmsRingStarts();
     void noRingWithoutAnOutput();
+    void aSoundServerThatEndsAndComesBackIsFollowed();
     void soundsWhileHeldAndStopsAtDtr();
     void traceOfARing();
 
@@ -270,6 +271,37 @@ void tst_SoundBellDevice::noRingWithoutAnOutput()
     QTRY_VERIFY_WITH_TIMEOUT(device.cd(), WaitMilliseconds);
     device.write(QByteArray("0"));
     QVERIFY(device.cts());
+}
+
+// The whole sound server goes away (a crash, a restart of the desktop's sound), not just an
+// output: the supply drops, no ring starts, and once a server is back the bell sounds again.
+void tst_SoundBellDevice::aSoundServerThatEndsAndComesBackIsFollowed()
+{
+    const QString path = m_dir.filePath(QStringLiteral("server.trace"));
+    SoundBellDevice device(1, QStringLiteral("trace=") + path);
+    QVERIFY(device.open().ok());
+    QVERIFY(device.cd());
+
+    QVERIFY(SoundRecorder::endServer());
+    QTRY_VERIFY_WITH_TIMEOUT(!device.cd(), WaitMilliseconds);
+    QVERIFY(!BellPlayer::outputPresent());
+    pulse(device);
+    device.write(QByteArray("0"));
+    QVERIFY(!device.cts());
+
+    QVERIFY(SoundRecorder::startServerAgain());
+    QTRY_VERIFY_WITH_TIMEOUT(device.cd(), WaitMilliseconds);
+    SoundRecorder recorder;
+    QVERIFY2(recorder.start(), qPrintable(recorder.errorText()));
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.samples() > Fifth, WaitMilliseconds);
+    const qsizetype started = recorder.samples();
+    device.write(QByteArray("0"));
+    QVERIFY(device.cts());
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.soundFrom(started), WaitMilliseconds);
+    device.setDtr(true);
+    QVERIFY(!device.player().isPlaying());
+    QCOMPARE(TestMachine::traceEvents(path).mid(0, 3), QStringList({ "open", "CD 1", "CD 0" }));
+    QVERIFY(TestMachine::traceEvents(path).contains(QStringLiteral("SOUND built-in")));
 }
 
 void tst_SoundBellDevice::soundsWhileHeldAndStopsAtDtr()

@@ -1,5 +1,7 @@
 #include "tests/support/SoundRecorder.h"
 
+#include <QProcess>
+#include <QThread>
 #include <QtGlobal>
 
 #include <cstdlib>
@@ -77,6 +79,28 @@ bool SoundRecorder::silentAtEnd(qsizetype count)
 bool SoundRecorder::removeSink()
 {
     return pactl({ QStringLiteral("unload-module"), QStringLiteral("module-null-sink") });
+}
+
+bool SoundRecorder::endServer()
+{
+    if (!pactl({ QStringLiteral("exit") }))
+        return false;
+    // Gone once it no longer answers.
+    for (int tries = 0; tries < 100; ++tries) {
+        if (!pactl({ QStringLiteral("info") }))
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+bool SoundRecorder::startServerAgain()
+{
+    QProcess bash;
+    bash.start(QStringLiteral("bash"),
+               { QStringLiteral("-c"),
+                 QStringLiteral("source \"$SOUND_SERVER_SCRIPT\" && start_sound_server \"$SOUND_SERVER_FOLDER\"") });
+    return bash.waitForFinished(30000) && bash.exitStatus() == QProcess::NormalExit && bash.exitCode() == 0;
 }
 
 bool SoundRecorder::restoreSink()

@@ -34,6 +34,10 @@ public:
     // The test's sound server through pactl: its only sink taken away and given back.
     static bool removeSink();
     static bool restoreSink();
+    // Ends the sound server, as a crash or a restart of the desktop's sound does, and starts it
+    // again in its folder (tests/support/sound_server.sh).
+    static bool endServer();
+    static bool startServerAgain();
 
 private:
     void take();

@@ -8,12 +8,16 @@
 #   sound_server.sh COMMAND [ARGS...]
 # Sourced, it offers start_sound_server FOLDER and stop_sound_server; start_sound_server exports
 # PULSE_SERVER (the clients' way to it) and sets sound_server_pid. Both forms leave
-# SOUND_SINK=bell and SOUND_MONITOR=bell.monitor in the environment.
+# SOUND_SINK=bell and SOUND_MONITOR=bell.monitor in the environment, and SOUND_SERVER_SCRIPT
+# and SOUND_SERVER_FOLDER, with which a test that ended the server starts it again:
+#   bash -c 'source "$SOUND_SERVER_SCRIPT" && start_sound_server "$SOUND_SERVER_FOLDER"'
 
 export SOUND_SINK=bell
 export SOUND_MONITOR=bell.monitor
 # The sink as the tests load it again after unloading it.
 export SOUND_SINK_MODULE_ARGS="sink_name=bell rate=48000 channels=1 format=s16le"
+SOUND_SERVER_SCRIPT=$(realpath "${BASH_SOURCE[0]}")
+export SOUND_SERVER_SCRIPT
 sound_server_pid=
 
 start_sound_server() {
@@ -31,6 +35,7 @@ start_sound_server() {
         -L "module-null-sink $SOUND_SINK_MODULE_ARGS" >"$dir/server.log" 2>&1 &
     sound_server_pid=$!
     export PULSE_SERVER=unix:$dir/native
+    export SOUND_SERVER_FOLDER=$dir
     local tries
     for ((tries = 0; tries < 100; tries++)); do
         pactl info >/dev/null 2>&1 && break
@@ -60,6 +65,8 @@ stop_sound_server() {
     kill -TERM "$sound_server_pid" 2>/dev/null || true
     wait "$sound_server_pid" 2>/dev/null || true
     sound_server_pid=
+    # A server a test started again in the same folder.
+    pactl exit >/dev/null 2>&1 || true
 }
 
 if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
