@@ -33,10 +33,9 @@ void AppWindows::startServices()
     if (!bellService().listenForRingNow(&problem))
         QTextStream(stderr) << "zorvat: no ring-now channel at " << RingNowProtocol::socketPath() << ": " << problem
                             << '\n';
-    // Shutdown and logoff end a bell in order, with its outcome in the journal.
-    if (bellService().endOnTerminationSignals())
-        QObject::connect(
-            &bellService(), &BellService::terminated, qApp, [] { QCoreApplication::exit(0); }, Qt::UniqueConnection);
+    // Shutdown and logoff end a bell in order, with its outcome in the journal; the service's
+    // `terminated` then ends the program (connected where the service is made).
+    bellService().endOnTerminationSignals();
 }
 
 void AppWindows::showSettingsWindow()
