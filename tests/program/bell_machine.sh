@@ -4,6 +4,7 @@
 #
 # Source it with a short name after setting $zorvat and $newdb; it sets $root, $program_dir,
 # $machine_dir, $trace, $log and $pid, and cleans up on exit (KEEP_TRACE=PATH keeps the trace).
+# Tests that time the program's rings set $stall_witness too (see start_stall_witness).
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/zorvat-$1.XXXXXX")
 program_dir=$root/program
@@ -11,8 +12,13 @@ machine_dir=$root/machine
 trace=$root/trace.log
 log=$root/zorvat.log
 pid=
+witness=
 
 cleanup() {
+    if [[ -n $witness ]]; then
+        kill -KILL "$witness" 2>/dev/null || true
+        wait "$witness" 2>/dev/null || true
+    fi
     if [[ -n $pid ]]; then
         # The whole group: faketime runs the program as a child of its own.
         kill -KILL -- "-$pid" 2>/dev/null || true
@@ -128,4 +134,19 @@ move_clock() {
     clock_offset=$((clock_offset + $1))
     printf '%+ds\n' "$clock_offset" >"$clock_file.new"
     mv "$clock_file.new" "$clock_file"
+}
+
+# start_stall_witness: from now on, notes how late this machine wakes a waiting thread on any of
+# its processors ($stall_witness, tests/program/stall_witness.cpp). A program's timer can be no
+# more punctual than that: on a busy shared host, or a virtual machine whose processors wait for
+# their host, every thread now and then wakes tens of milliseconds late, whatever its priority.
+stall_file=$root/stall
+start_stall_witness() {
+    "${stall_witness:?path of stall_witness}" "$stall_file" &
+    witness=$!
+}
+
+# machine_stall: the longest the witness has seen a thread kept waiting, in whole ms.
+machine_stall() {
+    cat "$stall_file" 2>/dev/null || echo 0
 }

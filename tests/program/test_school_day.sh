@@ -5,7 +5,7 @@
 # configured number of rings and ring lengths; after the last bell the timer window must have its
 # port again and nothing more may ring. Everything is read from the virtual device's trace.
 #
-# usage: test_school_day.sh ZORVAT ZORVAT_NEWDB ADD_BELL
+# usage: test_school_day.sh ZORVAT ZORVAT_NEWDB ADD_BELL STALL_WITNESS
 #
 # The ring parameters and the spacing of the bells can be set for a run by hand; the ring
 # lengths and gaps measured are printed either way:
@@ -17,6 +17,7 @@ set -euo pipefail
 zorvat=${1:?path of zorvat}
 newdb=${2:?path of zorvat-newdb}
 add_bell=${3:?path of test_bell_handover_timetable}
+stall_witness=${4:?path of stall_witness}
 
 rings=${RING_COUNT:-2}
 length=${RING_LENGTH:-2}
@@ -40,8 +41,9 @@ expected_gap=$((50 * $(ticks "$gap")))
 expected_rings=$((rings < 1 ? 1 : rings))
 # Real timers: a tick is never early and seldom more than a few ms late, so a span may run
 # 10 ms short (trace stamps of whole ms, the 1 ms start poll) and 40 ms long (a busy machine),
-# while one tick more or less than the settings give (50 ms) falls outside.
-within() { (($1 >= $2 - 10 && $1 <= $2 + 40)); }
+# while one tick more or less than the settings give (50 ms) falls outside. On top of that a span
+# may run as long as the machine kept any waiting thread from running while the bells rang.
+within() { (($1 >= $2 - 10 && $1 <= $2 + 40 + stall)); }
 
 source "$(dirname "${BASH_SOURCE[0]}")/bell_machine.sh" day
 
@@ -51,6 +53,7 @@ for i in 0 1 2; do
 done
 
 start_program_at_link_test_end "$start" $((40 + 3 * spacing))
+start_stall_witness
 
 # From the last bell's second on: the timer window closes its port, the ring window opens and
 # closes it, the timer window opens it again.
@@ -69,6 +72,7 @@ done
 # Time for anything that should not happen: another ring after the hand-back.
 sleep 1
 kill -0 "$pid" 2>/dev/null || fail "the program ended after the last bell"
+stall=$(machine_stall)
 
 # One line per opening of the port, in order:
 #   open-stamp close-stamp start-characters ring-spans gaps
@@ -113,13 +117,15 @@ for i in 0 1 2; do
         fail "bell ${bell}: rings of ${spans} ms where $expected_rings rings were expected"
     ((starts == expected_rings)) || fail "bell ${bell}: $starts start characters for $expected_rings rings"
     for span in "${span_list[@]}"; do
-        within "$span" "$expected_ring" || fail "bell ${bell}: a ring of $span ms, expected $expected_ring ms"
+        within "$span" "$expected_ring" ||
+            fail "bell ${bell}: a ring of $span ms, expected $expected_ring ms (the machine kept threads waiting up to $stall ms)"
     done
     gap_list=()
     [[ $gaps == - ]] || IFS=, read -r -a gap_list <<<"$gaps"
     ((${#gap_list[@]} == expected_rings - 1)) || fail "bell ${bell}: gaps $gaps"
     for g in "${gap_list[@]}"; do
-        within "$g" "$expected_gap" || fail "bell ${bell}: a gap of $g ms, expected $expected_gap ms"
+        within "$g" "$expected_gap" ||
+            fail "bell ${bell}: a gap of $g ms, expected $expected_gap ms (the machine kept threads waiting up to $stall ms)"
     done
     report+=("bell ${bell}: rings ${spans} ms, gaps ${gaps} ms")
 done
@@ -133,5 +139,5 @@ read -r reopened reclosed restarts _ <<<"$after"
     fail "after the last bell the port was not left open and quiet:
 $after"
 
-echo "PASS: three bells rang once each (N=$rings L=$length G=$gap, expected rings of ${expected_ring} ms and gaps of ${expected_gap} ms); timer window's port open again at ${reopened#*T}"
+echo "PASS: three bells rang once each (N=$rings L=$length G=$gap, expected rings of ${expected_ring} ms and gaps of ${expected_gap} ms); timer window's port open again at ${reopened#*T}; the machine kept threads waiting up to $stall ms"
 printf '  %s\n' "${report[@]}"

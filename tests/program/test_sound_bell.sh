@@ -4,7 +4,7 @@
 # is recorded. The recording must hold the configured number of rings, each of the ring length
 # and apart by the gap, one for each ring the device's trace shows.
 #
-# usage: test_sound_bell.sh RINGS LENGTH GAP ZORVAT ZORVAT_NEWDB ADD_BELL SOUND_SPANS
+# usage: test_sound_bell.sh RINGS LENGTH GAP ZORVAT ZORVAT_NEWDB ADD_BELL SOUND_SPANS STALL_WITNESS
 set -euo pipefail
 
 rings=${1:?ring count}
@@ -14,6 +14,7 @@ zorvat=${4:?path of zorvat}
 newdb=${5:?path of zorvat-newdb}
 add_bell=${6:?path of test_bell_handover_timetable}
 sound_spans=${7:?path of zorvat-sound-spans}
+stall_witness=${8:?path of stall_witness}
 
 here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/bell_machine.sh" sound
@@ -36,12 +37,14 @@ expected_ring=$((50 * $(ticks "$length")))
 expected_gap=$((50 * $(ticks "$gap")))
 expected_rings=$((rings < 1 ? 1 : rings))
 # The program's own timing, from the trace: as in the school day's test, a tick is never early
-# and seldom more than a few ms late, while one tick more or less (50 ms) falls outside.
-timed() { (($1 >= $2 - 10 && $1 <= $2 + 40)); }
+# and seldom more than a few ms late, while one tick more or less (50 ms) falls outside; and a
+# span may run as long as the machine kept any waiting thread from running meanwhile.
+timed() { (($1 >= $2 - 10 && $1 <= $2 + 40 + stall)); }
 # The speakers follow the program: a heard ring or silence is the traced one but for the sound
 # server's latency. On a busy machine the server may play for a while what it still holds after
 # the program dropped it, so this is wider; a sound that breaks off shows as one ring too many.
-heard() { (($1 >= $2 - 60 && $1 <= $2 + 150)); }
+# The sound server waits for the machine as the program does.
+heard() { (($1 >= $2 - 60 - stall && $1 <= $2 + 150 + stall)); }
 
 day='2026-12-19'
 bell='07:30:00'
@@ -57,6 +60,7 @@ parec --device="$SOUND_MONITOR" --raw --format=s16le --rate=48000 --channels=1 -
 recorder=$!
 
 start_program_at_link_test_end "$day 07:29:55" 60
+start_stall_witness
 
 # The ring window closes its port after the last ring, and the timer window opens it again.
 handed_back() {
@@ -72,6 +76,7 @@ done
 # Anything that should not sound after the bell would show here.
 sleep 0.5
 stop_recording
+stall=$(machine_stall)
 wait "$spans_writer" || fail "the recording could not be written"
 
 all_spans=$("$sound_spans" spans "$recording")
@@ -103,7 +108,7 @@ previous_off=
 while read -r start end sent sounded off; do
     ring=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%d", e - s + 0.5 }')
     timed $((off - sounded)) "$expected_ring" ||
-        fail "the program rang for $((off - sounded)) ms, $expected_ring ms expected"
+        fail "the program rang for $((off - sounded)) ms, $expected_ring ms expected (the machine kept threads waiting up to $stall ms)"
     if ! heard "$ring" $((off - sounded)); then
         fail "a ring of $ring ms was heard, $((off - sounded)) ms rung by the program; heard $(awk \
             -v s="$start" -v e="$end" -v o="$origin_in_day" -v ts="$sounded" -v te="$off" \
@@ -123,4 +128,4 @@ while read -r start end sent sounded off; do
     previous_off=$off
 done < <(paste -d ' ' <(cat <<<"$spans") <(cat <<<"$traced"))
 
-echo "PASS: the speakers rang $count times (N=$rings L=$length G=$gap): rings ${lengths[*]} ms (expected $expected_ring), silences ${gaps[*]:--} ms (expected $expected_gap)"
+echo "PASS: the speakers rang $count times (N=$rings L=$length G=$gap): rings ${lengths[*]} ms (expected $expected_ring), silences ${gaps[*]:--} ms (expected $expected_gap); the machine kept threads waiting up to $stall ms"
