@@ -44,9 +44,7 @@ void ListChooser::keyPressEvent(QKeyEvent* event)
 
 void ListChooser::wheelEvent(QWheelEvent* event)
 {
-    m_source = Source::Moving;
-    QComboBox::wheelEvent(event);
-    m_source = Source::Typing;
+    event->ignore();
 }
 
 void ListChooser::focusOutEvent(QFocusEvent* event)

@@ -5,8 +5,10 @@
 // An editable drop-down box whose text may be typed, but that acts only on a choice made from
 // its list: a click or Enter in the open list, or Enter on an item reached with the arrow keys.
 // Typed text, even a whole item's text completed by the box, picks nothing, neither on Enter nor
-// when the box loses the focus. Whether the arrow keys (and the mouse wheel) pick at once or only
-// move through the list is the owner's choice.
+// when the box loses the focus. Whether the arrow keys pick at once or only move through the list
+// is the owner's choice. The mouse wheel never acts on the closed box: a page scrolled under the
+// pointer would slide the box beneath it and change a setting nobody chose. The wheel goes on to
+// the page, which scrolls; the open list still scrolls with it.
 class ListChooser : public QComboBox
 {
     Q_OBJECT

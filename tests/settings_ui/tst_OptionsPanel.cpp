@@ -20,7 +20,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QTest>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 namespace {
 template<typename T> T* child(QWidget* window, const QString& name)
@@ -80,6 +85,8 @@ private Q_SLOTS:
     void aStaffAccountSeesTheEntryButCannotChangeIt();
     void startWindowOptionIsStoredAtOnce();
     void pickingAPortStoresIt();
+    void theWheelScrollsThePageAndNeverTheChoosers_data();
+    void theWheelScrollsThePageAndNeverTheChoosers();
     void typedPortIsNotStored_data();
     void typedPortIsNotStored();
     void keyFilter_data();
@@ -299,6 +306,52 @@ void tst_OptionsPanel::pickingAPortStoresIt()
     QCOMPARE(setting(m_fixture->settingsText(), "comm"), QStringLiteral("\"1\""));
     QCOMPARE(Settings::PortNumber, QStringLiteral("1"));
     QVERIFY(!child<QPushButton>(form, "Comw33")->isEnabled());
+}
+
+void tst_OptionsPanel::theWheelScrollsThePageAndNeverTheChoosers_data()
+{
+    QTest::addColumn<QString>("chooser");
+    QTest::addColumn<int>("delta");
+    QTest::newRow("the port chooser, wheel down") << QStringLiteral("Combo1") << -120;
+    QTest::newRow("the port chooser, wheel up") << QStringLiteral("Combo1") << 120;
+    QTest::newRow("the day chooser, wheel down") << QStringLiteral("Combo2") << -120;
+}
+
+// On a small screen the options page scrolls; the wheel over a closed chooser must scroll it
+// and change nothing, with no click and no focus.
+void tst_OptionsPanel::theWheelScrollsThePageAndNeverTheChoosers()
+{
+    QFETCH(QString, chooser);
+    QFETCH(int, delta);
+    m_fixture->writeSettings();
+    Settings::write(Settings::comm, QStringLiteral("2"));
+    Form1* form = m_fixture->start();
+    auto* page = child<QScrollArea>(form, "OptionsPage");
+    child<QTabWidget>(form, "SSTab1")->setCurrentWidget(page);
+    // A screen too small for the whole page, as at 800x600 with a panel.
+    page->widget()->setMinimumHeight(page->viewport()->height() + 300);
+    QCoreApplication::processEvents();
+    QVERIFY(page->verticalScrollBar()->maximum() > 0);
+    page->verticalScrollBar()->setValue(delta < 0 ? 0 : page->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    const int scrolled = page->verticalScrollBar()->value();
+    const QString settingsBefore = m_fixture->settingsText();
+    auto* box = child<QComboBox>(form, chooser.toLatin1().constData());
+    const QString shown = box->currentText();
+
+    const QPoint centre = box->rect().center();
+    QWheelEvent wheel(centre, box->mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    // As from the mouse: Qt passes an ignored wheel event on to the parents only when it came
+    // from the system.
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    QApplication::instance()->notify(box, &wheel);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(box->currentText(), shown);
+    QCOMPARE(m_fixture->settingsText(), settingsBefore);
+    QCOMPARE(Settings::PortNumber, QStringLiteral("2"));
+    QVERIFY(page->verticalScrollBar()->value() != scrolled);
 }
 
 void tst_OptionsPanel::typedPortIsNotStored_data()
