@@ -6,6 +6,8 @@
 #include "engine/RingNowProtocol.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTextStream>
 
@@ -87,6 +89,19 @@ int main(int argc, char* argv[])
                 .arg(RingNowProtocol::socketPath()));
         return NotRunning;
     case RingNowClient::Answer::NoAccess:
+        // The socket could not be reached: its folder may be closed to this account, which no
+        // group membership mends.
+        if (const QString folder = QFileInfo(RingNowProtocol::socketPath()).absolutePath();
+            ::access(QFile::encodeName(folder).constData(), X_OK) != 0) {
+            say(QStringLiteral("لا يملك هذا الحساب إذن الدخول إلى المجلد %1 الذي فيه قناة برنامج الجرس، فلم يقرع "
+                               "الجرس. يصلح مسؤول الجهاز إذن المجلد بالأمر: sudo zorvat-setup")
+                    .arg(folder),
+                QStringLiteral("this account may not enter the folder %1 that holds the bell program's socket; "
+                               "an administrator mends its rights with: sudo zorvat-setup")
+                    .arg(folder));
+            return NotAllowed;
+        }
+        [[fallthrough]];
     case RingNowClient::Answer::Denied:
         say(QStringLiteral("هذا الحساب ليس من مجموعة %1، فلا يمكنه قرع الجرس. يضيفه مسؤول الجهاز بالأمر: %2")
                 .arg(RingNowProtocol::StaffGroup, addCommand()),

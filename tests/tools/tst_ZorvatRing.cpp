@@ -185,6 +185,7 @@ private Q_SLOTS:
     void anAccountOutsideTheGroupIsDenied();
     void theAnswerFollowsTheRequestAndIsNotLost_data();
     void theAnswerFollowsTheRequestAndIsNotLost();
+    void onlyTheOwnerAndTheGroupCanOpenTheSocket_data();
     void onlyTheOwnerAndTheGroupCanOpenTheSocket();
     void aRequestNotAsAgreedIsRefusedWithWhy_data();
     void aRequestNotAsAgreedIsRefusedWithWhy();
@@ -351,8 +352,19 @@ void tst_ZorvatRing::theAnswerFollowsTheRequestAndIsNotLost()
     QCOMPARE(client.received.indexOf('\n'), client.received.size() - 1);
 }
 
+void tst_ZorvatRing::onlyTheOwnerAndTheGroupCanOpenTheSocket_data()
+{
+    QTest::addColumn<bool>("folderOpen");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("the folder open, the socket not") << true << QStringLiteral("ليس من مجموعة zorvat");
+    // No group membership would help here: the tool says what failed.
+    QTest::newRow("the folder closed") << false << QStringLiteral("لا يملك هذا الحساب إذن الدخول إلى المجلد");
+}
+
 void tst_ZorvatRing::onlyTheOwnerAndTheGroupCanOpenTheSocket()
 {
+    QFETCH(bool, folderOpen);
+    QFETCH(QString, said);
     TestMachine machine;
     RingNowChannel channel;
     QString problem;
@@ -366,11 +378,13 @@ void tst_ZorvatRing::onlyTheOwnerAndTheGroupCanOpenTheSocket()
     if (geteuid() != 0 || setpriv.isEmpty())
         QSKIP("running the tool as another account needs root and setpriv");
     openTheWay(machine);
+    if (!folderOpen)
+        QFile::setPermissions(machine.machineDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const Result result = ring({}, setpriv,
                                { QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                                  QStringLiteral("--clear-groups"), reachableTool(machine) });
     QCOMPARE(result.exitCode, 4);
-    QVERIFY2(result.err.contains(QStringLiteral("ليس من مجموعة zorvat")), qPrintable(result.err));
+    QVERIFY2(result.err.contains(said), qPrintable(result.err));
 }
 
 void tst_ZorvatRing::aRequestNotAsAgreedIsRefusedWithWhy_data()
