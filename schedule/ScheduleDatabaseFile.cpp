@@ -66,8 +66,12 @@ QList<qint16> allDays()
 }
 } // namespace
 
-bool ScheduleDatabaseFile::create(const QString& path, QString* error)
+bool ScheduleDatabaseFile::create(const QString& requestedPath, QString* error)
 {
+    // The installed layout links the file beside the program to the shared folder: a link whose
+    // file is missing names where the new file belongs.
+    const QFileInfo requested(requestedPath);
+    const QString path = requested.isSymLink() && !requested.exists() ? requested.symLinkTarget() : requestedPath;
     if (QFileInfo::exists(path)) {
         *error = QStringLiteral("%1 already exists; it is left as it is").arg(path);
         return false;
@@ -84,6 +88,12 @@ bool ScheduleDatabaseFile::create(const QString& path, QString* error)
             temporary.fileName(), QString(),
             [](QSqlDatabase& db, QString* failure) { return addTables(db, allDays(), failure); }, error))
         return false;
+    // The staff group shares the timetable (664), whatever the creator's umask.
+    if (!temporary.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup
+                                  | QFile::ReadOther)) {
+        *error = temporary.errorString();
+        return false;
+    }
     if (!temporary.rename(path)) {
         *error = temporary.errorString();
         return false;

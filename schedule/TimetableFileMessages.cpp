@@ -43,9 +43,11 @@ QString TimetableFileMessages::openProblem(const QString& path, const QSqlError&
 {
     const QFileInfo file(path);
     if (!file.exists()) {
+        // In the installed layout the file beside the program is a link into the shared folder,
+        // which the machine's set-up makes.
         return QStringLiteral("ملف جدول الأوقات %1 غير موجود. أنشئ جدولًا جديدًا بالأمر: %2 ، أو استرجع نسخة "
                               "احتياطية منه إلى هذا المكان.")
-            .arg(path, newTimetableCommand(path));
+            .arg(path, file.isSymLink() ? setupCommand() : newTimetableCommand(path));
     }
     if (!file.isFile()) {
         return QStringLiteral("في مكان ملف جدول الأوقات %1 مجلد أو شيء آخر غير الملف. انقله من هناك، ثم استرجع نسخة "

@@ -9,10 +9,14 @@
 #include "tests/support/TestMachine.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTest>
 
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace {
 QStringList times(Recordset& recordset, int column)
@@ -57,6 +61,8 @@ private Q_SLOTS:
     void updateWritesTheRowIntoTheFile();
     void refusedUpdateKeepsTheStoredValue();
     void newDatabaseHasPlaceholderRowsAndIsNeverReplaced();
+    void aNewTimetableIsSharedWithTheGroup_data();
+    void aNewTimetableIsSharedWithTheGroup();
     void storedValuesThatAreNotTimesAreListed();
     void missingDayTablesAreAddedAndTheOthersKept_data();
     void missingDayTablesAreAddedAndTheOthersKept();
@@ -235,6 +241,9 @@ void tst_ScheduleStore::unusableTimetableIsReportedAndLeftAlone_data()
     const QString repair = QStringLiteral("zorvat-newdb --repair PROGRAM");
     QTest::newRow("a missing file") << "missing" << 14L << "unable to open database file"
                                     << QStringList { "غير موجود", newdb, "نسخة احتياطية" };
+    QTest::newRow("a link to a missing file, as installed")
+        << "link to a missing file" << 14L << "unable to open database file"
+        << QStringList { "غير موجود", "sudo ", "zorvat-setup" };
     QTest::newRow("a file of 0 bytes") << "empty" << 1L << "no such table: qamah"
                                        << QStringList { "فارغ (0 بايت)", repair, "نسخة احتياطية" };
     QTest::newRow("a file that is not a database") << "not a database" << 26L << "file is not a database"
@@ -275,6 +284,8 @@ void tst_ScheduleStore::unusableTimetableIsReportedAndLeftAlone()
         write(QByteArray("Standard Jet DB\0 not really", 27));
     } else if (file == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(path));
+    } else if (file == QLatin1String("link to a missing file")) {
+        QVERIFY(QFile::link(machine.programDir() + QStringLiteral("/../shared/zvt20.mdb"), path));
     } else if (file == QLatin1String("other tables")) {
         machine.execSql(QStringLiteral("CREATE TABLE accounts (id INTEGER)"));
     } else if (file != QLatin1String("missing")) {
@@ -422,6 +433,37 @@ void tst_ScheduleStore::newDatabaseHasPlaceholderRowsAndIsNeverReplaced()
     QVERIFY(error.contains(QStringLiteral("already exists")));
     QCOMPARE(machine.readFile(machine.databaseFile()), before);
     QCOMPARE(folderListing(machine.programDir()), QStringList { QStringLiteral("zvt20.mdb") });
+}
+
+void tst_ScheduleStore::aNewTimetableIsSharedWithTheGroup_data()
+{
+    QTest::addColumn<bool>("throughALink");
+    QTest::newRow("beside the program") << false;
+    QTest::newRow("through the installed link whose file is missing") << true;
+}
+
+// The staff group reads and writes the timetable an administrator made, whatever the umask; in
+// the installed layout the link beside the program is followed to the shared folder.
+void tst_ScheduleStore::aNewTimetableIsSharedWithTheGroup()
+{
+    QFETCH(bool, throughALink);
+    TestMachine machine;
+    const QString shared = machine.programDir() + QStringLiteral("/shared");
+    QVERIFY(QDir().mkpath(shared));
+    const QString target = throughALink ? shared + QStringLiteral("/zvt20.mdb") : machine.databaseFile();
+    if (throughALink)
+        QVERIFY(QFile::link(target, machine.databaseFile()));
+    const mode_t oldMask = ::umask(077);
+    QString error;
+    const bool created = ScheduleDatabaseFile::create(machine.databaseFile(), &error);
+    ::umask(oldMask);
+    QVERIFY2(created, qPrintable(error));
+    QVERIFY(QFileInfo(target).isFile());
+    QCOMPARE(QFileInfo(machine.databaseFile()).isSymLink(), throughALink);
+    QCOMPARE(QFile::permissions(target) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther);
+    openStore();
+    QCOMPARE(ScheduleStore::ScheduleConnection->State(), long(Connection::adStateOpen));
 }
 
 void tst_ScheduleStore::storedValuesThatAreNotTimesAreListed()
