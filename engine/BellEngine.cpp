@@ -224,17 +224,23 @@ void BellEngine::reportUnseenDay(const QDate& day)
 
 void BellEngine::journalRowsNotTimes()
 {
-    // Once a day is enough: the staff mend them in the settings window, where they stand out.
+    // Once a day is enough, over restarts too: the staff mend them in the settings window, where
+    // they stand out.
     if (m_rowsCheckedFor == m_listDate)
         return;
     m_rowsCheckedFor = m_listDate;
     const qint16 slot = ScheduleStore::DaySlot;
-    for (const StoredTime::Row& row : StoredTime::rowsNotTimes(*ScheduleStore::ScheduleConnection, slot)) {
-        BellJournal::record(
-            BellJournal::Event::NotATime, {},
-            QStringLiteral("جدول يوم %1 (%2)، التسلسل %3: «%4» ليس وقتًا فلا يقرع له جرس. صحّحه في نافذة الإعدادات.")
-                .arg(DaySlots::plainName(slot), DaySlots::tableName(slot), row.sequence.toString(),
-                     StoredTime::text(row.stored)));
+    const QList<StoredTime::Row> rows = StoredTime::rowsNotTimes(*ScheduleStore::ScheduleConnection, slot);
+    if (rows.isEmpty())
+        return;
+    const QSet<QString> named = BellJournal::detailsOn(m_listDate, BellJournal::Event::NotATime);
+    for (const StoredTime::Row& row : rows) {
+        const QString detail
+            = QStringLiteral("جدول يوم %1 (%2)، التسلسل %3: «%4» ليس وقتًا فلا يقرع له جرس. صحّحه في نافذة الإعدادات.")
+                  .arg(DaySlots::plainName(slot), DaySlots::tableName(slot), row.sequence.toString(),
+                       StoredTime::text(row.stored));
+        if (!named.contains(detail))
+            BellJournal::record(BellJournal::Event::NotATime, {}, detail);
     }
 }
 

@@ -52,6 +52,30 @@ QDateTime BellJournal::lastLineTime()
     return {};
 }
 
+QSet<QString> BellJournal::detailsOn(const QDate& day, Event event)
+{
+    const QByteArray date = day.toString(Qt::ISODate).toUtf8();
+    const QByteArray word = '\t' + eventName(event).toUtf8() + '\t';
+    QSet<QString> details;
+    for (const QString& path : { filePath(), filePath() + QStringLiteral(".1") }) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        while (!file.atEnd()) {
+            QByteArray line = file.readLine();
+            if (line.endsWith('\n'))
+                line.chop(1);
+            if (!line.startsWith(date) || !line.contains(word))
+                continue;
+            // time, event, bell, then the detail, which may hold tabs of its own.
+            const QList<QByteArray> fields = line.split('\t');
+            if (fields.size() >= 4)
+                details.insert(QString::fromUtf8(fields.mid(3).join('\t')));
+        }
+    }
+    return details;
+}
+
 QString BellJournal::eventName(Event event)
 {
     switch (event) {

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 // The bell journal: one line per bell event, so that a school can answer "did the 10:30 bell
@@ -54,6 +55,9 @@ public:
     // The wall-clock time of the journal's last line (of bells.log.1 when bells.log has none);
     // invalid when there is none.
     static QDateTime lastLineTime();
+    // The details of the lines of `event` written on `day`, in bells.log and bells.log.1: what
+    // an earlier run of the program already said that day.
+    static QSet<QString> detailsOn(const QDate& day, Event event);
     // The word of an event in the journal.
     static QString eventName(Event event);
 

@@ -779,6 +779,27 @@ void tst_BellEngine::rowsThatAreNoTimesAreNamedInTheJournalOnceADay()
     QVERIFY2(lines.first().endsWith(QStringLiteral("جدول يوم السبت (sabt)، التسلسل 30: «25:61:00» ليس وقتًا فلا يقرع له "
                                                    "جرس. صحّحه في نافذة الإعدادات.")),
              qPrintable(lines.first()));
+
+    const auto linesNow = [&fixture] {
+        return QString::fromUtf8(fixture.machine.readFile(BellJournal::filePath()))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+            .filter(QStringLiteral("\tnot-a-time\t"))
+            .size();
+    };
+    // The program started again the same day (a new engine) names them no more.
+    {
+        BellEngine restarted;
+        restarted.load();
+    }
+    QCOMPARE(linesNow(), 1);
+    // A week on, the Saturday table is named again.
+    fixture.clock.set(QDateTime(Saturday.addDays(7), QTime(7, 0)));
+    {
+        BellEngine nextWeek;
+        ScheduleStore::SelectToday();
+        nextWeek.load();
+    }
+    QCOMPARE(linesNow(), 2);
 }
 
 QTEST_GUILESS_MAIN(tst_BellEngine)
