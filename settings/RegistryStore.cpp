@@ -1,12 +1,12 @@
 #include "settings/RegistryStore.h"
 
 #include "settings/Account.h"
+#include "settings/FileLock.h"
 #include "settings/MachineFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSaveFile>
 
 namespace {
@@ -67,11 +67,11 @@ bool RegistryStore::writable()
 
 RegistryStore::WriteResult RegistryStore::update(const std::function<bool(RegistryFile&)>& change, QString* problem)
 {
-    QLockFile lock(filePath() + QStringLiteral(".lock"));
-    // The lock is held only for one read-change-write, so an older one was left by a crash.
-    lock.setStaleLockTime(10000);
-    if (!lock.tryLock(10000)) {
-        *problem = QStringLiteral("تعذر أخذ ملف القفل %1.lock").arg(filePath());
+    // Held only for one read-change-write; another writer's wait ends with it.
+    FileLock lock(filePath() + QStringLiteral(".lock"));
+    QString lockProblem;
+    if (!lock.tryLock(LockWaitMilliseconds, &lockProblem)) {
+        *problem = QStringLiteral("تعذر أخذ ملف القفل %1.lock: %2").arg(filePath(), lockProblem);
         return WriteResult::Failed;
     }
     RegistryFile document;

@@ -38,6 +38,9 @@ public:
         Failed
     };
 
+    // How long a write waits while another process writes.
+    static constexpr int LockWaitMilliseconds = 10000;
+
     // Loads the store under the writers' lock, lets `change` edit it and writes it back when
     // `change` returns true. `problem` says why it was damaged or could not be written.
     static WriteResult update(const std::function<bool(RegistryFile&)>& change, QString* problem);

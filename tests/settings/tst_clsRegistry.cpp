@@ -1,4 +1,5 @@
 #include "schedule/AppError.h"
+#include "settings/FileLock.h"
 #include "settings/RegistryFile.h"
 #include "settings/RegistryStore.h"
 #include "settings/RegistryValue.h"
@@ -9,7 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
+#include <QProcess>
 #include <QtTest>
 
 #include <csignal>
@@ -129,9 +130,14 @@ const QByteArray Settings = R"([Software\Zorvat]
 "ftrh"="50"
 )";
 
+// What a folder holds, but for the writers' lock file, which stays once made (the lock itself
+// comes and goes with its holders).
 QStringList entriesOf(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList entries
+        = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    entries.removeAll(QStringLiteral("hklm.reg.lock"));
+    return entries;
 }
 
 // Runs `check` in a child process and gives its exit code (-1 when it did not exit normally).
@@ -207,7 +213,9 @@ private slots:
 
     void keyTheUserMayOnlyReadCannotBeOpened();
     void writersInSeveralProcessesLoseNothing();
+    void lockLeftByCrashedWriterDoesNotBlock_data();
     void lockLeftByCrashedWriterDoesNotBlock();
+    void aLockHeldByAnotherWriterMakesTheWriteWait();
 };
 
 void tst_clsRegistry::getValue_data()
@@ -1011,23 +1019,61 @@ void tst_clsRegistry::writersInSeveralProcessesLoseNothing()
     QCOMPARE(entriesOf(machine.machineDir()), QStringList { QStringLiteral("hklm.reg") });
 }
 
+void tst_clsRegistry::lockLeftByCrashedWriterDoesNotBlock_data()
+{
+    QTest::addColumn<QString>("left");
+    QTest::newRow("a writer killed while it held the lock") << QStringLiteral("killed");
+    // The lock file of an older version, naming a process that may since have been reused.
+    QTest::newRow("an older version's lock file") << QStringLiteral("old");
+}
+
+// The next write takes the lock at once: no wait for a lock that nobody holds.
 void tst_clsRegistry::lockLeftByCrashedWriterDoesNotBlock()
 {
+    QFETCH(QString, left);
     TestMachine machine;
     machine.writeSettingsFile(Settings);
     const QString lockPath = machine.settingsFile() + QStringLiteral(".lock");
-    // A writer that dies while it holds the lock leaves the lock file behind.
-    const int code = exitCodeOfChild([&] {
-        QLockFile lock(lockPath);
-        _exit(lock.tryLock(0) ? 0 : 1);
-        return 1;
-    });
-    QCOMPARE(code, 0);
+    if (left == QLatin1String("killed")) {
+        const int code = exitCodeOfChild([&] {
+            FileLock lock(lockPath);
+            QString problem;
+            // Ends without letting go, as a killed writer does.
+            _exit(lock.tryLock(0, &problem) ? 0 : 1);
+            return 1;
+        });
+        QCOMPARE(code, 0);
+    } else {
+        QFile file(lockPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::number(::getppid()) + "\nzorvat\nanother-host\n");
+    }
     QVERIFY(QFile::exists(lockPath));
 
+    {
+        // Nobody holds it: taken without waiting at all.
+        FileLock next(lockPath);
+        QString problem;
+        QVERIFY2(next.tryLock(0, &problem), qPrintable(problem));
+    }
     QVERIFY(clsRegistry().SetValue(HKLM, SettingsKey, QStringLiteral("adad"), QStringLiteral("4")));
     QCOMPARE(clsRegistry().GetValue(HKLM, SettingsKey, QStringLiteral("adad")), RegistryValue::text("4"));
-    QVERIFY(!QFile::exists(lockPath));
+}
+
+void tst_clsRegistry::aLockHeldByAnotherWriterMakesTheWriteWait()
+{
+    TestMachine machine;
+    machine.writeSettingsFile(Settings);
+    // Another process in the middle of a short write: the next write waits for it, then goes.
+    QProcess holder;
+    holder.start(QStringLiteral("flock"),
+                 { machine.settingsFile() + QStringLiteral(".lock"), QStringLiteral("-c"),
+                   QStringLiteral("echo held; sleep 0.3") });
+    QVERIFY(holder.waitForReadyRead(30000));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("held"));
+    QVERIFY(clsRegistry().SetValue(HKLM, SettingsKey, QStringLiteral("adad"), QStringLiteral("5")));
+    QVERIFY(holder.waitForFinished(30000));
+    QCOMPARE(clsRegistry().GetValue(HKLM, SettingsKey, QStringLiteral("adad")), RegistryValue::text("5"));
 }
 
 QTEST_GUILESS_MAIN(tst_clsRegistry)
