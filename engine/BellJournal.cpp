@@ -105,6 +105,8 @@ QString BellJournal::eventName(Event event)
         return QStringLiteral("settings");
     case Event::TimetableProblem:
         return QStringLiteral("timetable");
+    case Event::LinesLost:
+        return QStringLiteral("lost");
     }
     return {};
 }
@@ -119,11 +121,12 @@ QString BellJournal::bellColumn(const Bell& bell)
 
 void BellJournal::record(Event event, const Bell& bell, const QString& detail)
 {
+    const QDateTime now = Clock::currentDateTime();
     const QString text = eventName(event) + QLatin1Char('\t') + bellColumn(bell) + QLatin1Char('\t') + oneLine(detail);
-    const QByteArray line
-        = (Clock::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QLatin1Char('\t') + text)
-              .toUtf8()
-        + '\n';
+    const auto stamped = [&now](const QString& fields) {
+        return (now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QLatin1Char('\t') + fields).toUtf8() + '\n';
+    };
+    QByteArray line = stamped(text);
 
     static const bool systemLogOpen = [] {
         openlog("zorvat", LOG_PID, LOG_USER);
@@ -133,11 +136,23 @@ void BellJournal::record(Event event, const Bell& bell, const QString& detail)
     syslog(LOG_INFO, "%s", text.toUtf8().constData());
 
     BellJournal& journal = instance();
+    // The file says where it has a hole, before the first line it holds again.
+    if (journal.m_lost > 0) {
+        line.prepend(stamped(
+            eventName(Event::LinesLost) + QStringLiteral("\t-\t")
+            + QStringLiteral(
+                  "لم يكتب في هذا الملف %1 سطرًا منذ %2 إذ تعذرت الكتابة فيه؛ هي في سجل النظام: journalctl -t zorvat")
+                  .arg(journal.m_lost)
+                  .arg(journal.m_lostSince.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")))));
+    }
     QString problem;
     if (journal.append(line, &problem)) {
         journal.m_failing = false;
+        journal.m_lost = 0;
         return;
     }
+    if (journal.m_lost++ == 0)
+        journal.m_lostSince = now;
     if (journal.m_failing)
         return;
     journal.m_failing = true;

@@ -37,7 +37,9 @@ public:
         NotATime,
         ManualRing,
         SettingsProblem,
-        TimetableProblem
+        TimetableProblem,
+        // Lines that could not be written to the file before this one.
+        LinesLost
     };
     Q_ENUM(Event)
 
@@ -70,4 +72,7 @@ private:
     bool append(const QByteArray& line, QString* problem);
 
     bool m_failing = false;
+    // Lines lost since the file could last be written, and the time of the first of them.
+    int m_lost = 0;
+    QDateTime m_lostSince;
 };

@@ -20,6 +20,7 @@ private Q_SLOTS:
     void theFileIsMovedAsideAtItsBound();
     void theStaffGroupMayReadAndAppend();
     void aJournalThatCannotBeWrittenSaysSoOnce();
+    void aHoleInTheFileIsMarkedOnceItCanBeWrittenAgain();
 };
 
 void tst_BellJournal::aLineHoldsTimeEventBellAndDetail_data()
@@ -101,6 +102,37 @@ void tst_BellJournal::aJournalThatCannotBeWrittenSaysSoOnce()
     QVERIFY(QDir().mkpath(BellJournal::filePath()));
     BellJournal::record(BellJournal::Event::TimerStopped, {}, QStringLiteral("four"));
     QCOMPARE(failures.size(), 2);
+}
+
+void tst_BellJournal::aHoleInTheFileIsMarkedOnceItCanBeWrittenAgain()
+{
+    TestMachine machine;
+    TestClock clock(QDateTime(QDate(2026, 12, 19), QTime(7, 30)));
+    BellJournal::record(BellJournal::Event::TimerStarted, {}, QStringLiteral("before"));
+    const QString path = BellJournal::filePath();
+    const QByteArray kept = machine.readFile(path);
+    QVERIFY(QFile::rename(path, path + QStringLiteral(".kept")));
+    // A folder in the journal's place (a full disk, a read-only folder): two lines are lost.
+    QVERIFY(QDir().mkpath(path));
+    clock.set(QDateTime(QDate(2026, 12, 19), QTime(7, 31)));
+    BellJournal::record(BellJournal::Event::BellPassed, {}, QStringLiteral("lost one"));
+    clock.set(QDateTime(QDate(2026, 12, 19), QTime(7, 32)));
+    BellJournal::record(BellJournal::Event::BellPassed, {}, QStringLiteral("lost two"));
+    QVERIFY(QDir(path).removeRecursively());
+    QVERIFY(QFile::rename(path + QStringLiteral(".kept"), path));
+
+    clock.set(QDateTime(QDate(2026, 12, 19), QTime(7, 40)));
+    BellJournal::record(BellJournal::Event::TimerStopped, {}, QStringLiteral("after"));
+    BellJournal::record(BellJournal::Event::TimerStarted, {}, QStringLiteral("later"));
+    const QStringList lines
+        = QString::fromUtf8(machine.readFile(path).mid(kept.size())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(0),
+             QStringLiteral("2026-12-19 07:40:00.000\tlost\t-\tلم يكتب في هذا الملف 2 سطرًا منذ 2026-12-19 07:31:00.000 "
+                            "إذ تعذرت الكتابة فيه؛ هي في سجل النظام: journalctl -t zorvat"));
+    QVERIFY(lines.at(1).endsWith(QStringLiteral("\tstop\t-\tafter")));
+    // Said once: the next line follows on.
+    QVERIFY(lines.at(2).endsWith(QStringLiteral("\tstart\t-\tlater")));
 }
 
 QTEST_GUILESS_MAIN(tst_BellJournal)
