@@ -91,6 +91,7 @@ void BellEngine::endWatching()
     passOver(Clock::currentDateTime().addSecs(1));
     m_runList.clear();
     m_listDate = QDate();
+    m_noTimesSaidFor = QDate();
 }
 
 void BellEngine::watchPassing()
@@ -251,7 +252,7 @@ void BellEngine::fill()
     if (rows.State() == Recordset::adStateOpen && rows.AtEOF()) {
         m_runList.clear();
         Q_EMIT listFilled({});
-        Q_EMIT noTimes(noTimesMessage);
+        sayNoTimes(noTimesMessage);
         return;
     }
     if (rows.State() != Recordset::adStateOpen) {
@@ -271,7 +272,16 @@ void BellEngine::fill()
     Q_EMIT listFilled(items);
     // Rows that are all behind us leave the day as empty as no rows at all, and say so alike.
     if (items.isEmpty())
-        Q_EMIT noTimes(noTimesMessage);
+        sayNoTimes(noTimesMessage);
+}
+
+void BellEngine::sayNoTimes(const QString& message)
+{
+    if (m_noTimesSaidFor == m_listDate && m_noTimesSaid == message)
+        return;
+    m_noTimesSaidFor = m_listDate;
+    m_noTimesSaid = message;
+    Q_EMIT noTimes(message);
 }
 
 QList<Bell> BellEngine::reportNotRunning(const QDateTime& from, const QDateTime& to)

@@ -161,6 +161,7 @@ private:
     // Opens the run-list rows of `plan` (a special timetable, or the table of day slot `slot`).
     void openRows(const DayPlan& plan, qint16 slot);
     void fill();
+    void sayNoTimes(const QString& message);
     // Reports passed every bell of `day` that was not rung: a day the watch went past unseen.
     void reportUnseenDay(const QDate& day);
     void passOver(const QDateTime& now);
@@ -187,6 +188,10 @@ private:
     PassReason m_stopReason = PassReason::LinkTestPending;
     QDateTime m_lastTick;
     QDate m_rowsCheckedFor;
+    // The day and text of the last "no times" notice of this watch: said once, not at every
+    // reload (each bell, each bell by hand) of a day that stays empty.
+    QDate m_noTimesSaidFor;
+    QString m_noTimesSaid;
     QString m_timetableProblem;
     QDateTime m_timetableRetryAt;
     QString m_settingsProblem;

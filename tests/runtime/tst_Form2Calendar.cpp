@@ -89,6 +89,13 @@ void tst_Form2Calendar::aSpecialTimetableWithoutTimesNamesItself()
     fixture.finishLinkTest();
     fixture.runUntil(QTime(7, 30, 2));
     QVERIFY(!ringWindowShown());
+    // Bells rung by hand reload the empty day; it has been said, and is not said again.
+    for (const QTime end : { QTime(7, 31), QTime(7, 32) }) {
+        QCOMPARE(fixture.service.ringNow(QStringLiteral("تجمع")), QString());
+        fixture.runUntil(end);
+        QVERIFY(!ringWindowShown());
+    }
+    QCOMPARE(MessageBox::shown().size(), 1);
 }
 
 void tst_Form2Calendar::midnightIntoADayOffAndOutOfIt()
