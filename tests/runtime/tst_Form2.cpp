@@ -762,15 +762,22 @@ void tst_Form2::theNoTimesBoxOpensAboveTheWindowAndOnlyOnce()
     QCOMPARE(boxes.first()->text(), QStringLiteral("لا يوجد اوقات  ليوم السبت"));
     QCOMPARE(boxes.first()->parentWidget(), window);
     QVERIFY(boxes.first()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    // Answered, the next day without bells may say so again.
+    // Answered, it is not said again for the same day; the next day without bells says so.
     boxes.first()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     fixture.service.engine()->load();
     QCoreApplication::processEvents();
-    int open = 0;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        open += qobject_cast<QMessageBox*>(widget) && widget->isVisible() ? 1 : 0;
-    QCOMPARE(open, 1);
+    const auto openBoxes = [] {
+        QStringList texts;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                texts.append(box->text());
+        }
+        return texts;
+    };
+    QCOMPARE(openBoxes(), QStringList());
+    fixture.runUntil(QTime(0, 0, 2), QDate(2026, 12, 20));
+    QCOMPARE(openBoxes(), QStringList { QStringLiteral("لا يوجد اوقات  ليوم الأحد") });
 }
 
 void tst_Form2::whatTheSpeakersHaveToSayStaysUnderTheNotes()
