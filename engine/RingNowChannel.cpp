@@ -138,13 +138,16 @@ void RingNowChannel::accept()
 
 void RingNowChannel::answer(QLocalSocket* socket, bool allowed, bool timeUp)
 {
-    // What the kernel holds counts too: a busy program may see its wait end before it has read
-    // a request that came in time.
-    if (timeUp)
+    if (timeUp) {
+        // Answered now, whatever comes: what comes while the kernel's bytes are read below must
+        // not answer a second time.
+        disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+        // What the kernel holds counts too: a busy program may see its wait end before it has
+        // read a request that came in time.
         socket->waitForReadyRead(0);
-    const bool whole = socket->canReadLine();
-    if (!whole && !timeUp && socket->bytesAvailable() <= RingNowProtocol::LongestRequest)
+    } else if (!socket->canReadLine() && socket->bytesAvailable() <= RingNowProtocol::LongestRequest) {
         return;
+    }
     // One request per connection; a longer one is not read to its end.
     disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
     QByteArray reply;

@@ -189,6 +189,7 @@ private Q_SLOTS:
     void onlyTheOwnerAndTheGroupCanOpenTheSocket();
     void aRequestNotAsAgreedIsRefusedWithWhy_data();
     void aRequestNotAsAgreedIsRefusedWithWhy();
+    void aRequestThatComesAsTheWaitEndsIsAnsweredOnce();
     void idleConnectionsHoldNoMoreThanAFewFilesAndTheBellStillRings();
     void theKernelsCredentialsOfAnotherAccountDecide_data();
     void theKernelsCredentialsOfAnotherAccountDecide();
@@ -431,6 +432,24 @@ void tst_ZorvatRing::aRequestNotAsAgreedIsRefusedWithWhy()
     QVERIFY2(QString::fromUtf8(client.received).startsWith(answer), client.received.constData());
     QCOMPARE(client.received.indexOf('\n'), client.received.size() - 1);
     QCOMPARE(serving.rung, rung.isEmpty() ? QStringList() : QStringList { rung });
+}
+
+// The request is with the kernel, not yet read, when the wait ends (a busy program): it is
+// taken, rung and answered once.
+void tst_ZorvatRing::aRequestThatComesAsTheWaitEndsIsAnsweredOnce()
+{
+    ServingChannel serving;
+    QSignalSpy accepted(serving.channel.findChild<QLocalServer*>(), &QLocalServer::newConnection);
+    RawClient client(RingNowProtocol::socketPath());
+    QVERIFY2(client.error == 0, strerror(client.error));
+    QVERIFY(accepted.wait(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(serving.channel), 30000);
+    QVERIFY2(client.send("RING drill\n"), strerror(client.error));
+    // No event is handled between the request and the end of the wait.
+    serving.timeline.advance(RingNowChannel::RequestWaitMilliseconds);
+    QTRY_VERIFY_WITH_TIMEOUT(client.readToEnd(), 30000);
+    QCOMPARE(client.received, QByteArray("OK\n"));
+    QCOMPARE(serving.rung, QStringList { QStringLiteral("drill") });
 }
 
 // Peers that connect and say nothing (or flood the socket) hold only a few of the program's
