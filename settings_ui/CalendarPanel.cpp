@@ -244,17 +244,14 @@ QWidget* CalendarPanel::buildTimetablesPage()
     nameRow->addWidget(m_timetableAdd);
     nameRow->addWidget(m_timetableRename);
     nameRow->addWidget(m_timetableRemove);
-    QLabel* hint = Controls::label(
-        QStringLiteral("LabelTimetableHint"),
-        QStringLiteral("اضغط «تعديل» لتغيير الجداول الخاصة والأيام. اكتب الوقت مثل 7:30، أو 1 ليبقى السطر بدون جرس."),
-        page);
-    hint->setWordWrap(true);
+    m_timetableHint = Controls::label(QStringLiteral("LabelTimetableHint"), readingHint(), page);
+    m_timetableHint->setWordWrap(true);
 
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(chooserRow);
     layout->addLayout(nameRow);
     layout->addWidget(m_grid, 1);
-    layout->addWidget(hint);
+    layout->addWidget(m_timetableHint);
     return page;
 }
 
@@ -601,6 +598,18 @@ void CalendarPanel::updateEnabled()
         control->setEnabled(m_editing);
     // The timetable in edit mode stays in the grid until edit mode is left, as a day does.
     m_chooser->setEnabled(!m_editing);
+    // In edit mode the way in is taken: only how to type the times is left to say.
+    m_timetableHint->setText(m_editing ? editingHint() : readingHint());
+}
+
+QString CalendarPanel::readingHint()
+{
+    return QStringLiteral("اضغط «تعديل» لتغيير الجداول الخاصة والأيام. ") + editingHint();
+}
+
+QString CalendarPanel::editingHint()
+{
+    return QStringLiteral("اكتب الوقت مثل 7:30، أو 1 ليبقى السطر بدون جرس.");
 }
 
 void CalendarPanel::warn(const QString& text)

@@ -12,6 +12,7 @@ class DataGrid;
 class QCalendarWidget;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -84,6 +85,9 @@ private:
     // Binds the grid to the current special timetable: all its rows in edit mode, else its bells.
     void rebindTimetable();
     void updateEnabled();
+    // The hint under the timetable's grid, outside edit mode and in it.
+    static QString readingHint();
+    static QString editingHint();
     void warn(const QString& text);
 
     QTabWidget* m_pages = nullptr;
@@ -104,6 +108,7 @@ private:
     QLineEdit* m_previewDate = nullptr;
     QPushButton* m_previewDateButton = nullptr;
     QComboBox* m_chooser = nullptr;
+    QLabel* m_timetableHint = nullptr;
     QLineEdit* m_timetableName = nullptr;
     QPushButton* m_timetableAdd = nullptr;
     QPushButton* m_timetableRename = nullptr;

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -172,8 +173,12 @@ void tst_CalendarPanel::outsideEditModeNothingCanBeChanged()
     // The previews work in either mode.
     QVERIFY(find<QPushButton>(form, "PreviewDateButton")->isEnabled());
     QVERIFY(find<QPushButton>(form, "TimetablePreview")->isEnabled());
+    QVERIFY(find<QLabel>(form, "LabelTimetableHint")->text().startsWith(QStringLiteral("اضغط «تعديل»")));
 
     click(form, "Com44");
+    // Pressed already: the hint says only how to type the times.
+    QCOMPARE(find<QLabel>(form, "LabelTimetableHint")->text(),
+             QStringLiteral("اكتب الوقت مثل 7:30، أو 1 ليبقى السطر بدون جرس."));
     QCOMPARE(SettingsWindowFixture::caption(find<QPushButton>(form, "Com44")), QStringLiteral("تحديث"));
     QVERIFY(Module1::EditMode);
     QVERIFY(find<QGroupBox>(form, "EntryFrame")->isEnabled());
