@@ -138,18 +138,15 @@ void RingNowChannel::accept()
 
 void RingNowChannel::answer(QLocalSocket* socket, bool allowed, bool timeUp)
 {
-    if (timeUp) {
-        // Answered now, whatever comes: what comes while the kernel's bytes are read below must
-        // not answer a second time.
-        disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-        // What the kernel holds counts too: a busy program may see its wait end before it has
-        // read a request that came in time.
-        socket->waitForReadyRead(0);
-    } else if (!socket->canReadLine() && socket->bytesAvailable() <= RingNowProtocol::LongestRequest) {
+    if (!timeUp && !socket->canReadLine() && socket->bytesAvailable() <= RingNowProtocol::LongestRequest)
         return;
-    }
-    // One request per connection; a longer one is not read to its end.
+    // One request per connection, answered now: nothing that comes while the kernel's bytes are
+    // read below answers it a second time, and a longer one is not read to its end.
     disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+    // What the kernel holds counts too: a busy program may see its wait end before it has read a
+    // request that came in time.
+    if (timeUp)
+        socket->waitForReadyRead(0);
     QByteArray reply;
     if (!allowed) {
         reply = RingNowProtocol::line(
