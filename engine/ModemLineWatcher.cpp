@@ -96,13 +96,14 @@ void ModemLineWatcher::stop()
 void ModemLineWatcher::run(int fd, const Wait& wait, quint64 watch)
 {
     for (;;) {
-        // The owner reads the lines on this notice, as a rule once the wait has begun: a change
-        // that came while no wait was in progress (at the start, between two waits) is seen then.
-        post(m_checkPending, &ModemLineWatcher::checkNoticed, watch);
         {
+            const std::lock_guard<std::mutex> lock(m_waitLock);
+            // The owner reads the lines on this notice, as a rule once the wait has begun: a
+            // change that came while no wait was in progress (at the start, between two waits)
+            // is seen then.
+            post(m_checkPending, &ModemLineWatcher::checkNoticed, watch);
             // A stop that came before this point finds the thread outside its wait and sends
             // nothing; it is seen here instead.
-            const std::lock_guard<std::mutex> lock(m_waitLock);
             if (m_stopping)
                 return;
             m_threadId = pthread_self();
@@ -122,6 +123,7 @@ void ModemLineWatcher::run(int fd, const Wait& wait, quint64 watch)
 
 void ModemLineWatcher::post(std::atomic<bool>& pending, Notice notice, quint64 watch)
 {
+    // Called under m_waitLock, which deliver() takes too (see there).
     // One notice on its way is enough; the owner reads the lines when it comes.
     if (!pending.exchange(true))
         Q_EMIT(this->*notice)(watch, QPrivateSignal());
@@ -129,6 +131,12 @@ void ModemLineWatcher::post(std::atomic<bool>& pending, Notice notice, quint64 w
 
 void ModemLineWatcher::deliver(std::atomic<bool>& pending, void (ModemLineWatcher::*signal)(), quint64 watch)
 {
+    {
+        // The notice was posted under this lock. Taking it orders the thread's posting before
+        // Qt frees the notice after this call, also for ThreadSanitizer, which does not see the
+        // lock of Qt's event queue. Released before the signal, whose receivers may stop().
+        const std::lock_guard<std::mutex> lock(m_waitLock);
+    }
     pending = false;
     // A notice that comes after its watch has ended is stale.
     if (watch == m_watch && !m_stopping)
