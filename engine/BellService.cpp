@@ -65,6 +65,15 @@ void BellService::guarded(const std::function<void()>& handler)
     }
 }
 
+void BellService::silenceBell()
+{
+    if (!m_comm->PortOpen()) {
+        m_comm->setCommPort(SerialLine::portNumberOf(Settings::PortNumber));
+        m_comm->setPortOpen(true);
+    }
+    m_comm->setDTREnable(true);
+}
+
 void BellService::run()
 {
     m_watching = true;

@@ -56,6 +56,9 @@ public:
     // outcome and a stop line. False when the signals cannot be watched.
     bool endOnTerminationSignals();
 
+    // Opens the watched port and raises DTR: a bell left sounding by a process that ended in
+    // the middle of a ring stops before anything else is done. The link test opens the port anew.
+    void silenceBell();
     // Run: the journal's start line, the link test (its success starts the tick) and today's run
     // list. The first load of a run raises AppError for a timetable that cannot be read.
     void run();

@@ -61,6 +61,14 @@ void ScheduleStore::OpenScheduleConnection()
     }
 }
 
+void ScheduleStore::Open()
+{
+    CreateDayRecordsets();
+    ConnectionSuffix = QStringLiteral(";");
+    FillNoTimesMessages();
+    OpenScheduleConnection();
+}
+
 void ScheduleStore::SelectToday()
 {
     DaySlot = DaySlots::slotForWeekday(static_cast<Qt::DayOfWeek>(Clock::currentDate().dayOfWeek()));

@@ -36,6 +36,9 @@ public:
     static void OpenScheduleConnection();
     // Today's slot and stretched name from the clock's weekday.
     static void SelectToday();
+    // What every start does before the timetable is used: the record sets, the "no times"
+    // messages and the connection (raises AppError as OpenScheduleConnection() does).
+    static void Open();
 
     // The timetable file beside the executable.
     static QString databaseFile();

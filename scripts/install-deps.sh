@@ -19,6 +19,10 @@ packages=(
     qt6-multimedia-dev
     libpulse-dev
     pkg-config
+    # the bell service tells the service manager that it is ready, its status, and feeds its
+    # watchdog; systemd-analyze checks its unit
+    libsystemd-dev
+    systemd
     gstreamer1.0-plugins-base
     gstreamer1.0-plugins-good
     # tests and benchmarks of the sound bell: a private sound server with a null sink, parec and

@@ -7,14 +7,13 @@
 #include "settings/Account.h"
 #include "settings/BuildSettings.h"
 #include "settings/RegistryStore.h"
+#include "settings/RingerLock.h"
 #include "settings/Settings.h"
 #include "startup/DesktopLook.h"
 #include "startup/MessageBox.h"
 #include "startup/StartWindows.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QLockFile>
 #include <QPixmapCache>
 #include <QTextStream>
 #include <QWidget>
@@ -30,31 +29,6 @@ QCalendar Module1::Calendar;
 
 namespace {
 StartWindows* windows = nullptr;
-std::unique_ptr<QLockFile> instanceLock;
-
-// The lock lives in the machine-wide folder because the bell port is the machine's: two users'
-// sessions must not both ring it. False only when another running instance holds it.
-bool takeInstanceLock()
-{
-    auto lock = std::make_unique<QLockFile>(QDir(RegistryStore::folder()).filePath(QStringLiteral("zorvat.lock")));
-    // Held for the life of the process: only a lock whose process is gone is stale.
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
-        instanceLock = std::move(lock);
-        return true;
-    }
-    // A folder that cannot hold the lock says nothing about another instance.
-    return lock->error() != QLockFile::LockFailedError;
-}
-
-void prepareScheduleStore()
-{
-    ScheduleStore::CreateDayRecordsets();
-    ScheduleStore::ConnectionSuffix = QStringLiteral(";");
-    ScheduleStore::FillNoTimesMessages();
-    ScheduleStore::OpenScheduleConnection();
-}
-
 // Said once, as the values are stored from now on, and without waiting for an answer, so that a
 // timer window opened at logon watches for the bells meanwhile.
 void reportFilledValues(const QList<const Settings::Value*>& filled)
@@ -102,7 +76,7 @@ int Module1::Run(StartWindows& startWindows)
 int Module1::Main(StartWindows& startWindows)
 {
     windows = &startWindows;
-    if (!takeInstanceLock()) {
+    if (!RingerLock::take()) {
         MessageBox::show(nullptr, QStringLiteral("لا يمكن تشغيل اكثر من نسخة للبرنامج, يوجد نسخة اخرى تعمل"), AppTitle);
         return AlreadyRunning;
     }
@@ -140,21 +114,21 @@ int Module1::Main(StartWindows& startWindows)
 
 void Module1::ShowSettingsFirstRun()
 {
-    prepareScheduleStore();
+    ScheduleStore::Open();
     ScheduleStore::DaySlot = DaySlots::OptionsTab;
     showWindow(&StartWindows::showSettingsWindow);
 }
 
 void Module1::ShowSettingsWindow()
 {
-    prepareScheduleStore();
+    ScheduleStore::Open();
     ScheduleStore::SelectToday();
     showWindow(&StartWindows::showSettingsWindow);
 }
 
 void Module1::ShowTimerWindow()
 {
-    prepareScheduleStore();
+    ScheduleStore::Open();
     ScheduleStore::SelectToday();
     showWindow(&StartWindows::showTimerWindow);
 }
@@ -222,6 +196,6 @@ void Module1::Reset()
     SettingsLoaded = false;
     EditMode = false;
     Calendar = QCalendar();
-    instanceLock.reset();
+    RingerLock::release();
     windows = nullptr;
 }

@@ -2,7 +2,8 @@
 # program folder with its own timetable, settings that open the timer window at start with COM1
 # on the virtual bell device and its trace, and the program started at a set wall clock.
 #
-# Source it with a short name after setting $zorvat and $newdb; it sets $root, $program_dir,
+# Source it with a short name after setting $zorvat (the program to run: zorvat, or the bell
+# service) and $newdb; it sets $root, $program_dir,
 # $machine_dir, $trace, $log and $pid, and cleans up on exit (KEEP_TRACE=PATH keeps the trace).
 # Tests that time the program's rings set $stall_witness too (see start_stall_witness).
 
@@ -43,7 +44,7 @@ fail() {
 prepare_machine() {
     mkdir -p "$program_dir" "$machine_dir" "$root/autostart" "$root/runtime"
     chmod 700 "$root/runtime"
-    cp "$zorvat" "$program_dir/zorvat"
+    cp "$zorvat" "$program_dir/"
     "$newdb" "$program_dir" >/dev/null
     cat >"$machine_dir/hklm.reg" <<SETTINGS
 ; Zorvat machine-wide settings (HKEY_LOCAL_MACHINE)
@@ -70,7 +71,7 @@ start_program() {
     export XDG_RUNTIME_DIR=$root/runtime
     export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
     export FAKETIME_DONT_FAKE_MONOTONIC=1
-    setsid timeout -s KILL "$2" faketime -f "@$1" "$program_dir/zorvat" >"$log" 2>&1 &
+    setsid timeout -s KILL "$2" faketime -f "@$1" "$program_dir/$(basename "$zorvat")" >"$log" 2>&1 &
     pid=$!
 }
 
@@ -92,7 +93,7 @@ start_program_with_moving_clock() {
     clock_offset=$(($(date -d "$1" +%s) - $(date +%s)))
     printf '%+ds\n' "$clock_offset" >"$clock_file"
     setsid timeout -s KILL "$2" env LD_PRELOAD="$library" FAKETIME_TIMESTAMP_FILE="$clock_file" \
-        FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1 "$program_dir/zorvat" >"$log" 2>&1 &
+        FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1 "$program_dir/$(basename "$zorvat")" >"$log" 2>&1 &
     pid=$!
 }
 
