@@ -9,6 +9,7 @@
 #include "engine/TerminationSignals.h"
 #include "schedule/AppError.h"
 #include "schedule/Clock.h"
+#include "schedule/ScheduleStore.h"
 #include "settings/IntervalTimer.h"
 #include "settings/Settings.h"
 
@@ -29,7 +30,12 @@ BellService::BellService(QObject* parent)
 {
     m_startedAt = Clock::currentDateTime();
     m_settingsWatch->setObjectName(QStringLiteral("SettingsWatch"));
-    connect(m_settingsWatch, &IntervalTimer::timeout, this, [this] { guarded([this] { checkPortMapping(false); }); });
+    connect(m_settingsWatch, &IntervalTimer::timeout, this, [this] {
+        guarded([this] {
+            checkPortMapping(false);
+            checkTimetable();
+        });
+    });
     m_engine->setObjectName(QStringLiteral("BellEngine"));
     m_comm->setObjectName(QStringLiteral("MSCom1"));
     m_linkTest->setObjectName(QStringLiteral("LinkTest"));
@@ -88,6 +94,8 @@ void BellService::run()
     m_linkTest->setSupplyMissing(false);
     testing();
     m_engine->load();
+    m_timetableSize = -2;
+    checkTimetable();
     m_settingsWatch->setInterval(SettingsWatchMilliseconds);
 }
 
@@ -353,6 +361,23 @@ void BellService::checkPortMapping(bool now)
                         QStringLiteral("تغير جهاز المنفذ %1 في الإعدادات من «%2» إلى «%3»، فيعاد اختبار الجهاز")
                             .arg(SerialLine::portName(m_comm->CommPort()), m_testedDevice, device));
     testing();
+}
+
+void BellService::checkTimetable()
+{
+    // Saved by another program (the settings window of a desktop program beside the service,
+    // a restored copy): today's bells are read again at once, not at the next bell. Looked at
+    // once a second, like the settings file.
+    const QFileInfo file(ScheduleStore::databaseFile());
+    const QDateTime modified = file.exists() ? file.lastModified() : QDateTime();
+    const qint64 size = file.exists() ? file.size() : -1;
+    if (modified == m_timetableModified && size == m_timetableSize)
+        return;
+    const bool seenBefore = m_timetableSize != -2;
+    m_timetableModified = modified;
+    m_timetableSize = size;
+    if (seenBefore && m_watching && m_engine->isTicking() && !bellInProgress().isValid())
+        m_engine->load();
 }
 
 void BellService::reportLinkTest(LinkTest::Outcome outcome)

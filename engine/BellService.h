@@ -150,6 +150,8 @@ private:
     // Tests the link again when the settings name another device for the watched port than the
     // last link test reached (looked at only when the settings file changed, unless `now`).
     void checkPortMapping(bool now);
+    // Reads today's bells again when the timetable file changed while watching.
+    void checkTimetable();
 
     BellEngine* m_engine;
     SerialLine* m_comm;
@@ -172,6 +174,9 @@ private:
     QString m_testedDevice;
     QDateTime m_settingsModified;
     qint64 m_settingsSize = -1;
+    // The timetable file as last seen; size -2 before the first look.
+    QDateTime m_timetableModified;
+    qint64 m_timetableSize = -2;
     QString m_soundProblem;
     // The settings problem met by the ring sequence's start, said once the bell is over.
     QString m_settingsKept;

@@ -4,7 +4,8 @@
 #   - READY=1 comes once the first load and link test are done, with a status naming the next
 #     bell; the status follows the bells;
 #   - WATCHDOG=1 comes at least twice in each watchdog period;
-#   - a compressed morning of two bells rings from the trace, and the journal says so;
+#   - a compressed morning of two bells rings from the trace, and the journal says so; a bell
+#     added to the timetable while the service watches rings at its time;
 #   - after kill -9 and a start over a bell, that bell is reported missed.
 #
 # usage: test_bell_service.sh BELL_SERVICE ZORVAT_NEWDB ADD_BELL NOTIFY_LISTENER
@@ -83,8 +84,11 @@ wait_until "the hand-back after 07:30:03" 30 handed_back_after "$day" "07:30:03"
 grep -q ' STATUS=الجرس التالي 07:30:03' "$notifications" ||
     fail "the status did not follow the bells:
 $(cat "$notifications")"
+# A bell added while the service watches, as the settings window of a desktop program saves it.
+"$add_bell" "$program_dir/zvt20.mdb" sabt "07:30:08" "جرس أضيف"
+wait_until "the hand-back after 07:30:08" 30 handed_back_after "$day" "07:30:08"
 rung=$(rings)
-[[ $rung == $'07:30:00 2\n07:30:03 2' ]] || fail "the bells rung, from the trace (second, rings):
+[[ $rung == $'07:30:00 2\n07:30:03 2\n07:30:08 2' ]] || fail "the bells rung, from the trace (second, rings):
 $rung"
 
 # At least two feeds in every watchdog period of 3 s, from the first feed to now.
@@ -103,7 +107,11 @@ finish 07:30:00
 bell 07:30:03
 ring 07:30:03
 ring 07:30:03
-finish 07:30:03' ]] || fail "the journal's events:
+finish 07:30:03
+bell 07:30:08
+ring 07:30:08
+ring 07:30:08
+finish 07:30:08' ]] || fail "the journal's events:
 $(cat "$journal")"
 
 # Killed with no chance to say so; started again after 07:30:30 went by.
@@ -123,4 +131,4 @@ $(cat "$journal")"
 grep -q 'لم تقرع أجراس اليوم التالية لأن البرنامج لم يكن يعمل: 07:30:30' "$log" ||
     fail "the service did not say which bells it missed"
 kill -0 "$pid" 2>/dev/null || fail "the service ended after its second start"
-echo "PASS: READY=1 with the next bell, the watchdog fed every $gap ms at most, two bells rang twice each, the bell missed after kill -9 was reported"
+echo "PASS: READY=1 with the next bell, the watchdog fed every $gap ms at most, three bells rang twice each (one added while watching), the bell missed after kill -9 was reported"
