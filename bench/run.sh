@@ -15,6 +15,9 @@
 #      silence between rings, from a recording of a private sound server's null sink beside the
 #      device trace of the same bells (COM1 on the sound bell, and the virtual device with the
 #      speakers ringing too)
+#   8. the bell service (zorvat-bell-service) as the service manager runs it: start to READY=1
+#      less the link test's wait, the share of a core while it watches, and its resident size
+#      over a day of bells
 # beside the same figures of a cron-style baseline job (bench/baseline). Figures 1 and 4 are
 # taken twice: on the machine as it is ("quiet") and with every core kept busy by a bounded CPU
 # burner that the bench starts ("busy"). The program runs offscreen with COM1 on the virtual bell
@@ -22,7 +25,8 @@
 # bells fall where the timetable puts them. About thirteen minutes in all. These are
 # measurements, never a pass or fail: the exit status only says whether the runs could be made.
 #
-# usage: bash bench/run.sh [startup] [idle] [day] [rings] [settings] [sound]   (all when none is named)
+# usage: bash bench/run.sh [startup] [idle] [day] [rings] [settings] [sound] [service]
+#        (all when none is named)
 # What is built first, from BENCH_BUILD:
 #   full   (the default) scripts/install-deps.sh, then the full build of scripts/build.sh (when
 #          that fails, only what the named parts run)
@@ -46,10 +50,10 @@ loads=${BENCH_LOADS:-quiet busy}
 sound_bells=${BENCH_SOUND_BELLS:-3}
 
 parts=("$@")
-((${#parts[@]})) || parts=(startup idle day rings settings sound)
+((${#parts[@]})) || parts=(startup idle day rings settings sound service)
 for part in "${parts[@]}"; do
-    [[ $part =~ ^(startup|idle|day|rings|settings|sound)$ ]] || {
-        echo "bench: unknown part '$part' (startup, idle, day, rings, settings, sound)" >&2
+    [[ $part =~ ^(startup|idle|day|rings|settings|sound|service)$ ]] || {
+        echo "bench: unknown part '$part' (startup, idle, day, rings, settings, sound, service)" >&2
         exit 2
     }
 done
@@ -123,6 +127,8 @@ emptytick=$build_dir/bench/zorvat-bench-emptytick
 barewindow=$build_dir/bench/zorvat-bench-barewindow
 settings_reader=$build_dir/bench/zorvat-bench-settings
 sound_spans=$build_dir/bin/zorvat-sound-spans
+bell_service=$build_dir/bin/zorvat-bell-service
+notify_listener=$build_dir/bin/notify_listener
 # What the named parts run (zorvat-bench-firstmap may be missing: start-up is then left out).
 required=()
 if wanted startup || wanted idle || wanted day || wanted rings || wanted sound; then
@@ -132,6 +138,7 @@ if wanted startup || wanted day; then required+=("$barewindow"); fi
 if wanted idle; then required+=("$ptytrace" "$emptytick"); fi
 if wanted settings; then required+=("$settings_reader"); fi
 if wanted sound; then required+=("$sound_spans"); fi
+if wanted service; then required+=("$bell_service" "$notify_listener" "$newdb" "$timetable"); fi
 for program in "${required[@]}"; do
     [[ -x $program ]] || fail "missing $program$([[ $build_mode == none ]] && echo " (BENCH_BUILD=none: build it first)")"
 done
@@ -504,6 +511,18 @@ part_idle() {
     record baseline_period_error "$(stats "$work/baseline-period.error")"
 }
 
+# rss_growth FILE: of "BELL RSS_KB HWM_KB" lines, the least-squares slope of the resident size
+# over the bells after the first ten (the first bells fill caches once), in kB per bell, and the
+# difference from bell 10 to the last, in kB.
+rss_growth() {
+    awk '$1 > 10 { n++; sx += $1; sy += $2; sxx += $1 * $1; sxy += $1 * $2; last = $2 }
+        $1 == 10 { tenth = $2 }
+        END {
+            slope = n > 1 ? (n * sxy - sx * sy) / (n * sxx - sx * sx) : 0
+            printf "%.2f %d", slope, last - tenth
+        }' "$1"
+}
+
 # ---------------------------------------------------------------------------------------------
 # 1, 3 and 4. A compressed day: bells two seconds apart, each one ring of 11 ticks (0.55 s), so
 # a bell ends well before the next. Latency per bell from the trace, and the length of each
@@ -573,14 +592,7 @@ part_day() {
     record rss "$(stats "$work/$name-rss.mb")"
     record rss_before "$(awk -v k="$rss_before" 'BEGIN { printf "%.1f", k / 1024 }')"
     record peak_rss "$(awk -v k="$hwm" 'BEGIN { printf "%.1f", k / 1024 }')"
-    # Growth: least-squares slope of the resident size over the bells after the first ten (the
-    # first bells fill caches once), and the difference from bell 10 to the last.
-    record rss_growth "$(awk '$1 > 10 { n++; sx += $1; sy += $2; sxx += $1 * $1; sxy += $1 * $2; last = $2 }
-        $1 == 10 { tenth = $2 }
-        END {
-            slope = n > 1 ? (n * sxy - sx * sy) / (n * sxx - sx * sx) : 0
-            printf "%.2f %d", slope, last - tenth
-        }' "$work/$name.rss")"
+    record rss_growth "$(rss_growth "$work/$name.rss")"
     record day_cpu_per_bell "$(awk -v d=$((cpu_after - cpu_before)) -v hz="$clock_ticks" -v n="$day_bells" \
         'BEGIN { printf "%.1f", 1000 * d / hz / n }')"
 }
@@ -796,6 +808,96 @@ part_sound() {
 }
 
 # ---------------------------------------------------------------------------------------------
+# 8. The bell service, started as the service manager starts it, with a notification socket of
+# the bench's own (notify_listener stamps each message with the real time). Start to READY=1
+# over BENCH_STARTS starts after one that is not counted, less the link test's wait for the
+# device's answer (1.5 s), which is the device's and not the service's; the share of a core over
+# BENCH_IDLE_SECONDS of watching with no bell due; the resident size 1.5 s after each of
+# BENCH_BELLS bells two seconds apart (one ring of 0.55 s each), its peak and its growth.
+
+# launch_service NAME FAKE_START: as launch, for the instance's bell service; its notification
+# socket is NAME/notify.sock, heard by notify_listener (listener) into NAME/notify.log. Sets
+# launched_ms, the real time just before the start.
+launch_service() {
+    local dir=$work/$1 wrapper
+    "$notify_listener" "$dir/notify.sock" "$dir/notify.log" &
+    listener=$!
+    children+=("$listener")
+    wait_for 5 test -S "$dir/notify.sock" || fail "$1: no notification socket"
+    offset=$(($(epoch_of "$2") - $(now_micros) / 1000000))
+    launched_ms=$(($(now_micros) / 1000))
+    NOTIFY_SOCKET=$dir/notify.sock ZORVAT_MACHINE_DIR=$dir/machine \
+        faketime -f "$(printf '%+d' "$offset")" "$dir/program/zorvat-bell-service" >"$dir/service.log" 2>&1 &
+    wrapper=$!
+    children+=("$wrapper")
+    faketime_child "$wrapper" || fail "$1: the service did not start"
+}
+
+# service_instance NAME: a fresh instance with the bell service beside the program.
+service_instance() {
+    rm -rf "${work:?}/$1"
+    new_instance "$1" True 1 10 0
+    cp "$bell_service" "$work/$1/program/"
+}
+
+part_service() {
+    say "service: ${starts} starts to READY=1, ${idle_seconds} s of watching, ${day_bells} bells two seconds apart"
+    local k ready listener launched_ms program before after
+    : >"$work/service-ready.ms"
+    for ((k = 0; k <= starts; k++)); do
+        service_instance service
+        "$timetable" "$work/service/program/zvt20.mdb" sabt 08:00:00
+        launch_service service "$bell_day 07:00:00"
+        wait_for 20 grep -q ' READY=1$' "$work/service/notify.log" || fail "service: no READY=1"
+        ready=$(awk '/ READY=1$/ { print $1; exit }' "$work/service/notify.log")
+        ((k == 0)) || echo $((ready - launched_ms - 1500)) >>"$work/service-ready.ms"
+        ((k == starts)) || {
+            stop_program "$pid"
+            kill "$listener" 2>/dev/null || true
+        }
+    done
+    record service_ready "$(stats "$work/service-ready.ms")"
+
+    # The last start watches, its one bell an hour ahead.
+    program=$pid
+    sleep 2
+    before=$(run_ns "$program")
+    sleep "$idle_seconds"
+    after=$(run_ns "$program")
+    record service_idle "$(awk -v d=$((after - before)) -v s="$idle_seconds" 'BEGIN { printf "%.4f", 100 * d / 1e9 / s }')"
+    record service_idle_rss "$(memory_kb "$program" | awk '{ printf "%.1f", $1 / 1024 }')"
+    stop_program "$program"
+    kill "$listener" 2>/dev/null || true
+
+    service_instance service-day
+    local first times=() bell hwm
+    first=$(epoch_of "$bell_day 07:30:00")
+    bells_file service-day "$first" 2 "$day_bells"
+    while read -r bell; do times+=("$(clock_text "$bell")"); done <"$work/service-day.bells"
+    "$timetable" "$work/service-day/program/zvt20.mdb" sabt "${times[@]}" 08:30:00
+    launch_service service-day "$bell_day 07:29:54"
+    program=$pid
+    sleep_until $((first - offset - 1))
+    kill -0 "$program" 2>/dev/null || fail "service: it ended before the first bell"
+    : >"$work/service-day.rss"
+    k=0
+    while read -r bell; do
+        sleep_until "$((bell - offset)).5"
+        sleep 1
+        kill -0 "$program" 2>/dev/null || fail "service: it ended at bell $((k + 1))"
+        echo "$((++k)) $(memory_kb "$program")" >>"$work/service-day.rss"
+    done <"$work/service-day.bells"
+    read -r _ hwm < <(memory_kb "$program")
+    stop_program "$program"
+    kill "$listener" 2>/dev/null || true
+    awk '{ print $2 / 1024 }' "$work/service-day.rss" >"$work/service-day-rss.mb"
+    record service_rss "$(stats "$work/service-day-rss.mb")"
+    record service_peak_rss "$(awk -v k="$hwm" 'BEGIN { printf "%.1f", k / 1024 }')"
+    record service_rss_growth "$(rss_growth "$work/service-day.rss")"
+    record service_rung "$(latencies "$work/service-day.bells" "$work/service-day/trace.log" "TX 30" | wc -l)"
+}
+
+# ---------------------------------------------------------------------------------------------
 
 machine() {
     local model cores
@@ -818,6 +920,7 @@ for load in quiet busy; do
 done
 wanted settings && part_load settings && part_settings
 wanted sound && part_load sound && part_sound
+wanted service && part_load service && part_service
 record machine_end "$(machine)"
 
 # ---------------------------------------------------------------------------------------------
@@ -948,6 +1051,19 @@ if wanted settings; then
     read_10mb=$(result settings_read_10485760)
     row "   a file of 10 MB, refused as damaged, ms" "-" "$(median "$read_10mb")" "$(span "$read_10mb")" \
         "result: $(result settings_result_10485760)" "-"
+fi
+if wanted service; then
+    ready=$(result service_ready)
+    row "8. Bell service: start to READY=1, ms" "<= 100" "$(median "$ready")" "$(span "$ready")" \
+        "p95 $(field "$ready" 3); $(field "$ready" 1) starts; less the 1.5 s link test" "-"
+    row "   watching, no bell due, % of one core" "<= 0.01" "$(result service_idle)" "-" \
+        "over ${idle_seconds} s; resident $(result service_idle_rss) MB" "-"
+    rss=$(result service_rss)
+    growth=$(result service_rss_growth)
+    row "   resident size over the day, MB" "<= 15, flat" "$(median "$rss")" "$(span "$rss")" \
+        "peak $(result service_peak_rss) (VmHWM); $(result service_rung)/$day_bells bells rung" "-"
+    row "   growth from bell to bell, kB per bell" "none" "$(field "$growth" 1)" "-" \
+        "bell 10 to $day_bells: $(field "$growth" 2) kB" "-"
 fi
 if wanted sound; then
     for kind in sound too; do

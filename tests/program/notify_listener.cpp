@@ -1,6 +1,7 @@
 // Stands in for the service manager's notification socket: binds a datagram socket at PATH and
 // writes each assignment the service sends to OUTPUT as "MILLISECONDS NAME=VALUE", one per line,
-// where MILLISECONDS counts from the listener's start on the monotonic clock.
+// where MILLISECONDS is the real time of its arrival since the epoch (the service's own clock may
+// be a fake one; this one is not), so a benchmark can time the service's start.
 //
 // usage: notify_listener PATH OUTPUT
 #include <sys/socket.h>
@@ -37,7 +38,6 @@ int main(int argc, char* argv[])
         std::perror("notify_listener: output");
         return 1;
     }
-    const auto start = std::chrono::steady_clock::now();
     char buffer[4096];
     for (;;) {
         const ssize_t size = ::recv(socketFd, buffer, sizeof buffer, 0);
@@ -48,7 +48,8 @@ int main(int argc, char* argv[])
             return 1;
         }
         const auto milliseconds
-            = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+            = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                  .count();
         std::string message(buffer, static_cast<size_t>(size));
         size_t from = 0;
         while (from < message.size()) {
