@@ -243,7 +243,11 @@ RegistryValue clsRegistry::GetValue(quint32 root, const QString& keyPath, const 
         for (int i = value->bytes.size() - 1; i >= 0; --i)
             number = (number << 8) | static_cast<uchar>(value->bytes.at(i));
         if (number > 255)
-            raise(GetValueError, "GetValue");
+            raise(GetValueError, "GetValue",
+                  QStringLiteral("القيمة %1 تحت المفتاح [%2] في ملف الإعدادات %3 مكتوبة بايتاتٍ (hex:) تزيد على 255، "
+                                 "فلا يقرؤها البرنامج. اكتبها نصًا بين علامتي تنصيص، مثل \"%1\"=\"3\"، ثم شغّل "
+                                 "البرنامج من جديد.")
+                      .arg(value->name, key->path, RegistryStore::filePath()));
         return RegistryValue::byte(static_cast<quint8>(number));
     }
     case RegistryFile::Value::Type::Other:

@@ -305,6 +305,14 @@ void tst_clsRegistry::binaryAbove255RaisesGetValueError()
     const QString mismatch = mismatchOfRaised([] { clsRegistry().GetValue(HKLM, SettingsKey, QStringLiteral("b")); },
                                               11002, QStringLiteral("GetValue"));
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    // The message names the file and the value, so that the school can find the line to mend.
+    const std::optional<AppError> error
+        = errorOf([] { clsRegistry().GetValue(HKLM, SettingsKey, QStringLiteral("b")); });
+    QVERIFY(error);
+    QVERIFY2(error->detail().contains(machine.settingsFile()), qPrintable(error->detail()));
+    QVERIFY2(error->detail().contains(QStringLiteral("القيمة b تحت المفتاح [Software\\Zorvat]")),
+             qPrintable(error->detail()));
+    QVERIFY2(error->detail().contains(QStringLiteral("hex:")), qPrintable(error->detail()));
 }
 
 void tst_clsRegistry::setValue_data()
