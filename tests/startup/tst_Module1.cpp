@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QLockFile>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTabWidget>
 #include <QTest>
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void firstRunThatCannotWriteTheAutostartEntryWritesNothing();
     void emptySettingsFileOfASetUpMachineIsReported_data();
     void emptySettingsFileOfASetUpMachineIsReported();
+    void aSourceBuildIsToldTheRepairScriptOfItsTree();
     void missingRingValuesAreFilledAndReportedOnce_data();
     void missingRingValuesAreFilledAndReportedOnce();
     void settingsFileWithAnyLineEndsStartsNormally_data();
@@ -429,6 +431,25 @@ void tst_Module1::emptySettingsFileOfASetUpMachineIsReported()
              qPrintable(text));
     QCOMPARE(m_machine->readFile(m_machine->settingsFile()), QByteArray());
     QCOMPARE(AutostartFolder::read(Settings::AutostartValue).value_or(QString()), QStringLiteral("/opt/zorvat/zorvat"));
+}
+
+void tst_Module1::aSourceBuildIsToldTheRepairScriptOfItsTree()
+{
+    // The tests run from the build tree, as a program built from source does: no zorvat-setup
+    // stands beside them.
+    QVERIFY(!QFileInfo::exists(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("zorvat-setup"))));
+    m_machine->writeSettingsFile(QByteArray());
+    QString problem;
+    QVERIFY(AutostartFolder::write(Settings::AutostartValue, QStringLiteral("/opt/zorvat/zorvat"), &problem));
+
+    RecordingWindows windows;
+    QCOMPARE(Module1::Main(windows), int(Module1::Failed));
+    const QString text = MessageBox::shown().value(0).text;
+    const QRegularExpressionMatch command = QRegularExpression(QStringLiteral("sudo (\\S+)")).match(text);
+    QVERIFY2(command.hasMatch(), qPrintable(text));
+    const QFileInfo script(command.captured(1));
+    QVERIFY2(script.isAbsolute() && script.isFile() && script.isExecutable(), qPrintable(text));
+    QVERIFY2(script.filePath().endsWith(QStringLiteral("/packaging/zorvat-setup")), qPrintable(text));
 }
 
 void tst_Module1::missingRingValuesAreFilledAndReportedOnce_data()
