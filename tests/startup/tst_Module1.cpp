@@ -400,17 +400,25 @@ void tst_Module1::firstRunThatCannotWriteTheAutostartEntryWritesNothing()
 
 void tst_Module1::emptySettingsFileOfASetUpMachineIsReported_data()
 {
+    QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("autostartEntry");
     QTest::addColumn<QString>("outcome");
-    QTest::newRow("an empty file where the program starts at logon is reported") << true << "stops";
-    QTest::newRow("an empty file and nothing else of the program is a first run") << false << "Form1:7";
+    const QByteArray mark = "\xEF\xBB\xBF";
+    QTest::newRow("an empty file where the program starts at logon is reported") << QByteArray() << true << "stops";
+    QTest::newRow("an empty file and nothing else of the program is a first run") << QByteArray() << false << "Form1:7";
+    // What an editor leaves of an emptied file.
+    QTest::newRow("a byte order mark alone where the program starts at logon is reported") << mark << true << "stops";
+    QTest::newRow("a byte order mark and a line end where the program starts at logon are reported") << mark + "\r\n"
+                                                                                                     << true << "stops";
+    QTest::newRow("a byte order mark and nothing else of the program is a first run") << mark << false << "Form1:7";
 }
 
 void tst_Module1::emptySettingsFileOfASetUpMachineIsReported()
 {
+    QFETCH(QByteArray, content);
     QFETCH(bool, autostartEntry);
     QFETCH(QString, outcome);
-    m_machine->writeSettingsFile(QByteArray());
+    m_machine->writeSettingsFile(content);
     QString problem;
     if (autostartEntry)
         QVERIFY(AutostartFolder::write(Settings::AutostartValue, QStringLiteral("/opt/zorvat/zorvat"), &problem));
@@ -429,7 +437,7 @@ void tst_Module1::emptySettingsFileOfASetUpMachineIsReported()
     QVERIFY2(text.contains(QStringLiteral("11002")) && text.contains(m_machine->settingsFile())
                  && text.contains(QStringLiteral("فارغ")),
              qPrintable(text));
-    QCOMPARE(m_machine->readFile(m_machine->settingsFile()), QByteArray());
+    QCOMPARE(m_machine->readFile(m_machine->settingsFile()), content);
     QCOMPARE(AutostartFolder::read(Settings::AutostartValue).value_or(QString()), QStringLiteral("/opt/zorvat/zorvat"));
 }
 
