@@ -1,9 +1,8 @@
 #include "schedule/TimetableFileMessages.h"
 
 #include "schedule/DaySlots.h"
+#include "schedule/SetupCommand.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -29,8 +28,7 @@ QString repairCommand(const QString& path)
 
 QString setupCommand()
 {
-    return QStringLiteral("sudo %1").arg(
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("zorvat-setup")));
+    return QStringLiteral("sudo %1").arg(SetupCommand::path());
 }
 
 QString dayTable(qint16 slot)

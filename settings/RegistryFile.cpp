@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 const QString Header = QStringLiteral("; Zorvat machine-wide settings (HKEY_LOCAL_MACHINE)");
@@ -183,6 +184,151 @@ QString sectionProblem(QStringView line)
         return QStringLiteral("اسم مفتاح غير صالح");
     return QString();
 }
+
+// The reasons below only explain a refusal: what the file accepts is decided above, and a file
+// reads exactly as it did before they were written.
+
+const QString NotAValue = QStringLiteral("ليس قيمة تحت مفتاح");
+const QString Spaces = QStringLiteral("في السطر مسافة خارج علامات التنصيص، فاحذفها: يُكتب السطر بلا مسافات، مثل "
+                                      "\"adad\"=\"3\"");
+const QString LoneBackslash = QStringLiteral("في النص شرطة مائلة \\ وحدها: تُكتب داخل علامات التنصيص مضاعفة، مثل "
+                                             "\"C:\\\\temp\"");
+
+// The first line of what regedit exports.
+bool isRegeditHeader(QStringView line)
+{
+    return line.startsWith(QLatin1String("Windows Registry Editor"), Qt::CaseInsensitive)
+        || line.compare(QLatin1String("REGEDIT4"), Qt::CaseInsensitive) == 0;
+}
+
+bool hasBlank(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+}
+
+// Why the quoted text that opens at `pos` does not read.
+QString quotedProblem(QStringView line, qsizetype pos)
+{
+    for (++pos; pos < line.size() && line.at(pos) != QLatin1Char('"'); ++pos) {
+        if (line.at(pos) != QLatin1Char('\\') || ++pos >= line.size())
+            continue;
+        const QChar e = line.at(pos);
+        if (e != QLatin1Char('n') && e != QLatin1Char('r') && e != QLatin1Char('\\') && e != QLatin1Char('"'))
+            return LoneBackslash;
+    }
+    // A lone backslash before the last quote makes that quote part of the text ("C:\").
+    if (line.endsWith(QLatin1String("\\\"")))
+        return LoneBackslash;
+    return QStringLiteral("لا توجد علامة التنصيص \" التي تغلق النص");
+}
+
+// Why a line that begins like a value ('"' or '@') and that parseValue refused does not read.
+QString valueProblem(QStringView line)
+{
+    qsizetype pos = 0;
+    QString text;
+    if (line.startsWith(QLatin1Char('@')))
+        pos = 1;
+    else if (!readQuoted(line, pos, &text))
+        return quotedProblem(line, 0);
+    if (pos >= line.size() || line.at(pos) != QLatin1Char('=')) {
+        qsizetype next = pos;
+        while (next < line.size() && line.at(next).isSpace())
+            ++next;
+        if (next > pos && next < line.size() && line.at(next) == QLatin1Char('='))
+            return Spaces;
+        return QStringLiteral("بعد اسم القيمة يجب أن تأتي علامة =");
+    }
+    const qsizetype start = ++pos;
+    const QStringView data = line.mid(start);
+    if (!data.isEmpty() && data.front().isSpace())
+        return Spaces;
+    if (data.startsWith(QLatin1Char('"'))) {
+        if (!readQuoted(line, pos, &text))
+            return quotedProblem(line, start);
+        return QStringLiteral("بعد علامة التنصيص التي تغلق النص كلام زائد؛ علامة التنصيص داخل النص تُكتب \\\"");
+    }
+    if (data == QLatin1String("-"))
+        return QStringLiteral("سطر حذف قيمة (=-) لا يصلح في ملف الإعدادات");
+    const std::pair<QLatin1String, QString> types[] = {
+        { QLatin1String("dword:"), QStringLiteral("dword:") },
+        { QLatin1String("hex:"), QStringLiteral("hex:") },
+        { QLatin1String("hex("), QStringLiteral("hex(…):") },
+    };
+    for (const auto& [type, shown] : types) {
+        if (data.startsWith(type, Qt::CaseInsensitive) && !data.startsWith(type))
+            return QStringLiteral("نوع القيمة يُكتب بحروف صغيرة: %1").arg(shown);
+    }
+    if (data.startsWith(QLatin1String("dword:"))) {
+        const QStringView digits = data.mid(6);
+        if (hasBlank(digits))
+            return Spaces;
+        if (!isHexDigits(digits, 0, digits.size()))
+            return QStringLiteral("الرقم بعد dword: يُكتب بالأرقام 0 إلى 9 والحروف a إلى f وحدها، مثل dword:0000001e");
+        return QStringLiteral("عدد خانات الرقم بعد dword: هو %1، ويجب أن يكون 8 بالضبط، مثل dword:00000003")
+            .arg(digits.size());
+    }
+    if (data.startsWith(QLatin1String("hex:")) || data.startsWith(QLatin1String("hex("))) {
+        if (hasBlank(data))
+            return Spaces;
+        const qsizetype close = data.indexOf(QLatin1String("):"));
+        if (data.startsWith(QLatin1String("hex(")) && (close <= 4 || !isHexDigits(data.mid(4, close - 4), 1, 7)))
+            return QStringLiteral("بعد hex( يُكتب رقم النوع ثم ):، مثل hex(7):61,00");
+        return QStringLiteral("بعد hex: يُكتب كل بايت بخانتين، وبين كل بايتين فاصلة، مثل hex:01,02");
+    }
+    return QStringLiteral("القيمة بعد = ليست نصًا بين علامتي تنصيص، ولا dword: ولا hex:");
+}
+
+// Why the file refuses this line; empty for a line that reads (`underKey`: a section stands
+// above it).
+QString lineProblem(QStringView line, bool underKey)
+{
+    const QStringView trimmed = line.trimmed();
+    if (isRegeditHeader(trimmed))
+        return QStringLiteral("سطر العنوان الذي يكتبه regedit في أول ما يصدّره لا يصلح في ملف الإعدادات: احذف السطر");
+    if (trimmed.size() != line.size()) {
+        // The blanks are named only when the line reads without them.
+        const QString inner = lineProblem(trimmed, true);
+        if (!inner.isEmpty())
+            return inner;
+        const bool leading = line.front().isSpace();
+        const bool trailing = line.back().isSpace();
+        if (leading && trailing)
+            return QStringLiteral("في أول السطر وآخره مسافات، فاحذفها");
+        return leading ? QStringLiteral("في أول السطر مسافة، فاحذفها") : QStringLiteral("في آخر السطر مسافة، فاحذفها");
+    }
+    if (line.startsWith(QLatin1Char(';')))
+        return QString();
+    if (line.startsWith(QLatin1Char('[')))
+        return sectionProblem(line);
+    if (!line.startsWith(QLatin1Char('"')) && !line.startsWith(QLatin1Char('@')))
+        return NotAValue;
+    RegistryFile::Value value;
+    if (parseValue(line, &value))
+        return underKey ? QString() : NotAValue;
+    return valueProblem(line);
+}
+
+// Whether the bytes are UTF-16, as regedit exports: with its byte order mark, or without it, when
+// most characters are ASCII, each with a zero byte on the same side.
+bool looksLikeUtf16(const QByteArray& data)
+{
+    if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF"))
+        return true;
+    const qsizetype pairs = std::min<qsizetype>(data.size() / 2, 256);
+    qsizetype zeroSecond = 0;
+    qsizetype zeroFirst = 0;
+    for (qsizetype i = 0; i < pairs; ++i) {
+        const bool first = data.at(2 * i) == '\0';
+        const bool second = data.at(2 * i + 1) == '\0';
+        zeroSecond += second && !first;
+        zeroFirst += first && !second;
+    }
+    return pairs > 0 && std::max(zeroSecond, zeroFirst) * 2 > pairs;
+}
+
+const QString NotUtf8 = QStringLiteral("نصه ليس بترميز UTF-8");
+const QString Utf16 = NotUtf8 + QStringLiteral(" بل بترميز UTF-16 كما يحفظه regedit: احفظه من جديد بترميز UTF-8");
 } // namespace
 
 int RegistryFile::Value::dataSize() const
@@ -205,9 +351,17 @@ bool RegistryFile::parse(const QByteArray& data, RegistryFile* file, QString* er
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder(data);
     if (decoder.hasError()) {
-        *error = QStringLiteral("نصه ليس بترميز UTF-8");
+        *error = looksLikeUtf16(data) ? Utf16 : NotUtf8;
         return false;
     }
+    // UTF-16 without its byte order mark decodes, zero bytes and all, and is refused at a line.
+    auto refuse = [&](int index, const QString& reason) {
+        if (data.contains('\0') && looksLikeUtf16(data))
+            *error = Utf16;
+        else
+            *error = QStringLiteral("السطر %1: %2").arg(index + 1).arg(reason.isEmpty() ? NotAValue : reason);
+        return false;
+    };
     RegistryFile result;
     int current = -1;
     // Per key, case-folded value name -> position: a file of many values reads in linear time.
@@ -222,11 +376,8 @@ bool RegistryFile::parse(const QByteArray& data, RegistryFile* file, QString* er
             continue;
         }
         if (line.startsWith(QLatin1Char('['))) {
-            const QString problem = sectionProblem(line);
-            if (!problem.isEmpty()) {
-                *error = QStringLiteral("السطر %1: %2").arg(i + 1).arg(problem);
-                return false;
-            }
+            if (!sectionProblem(line).isEmpty())
+                return refuse(i, lineProblem(line, current >= 0));
             // As in a .reg file, a key brings every key above it into being.
             const QString path = line.mid(1, line.size() - 2).toString();
             Key& key = result.createKey(path);
@@ -239,10 +390,8 @@ bool RegistryFile::parse(const QByteArray& data, RegistryFile* file, QString* er
             continue;
         }
         Value value;
-        if (current < 0 || !parseValue(line, &value)) {
-            *error = QStringLiteral("السطر %1: ليس قيمة تحت مفتاح").arg(i + 1);
-            return false;
-        }
+        if (current < 0 || !parseValue(line, &value))
+            return refuse(i, lineProblem(line, current >= 0));
         value.comments.swap(comments);
         Key& key = result.m_keys[current];
         const QString folded = value.name.toCaseFolded();

@@ -53,8 +53,18 @@ RegistryStore::Status RegistryStore::load(RegistryFile* file, QString* problem)
 
 bool RegistryStore::fileIsEmpty()
 {
+    // An editor that empties the file may keep its byte order mark, or leave a line end.
+    constexpr qint64 MostOfAnEmptiedFile = 64;
     const QFileInfo info(filePath());
-    return info.isFile() && info.size() == 0;
+    if (!info.isFile() || info.size() > MostOfAnEmptiedFile)
+        return false;
+    QFile input(info.filePath());
+    if (!input.open(QIODevice::ReadOnly))
+        return info.size() == 0;
+    QByteArray data = input.read(MostOfAnEmptiedFile + 1);
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data.remove(0, 3);
+    return data.trimmed().isEmpty();
 }
 
 bool RegistryStore::writable()

@@ -25,7 +25,8 @@ public:
     // Reads the store; a missing file reads as an empty store. `problem` says what is wrong.
     // A file larger than RegistryFile::MaxFileSize is damaged.
     static Status load(RegistryFile* file, QString* problem);
-    // The file is there and holds nothing: no store the program wrote looks like that.
+    // The file is there and holds nothing, or only a byte order mark and blank lines (what an
+    // editor leaves of an emptied file): no store the program wrote looks like that.
     static bool fileIsEmpty();
     // Full access: this process may replace the file.
     static bool writable();

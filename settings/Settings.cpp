@@ -1,12 +1,11 @@
 #include "settings/Settings.h"
 
 #include "schedule/AppError.h"
+#include "schedule/SetupCommand.h"
 #include "settings/AutostartFolder.h"
 #include "settings/BuildSettings.h"
 #include "settings/RegistryStore.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QStringList>
@@ -90,7 +89,7 @@ bool Settings::deleteAutostart()
 
 void Settings::writeFirstRun(const QString& exePath)
 {
-    const QString setup = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("zorvat-setup"));
+    const QString setup = SetupCommand::path();
     if (RegistryStore::fileIsEmpty() && AutostartFolder::read(AutostartValue)) {
         throw AppError(clsRegistry::GetValueError, QStringLiteral("clsRegistry"), QStringLiteral("GetValue"),
                        QStringLiteral("ملف الإعدادات %1 فارغ، مع أن البرنامج مُعدّ على هذا الجهاز (مدخل التشغيل "

@@ -1,6 +1,7 @@
 #include "settings/clsRegistry.h"
 
 #include "schedule/AppError.h"
+#include "schedule/SetupCommand.h"
 #include "settings/AutostartFolder.h"
 #include "settings/RegistryStore.h"
 
@@ -76,6 +77,15 @@ QString noAccessDetail()
         .arg(RegistryStore::filePath(), RegistryStore::folder());
 }
 
+// The file is there but this account may not read it (a file restored as root, say): the
+// permissions are what to mend, not the folder.
+QString unreadableDetail()
+{
+    return QStringLiteral("لا يستطيع هذا الحساب قراءة ملف الإعدادات %1. اطلب من مدير الجهاز إصلاح الصلاحيات "
+                          "بالأمر: sudo %2 ، وضم هذا الحساب إلى المجموعة zorvat.")
+        .arg(RegistryStore::filePath(), SetupCommand::path());
+}
+
 QString writeFailedDetail(const QString& file, const QString& problem)
 {
     return QStringLiteral("تعذر حفظ الإعدادات في %1 (%2). بقي الملف السابق كما هو.").arg(file, problem);
@@ -91,8 +101,9 @@ void raiseIfNotWritten(RegistryStore::WriteResult result, long number, const cha
 }
 
 // Loads the store for a reading operation; a damaged file, or something else in its place, is
-// a fault of that operation.
-bool loadForReading(RegistryFile* file, long number, const char* operation)
+// a fault of that operation. `unreadable`, when given, tells a file this account may not read
+// from one it may not write.
+bool loadForReading(RegistryFile* file, long number, const char* operation, bool* unreadable = nullptr)
 {
     QString problem;
     const RegistryStore::Status status = RegistryStore::load(file, &problem);
@@ -100,6 +111,8 @@ bool loadForReading(RegistryFile* file, long number, const char* operation)
         raise(number, operation, damagedDetail(problem));
     if (status == RegistryStore::Status::NotAFile)
         raise(number, operation, notAFileDetail(problem));
+    if (unreadable)
+        *unreadable = status == RegistryStore::Status::Unreadable;
     return status != RegistryStore::Status::Unreadable && RegistryStore::writable();
 }
 
@@ -158,8 +171,9 @@ bool clsRegistry::SetValue(quint32 root, const QString& keyPath, const QString& 
     }
 
     RegistryFile current;
-    if (!loadForReading(&current, SetValueError, "SetValue"))
-        raise(SetValueError, "SetValue", noAccessDetail());
+    bool unreadable = false;
+    if (!loadForReading(&current, SetValueError, "SetValue", &unreadable))
+        raise(SetValueError, "SetValue", unreadable ? unreadableDetail() : noAccessDetail());
     if (!RegistryFile::isValidKeyPath(target.path))
         raise(SetValueError, "SetValue");
     bool opened = false;
@@ -243,7 +257,11 @@ RegistryValue clsRegistry::GetValue(quint32 root, const QString& keyPath, const 
         for (int i = value->bytes.size() - 1; i >= 0; --i)
             number = (number << 8) | static_cast<uchar>(value->bytes.at(i));
         if (number > 255)
-            raise(GetValueError, "GetValue");
+            raise(GetValueError, "GetValue",
+                  QStringLiteral("القيمة %1 تحت المفتاح [%2] في ملف الإعدادات %3 مكتوبة بايتاتٍ (hex:) تزيد على 255، "
+                                 "فلا يقرؤها البرنامج. اكتبها نصًا بين علامتي تنصيص، مثل \"%1\"=\"3\"، ثم شغّل "
+                                 "البرنامج من جديد.")
+                      .arg(value->name, key->path, RegistryStore::filePath()));
         return RegistryValue::byte(static_cast<quint8>(number));
     }
     case RegistryFile::Value::Type::Other:

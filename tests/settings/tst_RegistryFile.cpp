@@ -46,6 +46,8 @@ private slots:
     void oddFilesRead();
     void damagedFilesAreRefusedAtTheirLine_data();
     void damagedFilesAreRefusedAtTheirLine();
+    void eachRefusedLineSaysWhatIsWrongWithIt_data();
+    void eachRefusedLineSaysWhatIsWrongWithIt();
     void aFileWrittenBackKeepsItsCommentsAndValues_data();
     void aFileWrittenBackKeepsItsCommentsAndValues();
     void changedValuesKeepTheCommentsAboveThem();
@@ -112,7 +114,7 @@ void tst_RegistryFile::damagedFilesAreRefusedAtTheirLine_data()
 
     const QByteArray key = "[Software\\Zorvat]\n";
     QTest::newRow("a number with a blank in place of a digit") << key + "\"modh\"=dword: 000001e\n"
-                                                               << QStringLiteral("السطر 2: ليس قيمة تحت مفتاح");
+                                                               << QStringLiteral("السطر 2: في السطر مسافة");
     QTest::newRow("a number with a plus sign") << key + "\"modh\"=dword:+000001e\n" << QStringLiteral("السطر 2");
     QTest::newRow("a number of seven digits") << key + "\"modh\"=dword:000001e\n" << QStringLiteral("السطر 2");
     QTest::newRow("a number of nine digits") << key + "\"modh\"=dword:0000001e0\n" << QStringLiteral("السطر 2");
@@ -155,6 +157,105 @@ void tst_RegistryFile::damagedFilesAreRefusedAtTheirLine()
     QString error;
     QVERIFY(!RegistryFile::parse(data, &file, &error));
     QVERIFY2(error.startsWith(refusal), qPrintable(error));
+}
+
+void tst_RegistryFile::eachRefusedLineSaysWhatIsWrongWithIt_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("error");
+
+    const QByteArray key = "[Software\\Zorvat]\n\"Test\"=\"ddd\"\n";
+    const QString spaces = QStringLiteral(
+        "السطر 3: في السطر مسافة خارج علامات التنصيص، فاحذفها: يُكتب السطر بلا مسافات، مثل \"adad\"=\"3\"");
+    const QString backslash
+        = QStringLiteral("السطر 3: في النص شرطة مائلة \\ وحدها: تُكتب داخل علامات التنصيص مضاعفة، مثل \"C:\\\\temp\"");
+    const QString notAValue = QStringLiteral("السطر 3: ليس قيمة تحت مفتاح");
+
+    QTest::newRow("a blank after a value") << key + "\"adad\"=\"3\" \n"
+                                           << QStringLiteral("السطر 3: في آخر السطر مسافة، فاحذفها");
+    QTest::newRow("a tab after a number") << key + "\"adad\"=dword:00000003\t\n"
+                                          << QStringLiteral("السطر 3: في آخر السطر مسافة، فاحذفها");
+    QTest::newRow("a blank after a section")
+        << QByteArray("[Software\\Zorvat] \n") << QStringLiteral("السطر 1: في آخر السطر مسافة، فاحذفها");
+    QTest::newRow("an indented value") << key + "  \"adad\"=\"3\"\n"
+                                       << QStringLiteral("السطر 3: في أول السطر مسافة، فاحذفها");
+    QTest::newRow("an indented section before any other")
+        << QByteArray("\t[Software\\Zorvat]\n") << QStringLiteral("السطر 1: في أول السطر مسافة، فاحذفها");
+    QTest::newRow("an indented comment") << key + " ; three rings\n"
+                                         << QStringLiteral("السطر 3: في أول السطر مسافة، فاحذفها");
+    QTest::newRow("blanks on both sides") << key + " \"adad\"=\"3\" \n"
+                                          << QStringLiteral("السطر 3: في أول السطر وآخره مسافات، فاحذفها");
+    QTest::newRow("an indented line that is broken besides names what breaks it") << key
+            + "  \"adad\"=\"3\n" << QStringLiteral("السطر 3: لا توجد علامة التنصيص \" التي تغلق النص");
+    QTest::newRow("blanks around the equals sign") << key + "\"adad\" = \"3\"\n" << spaces;
+    QTest::newRow("a blank after the equals sign") << key + "\"adad\"= \"3\"\n" << spaces;
+    QTest::newRow("a blank inside a number") << key + "\"modh\"=dword:0000 001e\n" << spaces;
+    QTest::newRow("a blank between bytes") << key + "\"b\"=hex:01, 02\n" << spaces;
+    QTest::newRow("the type in capitals") << key + "\"adad\"=DWORD:00000003\n"
+                                          << QStringLiteral("السطر 3: نوع القيمة يُكتب بحروف صغيرة: dword:");
+    QTest::newRow("the binary type in capitals") << key + "\"b\"=Hex:01\n"
+                                                 << QStringLiteral("السطر 3: نوع القيمة يُكتب بحروف صغيرة: hex:");
+    QTest::newRow("a number of seven digits")
+        << key + "\"modh\"=dword:000001e\n"
+        << QStringLiteral("السطر 3: عدد خانات الرقم بعد dword: هو 7، ويجب أن يكون 8 بالضبط، مثل dword:00000003");
+    QTest::newRow("a number of nine digits")
+        << key + "\"modh\"=dword:0000001e0\n"
+        << QStringLiteral("السطر 3: عدد خانات الرقم بعد dword: هو 9، ويجب أن يكون 8 بالضبط، مثل dword:00000003");
+    QTest::newRow("a number written in decimal, as in the options panel")
+        << key + "\"adad\"=dword:3\n"
+        << QStringLiteral("السطر 3: عدد خانات الرقم بعد dword: هو 1، ويجب أن يكون 8 بالضبط، مثل dword:00000003");
+    QTest::newRow("a number with a sign")
+        << key + "\"modh\"=dword:+000001e\n"
+        << QStringLiteral("السطر 3: الرقم بعد dword: يُكتب بالأرقام 0 إلى 9 والحروف a إلى f وحدها، مثل dword:0000001e");
+    QTest::newRow("a path with single backslashes") << key + "\"SoundFile\"=\"C:\\temp\\bell.wav\"\n" << backslash;
+    QTest::newRow("a path ending in a single backslash") << key + "\"SoundFile\"=\"C:\\\"\n" << backslash;
+    QTest::newRow("a single backslash in a value's name") << key + "\"a\\b\"=\"1\"\n" << backslash;
+    QTest::newRow("an unfinished text") << key + "\"adad\"=\"3\n"
+                                        << QStringLiteral("السطر 3: لا توجد علامة التنصيص \" التي تغلق النص");
+    QTest::newRow("a quote inside a text")
+        << key + "\"msg\"=\"say \"hi\"\"\n"
+        << QStringLiteral("السطر 3: بعد علامة التنصيص التي تغلق النص كلام زائد؛ علامة التنصيص داخل النص تُكتب \\\"");
+    QTest::newRow("a value without its equals sign") << key + "\"adad\"\n"
+                                                     << QStringLiteral("السطر 3: بعد اسم القيمة يجب أن تأتي علامة =");
+    QTest::newRow("a number without its type") << key
+            + "\"adad\"=3\n" << QStringLiteral("السطر 3: القيمة بعد = ليست نصًا بين علامتي تنصيص، ولا dword: ولا hex:");
+    QTest::newRow("the delete form of a value") << key
+            + "\"adad\"=-\n" << QStringLiteral("السطر 3: سطر حذف قيمة (=-) لا يصلح في ملف الإعدادات");
+    QTest::newRow("bytes of one digit")
+        << key + "\"b\"=hex:1,2\n"
+        << QStringLiteral("السطر 3: بعد hex: يُكتب كل بايت بخانتين، وبين كل بايتين فاصلة، مثل hex:01,02");
+    QTest::newRow("another type without its number") << key
+            + "\"m\"=hex():61\n" << QStringLiteral("السطر 3: بعد hex( يُكتب رقم النوع ثم ):، مثل hex(7):61,00");
+    const QString header = QStringLiteral(
+        "السطر 1: سطر العنوان الذي يكتبه regedit في أول ما يصدّره لا يصلح في ملف الإعدادات: احذف السطر");
+    QTest::newRow("the header of a regedit export") << "Windows Registry Editor Version 5.00\r\n\r\n" + key << header;
+    QTest::newRow("the header of an old regedit export") << "REGEDIT4\n\n" + key << header;
+    QTest::newRow("a line that is no value at all") << key + "star1 False\n" << notAValue;
+    QTest::newRow("a good value before any section")
+        << QByteArray("\"Test\"=\"ddd\"\n") << QStringLiteral("السطر 1: ليس قيمة تحت مفتاح");
+    const QString utf16
+        = QStringLiteral("نصه ليس بترميز UTF-8 بل بترميز UTF-16 كما يحفظه regedit: احفظه من جديد بترميز UTF-8");
+    const QString utf16Text = QStringLiteral("[Software\\Zorvat]\r\n\"Test\"=\"ddd\"\r\n");
+    const QByteArray littleEndian(reinterpret_cast<const char*>(utf16Text.utf16()), utf16Text.size() * 2);
+    QByteArray bigEndian = littleEndian;
+    for (qsizetype i = 0; i + 1 < bigEndian.size(); i += 2)
+        std::swap(bigEndian[i], bigEndian[i + 1]);
+    QTest::newRow("UTF-16 without its byte order mark") << littleEndian << utf16;
+    QTest::newRow("big-endian UTF-16 without its byte order mark") << bigEndian << utf16;
+    QTest::newRow("UTF-16 with its byte order mark") << "\xFF\xFE" + littleEndian << utf16;
+    QTest::newRow("text that is not UTF-8 but no UTF-16 either") << key + "\"x\"=\"\xff\"\n"
+                                                                 << QStringLiteral("نصه ليس بترميز UTF-8");
+}
+
+void tst_RegistryFile::eachRefusedLineSaysWhatIsWrongWithIt()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, error);
+
+    RegistryFile file;
+    QString refusal;
+    QVERIFY(!RegistryFile::parse(data, &file, &refusal));
+    QCOMPARE(refusal, error);
 }
 
 void tst_RegistryFile::aFileWrittenBackKeepsItsCommentsAndValues_data()

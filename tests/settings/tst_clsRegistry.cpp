@@ -212,6 +212,7 @@ private slots:
     void storeThatIsAFolderIsNeverReplaced();
 
     void keyTheUserMayOnlyReadCannotBeOpened();
+    void aFileTheUserMayNotReadIsNamedAsSuch();
     void writersInSeveralProcessesLoseNothing();
     void lockLeftByCrashedWriterDoesNotBlock_data();
     void lockLeftByCrashedWriterDoesNotBlock();
@@ -305,6 +306,14 @@ void tst_clsRegistry::binaryAbove255RaisesGetValueError()
     const QString mismatch = mismatchOfRaised([] { clsRegistry().GetValue(HKLM, SettingsKey, QStringLiteral("b")); },
                                               11002, QStringLiteral("GetValue"));
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    // The message names the file and the value, so that the school can find the line to mend.
+    const std::optional<AppError> error
+        = errorOf([] { clsRegistry().GetValue(HKLM, SettingsKey, QStringLiteral("b")); });
+    QVERIFY(error);
+    QVERIFY2(error->detail().contains(machine.settingsFile()), qPrintable(error->detail()));
+    QVERIFY2(error->detail().contains(QStringLiteral("القيمة b تحت المفتاح [Software\\Zorvat]")),
+             qPrintable(error->detail()));
+    QVERIFY2(error->detail().contains(QStringLiteral("hex:")), qPrintable(error->detail()));
 }
 
 void tst_clsRegistry::setValue_data()
@@ -972,6 +981,73 @@ void tst_clsRegistry::keyTheUserMayOnlyReadCannotBeOpened()
     QCOMPARE(machine.readFile(machine.settingsFile()), before);
     QCOMPARE(entriesOf(machine.machineDir()), QStringList { QStringLiteral("hklm.reg") });
     QCOMPARE(entriesOf(machine.autostartDir()), QStringList { QStringLiteral("zorvat.desktop") });
+}
+
+void tst_clsRegistry::aFileTheUserMayNotReadIsNamedAsSuch()
+{
+    if (geteuid() != 0)
+        QSKIP("needs root: the check runs in a child process that becomes an unprivileged user, for whom a "
+              "root-owned store of mode 0600 cannot be read");
+
+    TestMachine machine;
+    machine.writeSettingsFile(Settings);
+    const QFileDevice::Permissions folder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+        | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    for (const QString& path : { QFileInfo(machine.machineDir()).absolutePath(), machine.machineDir() })
+        QVERIFY(QFile::setPermissions(path, folder));
+    QVERIFY(QFile::setPermissions(machine.settingsFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QByteArray before = machine.readFile(machine.settingsFile());
+
+    enum Result
+    {
+        Passed,
+        CannotDrop,
+        CouldRead,
+        WriteNotRefused,
+        FolderBlamed,
+        FileNotNamed,
+        NoRepair
+    };
+    const int result = exitCodeOfChild([&] {
+        if (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0 || geteuid() != Nobody)
+            return int(CannotDrop);
+        if (QFile(machine.settingsFile()).open(QIODevice::ReadOnly))
+            return int(CouldRead);
+        const auto check = [&](const std::optional<AppError>& error, Result refused) {
+            if (!error || error->number() != 11001 || error->description() != QLatin1String("SetValue"))
+                return int(refused);
+            const QString detail = error->detail();
+            if (detail.contains(machine.machineDir() + QStringLiteral(" "))
+                || detail.contains(QStringLiteral("المجلد")))
+                return int(FolderBlamed);
+            if (!detail.contains(QStringLiteral("قراءة ملف الإعدادات %1").arg(machine.settingsFile())))
+                return int(FileNotNamed);
+            if (!detail.contains(QStringLiteral("sudo ")) || !detail.contains(QStringLiteral("zorvat-setup")))
+                return int(NoRepair);
+            return int(Passed);
+        };
+        // The start-up reads no marker from it and takes the start for a first run, whose first
+        // write (star1) is refused.
+        if (!clsRegistry().GetValue(HKLM, SettingsKey, QStringLiteral("Test")).equalsZero())
+            return int(CouldRead);
+        return check(errorOf([] {
+                         clsRegistry().SetValue(HKLM, SettingsKey, QStringLiteral("star1"), QStringLiteral("False"));
+                     }),
+                     WriteNotRefused);
+    });
+
+    const QMap<int, const char*> meaning = {
+        { -1, "the child process did not end normally" },
+        { CannotDrop, "the child could not become an unprivileged user" },
+        { CouldRead, "the unprivileged user could read the store, so the check proves nothing" },
+        { WriteNotRefused, "SetValue did not raise 11001 SetValue" },
+        { FolderBlamed, "the message blames the folder" },
+        { FileNotNamed, "the message does not say that the settings file cannot be read, with its path" },
+        { NoRepair, "the message names no repair command" },
+    };
+    QVERIFY2(result == Passed, meaning.value(result, "the child failed in an unexpected way"));
+    QCOMPARE(machine.readFile(machine.settingsFile()), before);
+    QCOMPARE(entriesOf(machine.machineDir()), QStringList { QStringLiteral("hklm.reg") });
 }
 
 void tst_clsRegistry::writersInSeveralProcessesLoseNothing()

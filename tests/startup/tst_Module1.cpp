@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QLockFile>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTabWidget>
 #include <QTest>
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void firstRunThatCannotWriteTheAutostartEntryWritesNothing();
     void emptySettingsFileOfASetUpMachineIsReported_data();
     void emptySettingsFileOfASetUpMachineIsReported();
+    void aSourceBuildIsToldTheRepairScriptOfItsTree();
     void missingRingValuesAreFilledAndReportedOnce_data();
     void missingRingValuesAreFilledAndReportedOnce();
     void settingsFileWithAnyLineEndsStartsNormally_data();
@@ -398,17 +400,25 @@ void tst_Module1::firstRunThatCannotWriteTheAutostartEntryWritesNothing()
 
 void tst_Module1::emptySettingsFileOfASetUpMachineIsReported_data()
 {
+    QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("autostartEntry");
     QTest::addColumn<QString>("outcome");
-    QTest::newRow("an empty file where the program starts at logon is reported") << true << "stops";
-    QTest::newRow("an empty file and nothing else of the program is a first run") << false << "Form1:7";
+    const QByteArray mark = "\xEF\xBB\xBF";
+    QTest::newRow("an empty file where the program starts at logon is reported") << QByteArray() << true << "stops";
+    QTest::newRow("an empty file and nothing else of the program is a first run") << QByteArray() << false << "Form1:7";
+    // What an editor leaves of an emptied file.
+    QTest::newRow("a byte order mark alone where the program starts at logon is reported") << mark << true << "stops";
+    QTest::newRow("a byte order mark and a line end where the program starts at logon are reported") << mark + "\r\n"
+                                                                                                     << true << "stops";
+    QTest::newRow("a byte order mark and nothing else of the program is a first run") << mark << false << "Form1:7";
 }
 
 void tst_Module1::emptySettingsFileOfASetUpMachineIsReported()
 {
+    QFETCH(QByteArray, content);
     QFETCH(bool, autostartEntry);
     QFETCH(QString, outcome);
-    m_machine->writeSettingsFile(QByteArray());
+    m_machine->writeSettingsFile(content);
     QString problem;
     if (autostartEntry)
         QVERIFY(AutostartFolder::write(Settings::AutostartValue, QStringLiteral("/opt/zorvat/zorvat"), &problem));
@@ -427,8 +437,27 @@ void tst_Module1::emptySettingsFileOfASetUpMachineIsReported()
     QVERIFY2(text.contains(QStringLiteral("11002")) && text.contains(m_machine->settingsFile())
                  && text.contains(QStringLiteral("فارغ")),
              qPrintable(text));
-    QCOMPARE(m_machine->readFile(m_machine->settingsFile()), QByteArray());
+    QCOMPARE(m_machine->readFile(m_machine->settingsFile()), content);
     QCOMPARE(AutostartFolder::read(Settings::AutostartValue).value_or(QString()), QStringLiteral("/opt/zorvat/zorvat"));
+}
+
+void tst_Module1::aSourceBuildIsToldTheRepairScriptOfItsTree()
+{
+    // The tests run from the build tree, as a program built from source does: no zorvat-setup
+    // stands beside them.
+    QVERIFY(!QFileInfo::exists(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("zorvat-setup"))));
+    m_machine->writeSettingsFile(QByteArray());
+    QString problem;
+    QVERIFY(AutostartFolder::write(Settings::AutostartValue, QStringLiteral("/opt/zorvat/zorvat"), &problem));
+
+    RecordingWindows windows;
+    QCOMPARE(Module1::Main(windows), int(Module1::Failed));
+    const QString text = MessageBox::shown().value(0).text;
+    const QRegularExpressionMatch command = QRegularExpression(QStringLiteral("sudo (\\S+)")).match(text);
+    QVERIFY2(command.hasMatch(), qPrintable(text));
+    const QFileInfo script(command.captured(1));
+    QVERIFY2(script.isAbsolute() && script.isFile() && script.isExecutable(), qPrintable(text));
+    QVERIFY2(script.filePath().endsWith(QStringLiteral("/packaging/zorvat-setup")), qPrintable(text));
 }
 
 void tst_Module1::missingRingValuesAreFilledAndReportedOnce_data()
