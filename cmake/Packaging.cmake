@@ -77,10 +77,8 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # Loaded at run time, so no library scan finds them: the SQLite driver of Qt SQL, an Arabic
-# font, Qt's Arabic texts for standard buttons, groupadd for zorvat-setup, and GStreamer's plugins
-# that decode the sound bell's files (WAV in the good ones, OGG Vorbis in the base ones).
-set(zorvat_runtime_depends
-    "libqt6sql6-sqlite, fonts-noto-core, qt6-translations-l10n, passwd, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good")
+# font, Qt's Arabic texts for standard buttons, and groupadd for zorvat-setup.
+set(zorvat_runtime_depends "libqt6sql6-sqlite, fonts-noto-core, qt6-translations-l10n, passwd")
 # The sound bell plays through a PulseAudio server: PulseAudio itself or PipeWire's.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse")
 find_program(ZORVAT_DPKG_SHLIBDEPS dpkg-shlibdeps)
@@ -92,7 +90,7 @@ else()
     # Without dpkg-dev the linked libraries are named by hand.
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
         "libc6, libstdc++6, libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), \
-libqt6sql6 (>= 6.4), libqt6serialport6 (>= 6.4), libqt6multimedia6 (>= 6.4), ${zorvat_runtime_depends}")
+libqt6sql6 (>= 6.4), libqt6serialport6 (>= 6.4), libpulse0, libsndfile1, ${zorvat_runtime_depends}")
 endif()
 
 include(CPack)

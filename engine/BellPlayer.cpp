@@ -3,9 +3,6 @@
 #include "engine/BellSound.h"
 #include "engine/SoundOutputWatch.h"
 
-#include <QAudio>
-#include <QAudioFormat>
-
 #include <cmath>
 #include <utility>
 
@@ -39,8 +36,11 @@ void BellPlayer::setSound(std::shared_ptr<BellSound> sound)
 
 void BellPlayer::setVolume(int percent)
 {
-    m_volume = float(QAudio::convertVolume(qBound(0, percent, 100) / 100.0, QAudio::LogarithmicVolumeScale,
-                                           QAudio::LinearVolumeScale));
+    // A volume as the ear hears it, turned into a factor of the samples (Qt's logarithmic volume
+    // scale to its linear one): half way is far less than half of each sample.
+    const double heard = qBound(0, percent, 100) / 100.0;
+    constexpr double Log100 = 4.60517018599;
+    m_volume = heard > 0.99 ? 1.0f : float(-std::log(1 - heard) / Log100);
 }
 
 bool BellPlayer::start()
@@ -53,8 +53,7 @@ bool BellPlayer::start()
         for (qsizetype i = 0; i < samples.size() / qsizetype(sizeof(qint16)); ++i)
             sample[i] = qint16(std::lround(sample[i] * m_volume));
     }
-    const QAudioFormat format = BellSound::format();
-    if (!m_stream.start(std::move(samples), format.sampleRate(), format.channelCount(), BufferMilliseconds))
+    if (!m_stream.start(std::move(samples), m_sound->sampleRate(), 1, BufferMilliseconds))
         return false;
     m_playsFile = m_sound->usesFile();
     return true;

@@ -1,13 +1,15 @@
 #include "engine/BellSound.h"
 
-#include <QAudioDecoder>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QUrl>
+
+#include <sndfile.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 constexpr int SampleRate = 48000;
@@ -18,12 +20,6 @@ constexpr int SilenceLevel = 160;
 QHash<QString, std::shared_ptr<BellSound>>& decodedFiles()
 {
     static QHash<QString, std::shared_ptr<BellSound>> files;
-    // The decoders are Qt objects: they go before the application does.
-    static const bool forgottenAtExit = [] {
-        qAddPostRoutine(BellSound::forgetFiles);
-        return true;
-    }();
-    Q_UNUSED(forgottenAtExit);
     return files;
 }
 
@@ -66,15 +62,6 @@ QByteArray makeBuiltIn()
 }
 } // namespace
 
-QAudioFormat BellSound::format()
-{
-    QAudioFormat format;
-    format.setSampleRate(SampleRate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    return format;
-}
-
 const QByteArray& BellSound::builtIn()
 {
     static const QByteArray samples = makeBuiltIn();
@@ -110,7 +97,7 @@ BellSound::BellSound(const QString& path)
     else if (!info.isFile() || !info.isReadable())
         fail(QStringLiteral("لا يمكن قراءة ملف صوت الجرس: %1").arg(path));
     else
-        startDecoding();
+        decode();
 }
 
 BellSound::~BellSound() = default;
@@ -120,69 +107,74 @@ const QByteArray& BellSound::samples() const
     return usesFile() ? m_samples : builtIn();
 }
 
-void BellSound::startDecoding()
+int BellSound::sampleRate() const
 {
-    m_loading = true;
-    m_decoder = new QAudioDecoder(this);
-    m_decoder->setAudioFormat(format());
-    m_decoder->setSource(QUrl::fromLocalFile(m_path));
-    connect(m_decoder, &QAudioDecoder::bufferReady, this, &BellSound::takeBuffer);
-    connect(m_decoder, &QAudioDecoder::finished, this, &BellSound::decodingFinished);
-    connect(m_decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), this,
-            [this] { fail(QStringLiteral("تعذر تشغيل ملف صوت الجرس %1 (%2)").arg(m_path, m_decoder->errorString())); });
-    m_decoder->start();
+    return usesFile() ? m_sampleRate : SampleRate;
 }
 
-void BellSound::takeBuffer()
+void BellSound::decode()
 {
-    const QAudioBuffer buffer = m_decoder->read();
-    if (!m_loading || !buffer.isValid())
+    // libsndfile reads WAV, FLAC, OGG (Vorbis, Opus) and MP3 with no sound server or media
+    // framework, so the bell service decodes a school's file as the desktop program does.
+    SF_INFO info {};
+    SNDFILE* file = sf_open(QFile::encodeName(m_path).constData(), SFM_READ, &info);
+    if (!file) {
+        fail(QStringLiteral("تعذر تشغيل ملف صوت الجرس %1 (%2)").arg(m_path, QString::fromUtf8(sf_strerror(nullptr))));
         return;
-    if (buffer.format() != format()) {
+    }
+    if (info.channels < 1 || info.samplerate < 1) {
+        sf_close(file);
         fail(QStringLiteral("تعذر تحويل ملف صوت الجرس %1 إلى صيغة قابلة للتشغيل").arg(m_path));
         return;
     }
-    const qsizetype limit = qsizetype(MaxSeconds) * SampleRate * qsizetype(sizeof(qint16));
-    m_samples.append(buffer.constData<char>(), qMin(limit - m_samples.size(), qsizetype(buffer.byteCount())));
-    if (m_samples.size() >= limit)
-        decodingFinished();
+    // One channel, the others mixed into it, at the file's own rate: the sound server resamples.
+    const sf_count_t most = sf_count_t(MaxSeconds) * info.samplerate;
+    std::vector<float> frames(size_t(info.samplerate) * size_t(info.channels));
+    QByteArray samples;
+    sf_count_t kept = 0;
+    while (kept < most) {
+        const sf_count_t read = sf_readf_float(file, frames.data(), qMin<sf_count_t>(info.samplerate, most - kept));
+        if (read <= 0)
+            break;
+        samples.resize(qsizetype(kept + read) * qsizetype(sizeof(qint16)));
+        auto* out = reinterpret_cast<qint16*>(samples.data()) + kept;
+        for (sf_count_t frame = 0; frame < read; ++frame) {
+            float sum = 0;
+            for (int channel = 0; channel < info.channels; ++channel)
+                sum += frames[size_t(frame * info.channels + channel)];
+            out[frame] = qint16(std::lround(qBound(-1.0f, sum / float(info.channels), 1.0f) * 32767));
+        }
+        kept += read;
+    }
+    const int error = sf_error(file);
+    const QString errorText = QString::fromUtf8(sf_strerror(file));
+    sf_close(file);
+    if (error != SF_ERR_NO_ERROR && kept == 0) {
+        fail(QStringLiteral("تعذر تشغيل ملف صوت الجرس %1 (%2)").arg(m_path, errorText));
+        return;
+    }
+    m_sampleRate = info.samplerate;
+    keep(std::move(samples));
 }
 
-void BellSound::decodingFinished()
+void BellSound::keep(QByteArray samples)
 {
-    if (!m_loading)
-        return;
-    endDecoding();
-    const auto* samples = reinterpret_cast<const qint16*>(m_samples.constData());
+    const auto* values = reinterpret_cast<const qint16*>(samples.constData());
     qsizetype first = 0;
-    qsizetype end = m_samples.size() / qsizetype(sizeof(qint16));
-    while (first < end && std::abs(samples[first]) < SilenceLevel)
+    qsizetype end = samples.size() / qsizetype(sizeof(qint16));
+    while (first < end && std::abs(values[first]) < SilenceLevel)
         ++first;
-    while (end > first && std::abs(samples[end - 1]) < SilenceLevel)
+    while (end > first && std::abs(values[end - 1]) < SilenceLevel)
         --end;
     if (first == end) {
         fail(QStringLiteral("ملف صوت الجرس %1 لا يحتوي على صوت مسموع").arg(m_path));
         return;
     }
-    m_samples = m_samples.mid(first * qsizetype(sizeof(qint16)), (end - first) * qsizetype(sizeof(qint16)));
-    m_loading = false;
+    m_samples = samples.mid(first * qsizetype(sizeof(qint16)), (end - first) * qsizetype(sizeof(qint16)));
 }
 
 void BellSound::fail(const QString& reason)
 {
-    m_loading = false;
     m_samples.clear();
     m_problem = fallbackText(reason);
-    endDecoding();
-}
-
-void BellSound::endDecoding()
-{
-    if (!m_decoder)
-        return;
-    m_decoder->disconnect(this);
-    m_decoder->stop();
-    // It may be the sender of the signal being handled.
-    m_decoder->deleteLater();
-    m_decoder = nullptr;
 }

@@ -1,29 +1,22 @@
 #pragma once
 
-#include <QAudioFormat>
 #include <QByteArray>
 #include <QDateTime>
-#include <QObject>
 #include <QString>
 
 #include <memory>
 
-class QAudioDecoder;
-
-// The sound of a bell rung through the speakers: samples in one format (format()), played in a
-// loop for as long as a ring is held. Either the bell the program makes itself or a sound file
-// the school chose, decoded once and kept for the process. A bell never goes silent for its
-// file: while the file is being decoded, and when it is missing or cannot be decoded, the
-// built-in bell is what plays, and problem() says why in Arabic.
-class BellSound : public QObject
+// The sound of a bell rung through the speakers: one channel of 16-bit samples at sampleRate(),
+// played in a loop for as long as a ring is held. Either the bell the program makes itself or a
+// sound file the school chose, decoded once and kept for the process. A bell never goes silent
+// for its file: when it is missing or cannot be decoded, the built-in bell is what plays, and
+// problem() says why in Arabic.
+class BellSound
 {
-    Q_OBJECT
-
 public:
     // The most of a file that is kept: the sound loops, so a longer file only costs memory.
     static constexpr int MaxSeconds = 30;
 
-    static QAudioFormat format();
     // One second of an electric bell: a gong of a few inharmonic partials struck 16 times a
     // second. Made at run time; it loops without a seam.
     static const QByteArray& builtIn();
@@ -34,31 +27,28 @@ public:
     // Forgets the decoded files (between tests).
     static void forgetFiles();
 
-    ~BellSound() override;
+    ~BellSound();
 
     const QString& path() const { return m_path; }
-    // The samples to play now.
+    // The samples to play, and their rate.
     const QByteArray& samples() const;
-    // True while the file is being decoded.
-    bool isLoading() const { return m_loading; }
+    int sampleRate() const;
     // True when the file's own sound plays.
-    bool usesFile() const { return !m_loading && m_problem.isEmpty() && !m_path.isEmpty(); }
-    // Why the file is not used, in Arabic; empty while it is used or still being decoded.
+    bool usesFile() const { return m_problem.isEmpty() && !m_path.isEmpty(); }
+    // Why the file is not used, in Arabic; empty while it is used.
     const QString& problem() const { return m_problem; }
 
 private:
     explicit BellSound(const QString& path);
-    void startDecoding();
-    void takeBuffer();
-    void decodingFinished();
+    void decode();
+    // Keeps the decoded samples without the silence around them.
+    void keep(QByteArray samples);
     void fail(const QString& reason);
-    void endDecoding();
 
     QString m_path;
     qint64 m_size = -1;
     QDateTime m_modified;
-    QAudioDecoder* m_decoder = nullptr;
     QByteArray m_samples;
+    int m_sampleRate = 0;
     QString m_problem;
-    bool m_loading = false;
 };

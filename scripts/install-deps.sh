@@ -14,22 +14,19 @@ packages=(
     # Qt's own Arabic texts: the standard buttons of message boxes, the edit menus
     qt6-translations-l10n
     # the sound bell: it plays through PulseAudio (or PipeWire's PulseAudio server), speaking to
-    # the server itself so as to follow a server that goes and comes back; Qt Multimedia decodes
-    # sound files with GStreamer: WAV needs the good plugins, OGG Vorbis the base ones
-    qt6-multimedia-dev
+    # the server itself so as to follow a server that goes and comes back; libsndfile decodes a
+    # school's sound file (WAV, FLAC, OGG, MP3)
     libpulse-dev
     pkg-config
+    libsndfile1-dev
     # the bell service tells the service manager that it is ready, its status, and feeds its
     # watchdog; systemd-analyze checks its unit
     libsystemd-dev
     systemd
-    gstreamer1.0-plugins-base
-    gstreamer1.0-plugins-good
     # tests and benchmarks of the sound bell: a private sound server with a null sink, parec and
-    # pactl to record it and change it, gst-launch-1.0 to make an OGG file
+    # pactl to record it and change it
     pulseaudio
     pulseaudio-utils
-    gstreamer1.0-tools
     fonts-noto-core
     faketime
     xvfb

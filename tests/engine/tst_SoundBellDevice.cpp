@@ -8,7 +8,7 @@
 #include "tests/support/TestMachine.h"
 
 #include <QFile>
-#include <QProcess>
+
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +16,9 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
+
+#include <sndfile.h>
 
 namespace {
 const QDateTime Start(QDate(2026, 12, 19), QTime(7, 0));
@@ -61,17 +64,23 @@ void writeWave(const QString& path, double seconds, double level)
     file.write(header + data);
 }
 
-// An OGG Vorbis file of a tone, made by GStreamer's own encoder.
-void writeOgg(const QString& path)
+// A compressed file of half a second of a 440 Hz tone, in libsndfile's `format`: stereo at
+// 44100 Hz, so decoding has to mix the channels.
+void writeCompressed(const QString& path, int format)
 {
-    QProcess gst;
-    gst.start(QStringLiteral("gst-launch-1.0"),
-              { QStringLiteral("-q"), QStringLiteral("audiotestsrc"), QStringLiteral("num-buffers=40"),
-                QStringLiteral("!"), QStringLiteral("audioconvert"), QStringLiteral("!"), QStringLiteral("vorbisenc"),
-                QStringLiteral("!"), QStringLiteral("oggmux"), QStringLiteral("!"), QStringLiteral("filesink"),
-                QStringLiteral("location=") + path });
-    QVERIFY2(gst.waitForFinished(WaitMilliseconds) && gst.exitCode() == 0,
-             "gst-launch-1.0 (gstreamer1.0-tools) could not make an OGG file; run scripts/install-deps.sh");
+    constexpr int Rate = 44100;
+    SF_INFO info {};
+    info.samplerate = Rate;
+    info.channels = 2;
+    info.format = format;
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    QVERIFY2(file, sf_strerror(nullptr));
+    std::vector<float> frames(Rate);
+    for (int i = 0; i < Rate / 2; ++i)
+        frames[size_t(2 * i)] = frames[size_t(2 * i + 1)] = float(0.5 * std::sin(2 * M_PI * 440 * i / Rate));
+    const sf_count_t written = sf_writef_float(file, frames.data(), Rate / 2);
+    sf_close(file);
+    QCOMPARE(written, sf_count_t(Rate / 2));
 }
 } // namespace
 
@@ -359,7 +368,7 @@ void tst_SoundBellDevice::traceOfARing()
 void tst_SoundBellDevice::soundOfTheFile_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("kind"); // what is written there: wav, ogg, silent, junk, none
+    QTest::addColumn<QString>("kind"); // what is written there: wav, ogg, flac, mp3, silent, junk, none
     QTest::addColumn<QString>("played");
 
     QTest::newRow("a WAV file plays") << "bell.wav"
@@ -367,6 +376,12 @@ void tst_SoundBellDevice::soundOfTheFile_data()
                                       << "SOUND file";
     QTest::newRow("an OGG file plays") << "bell.ogg"
                                        << "ogg"
+                                       << "SOUND file";
+    QTest::newRow("a FLAC file plays") << "bell.flac"
+                                       << "flac"
+                                       << "SOUND file";
+    QTest::newRow("an MP3 file plays") << "bell.mp3"
+                                       << "mp3"
                                        << "SOUND file";
     QTest::newRow("a missing file gives way to the built-in bell") << "missing.ogg"
                                                                    << "none"
@@ -389,7 +404,11 @@ void tst_SoundBellDevice::soundOfTheFile()
     } else if (kind == QLatin1String("silent")) {
         writeWave(file, 0.5, 0);
     } else if (kind == QLatin1String("ogg")) {
-        writeOgg(file);
+        writeCompressed(file, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    } else if (kind == QLatin1String("flac")) {
+        writeCompressed(file, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    } else if (kind == QLatin1String("mp3")) {
+        writeCompressed(file, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III);
     } else if (kind == QLatin1String("junk")) {
         QFile junk(file);
         QVERIFY(junk.open(QIODevice::WriteOnly));
@@ -401,8 +420,8 @@ void tst_SoundBellDevice::soundOfTheFile()
     const QString path = m_dir.filePath(name + QStringLiteral(".trace"));
     SoundBellDevice device(1, QStringLiteral("file=%1,trace=%2").arg(file, path));
     QVERIFY(device.open().ok());
-    QTRY_VERIFY_WITH_TIMEOUT(!device.player().sound()->isLoading(), WaitMilliseconds);
-    const bool fallsBack = kind != QLatin1String("wav") && kind != QLatin1String("ogg");
+    const bool fallsBack
+        = kind == QLatin1String("silent") || kind == QLatin1String("junk") || kind == QLatin1String("none");
     // The note names the file and says that the built-in bell rings instead.
     QCOMPARE(device.note().contains(file), fallsBack);
     QCOMPARE(device.note().contains(QStringLiteral("الصوت المدمج")), fallsBack);

@@ -77,8 +77,7 @@ version=$(dpkg-deb -f "$deb" Version)
 
 # Each package named once in Depends, so that apt-get pulls in what the program loads.
 depends=$(dpkg-deb -f "$deb" Depends | tr ',|' '\n\n' | sed 's/(.*//; s/[[:space:]]//g')
-for needed in libqt6widgets6 libqt6sql6 libqt6sql6-sqlite libqt6serialport6 libqt6multimedia6 \
-    gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-noto-core; do
+for needed in libqt6widgets6 libqt6sql6 libqt6sql6-sqlite libqt6serialport6 libsndfile1 fonts-noto-core; do
     grep -qx "$needed" <<<"$depends" || fail "Depends does not name $needed: $(dpkg-deb -f "$deb" Depends)"
 done
 
