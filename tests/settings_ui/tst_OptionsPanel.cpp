@@ -259,10 +259,12 @@ void tst_OptionsPanel::aStaffAccountSeesTheEntryButCannotChangeIt()
     QVERIFY(child<QRadioButton>(form, shown)->isChecked());
     QVERIFY(!yes->isEnabled());
     QVERIFY(!no->isEnabled());
-    const QString tip = child<QGroupBox>(form, "Frame2")->toolTip();
+    // Read as typed: the commands in it are kept whole on their lines (see tst_CommandsInTexts).
+    const QString shownTip = child<QGroupBox>(form, "Frame2")->toolTip();
+    const QString tip = BidiText::plain(shownTip);
     QVERIFY2(tip.contains(QStringLiteral("مسؤول الجهاز")) && tip.contains(QStringLiteral("sudo zorvat-reg")),
              qPrintable(tip));
-    QCOMPARE(yes->toolTip(), tip);
+    QCOMPARE(yes->toolTip(), shownTip);
 
     // Clicks change nothing and stop nothing.
     QTest::mouseClick(yes, Qt::LeftButton);
