@@ -19,7 +19,7 @@ public:
     static constexpr char16_t WordJoiner = 0x2060;
 
     static QString isolated(const QString& text);
-    // The text as typed: without the isolates and word joiners, with plain blanks, as a command
-    // copied from a box must be for a terminal to run it.
+    // The text as it was before isolated(): without the isolates and word joiners, with plain
+    // blanks, so that a shown text can be compared with a command or path as typed.
     static QString plain(const QString& text);
 };
