@@ -261,7 +261,7 @@ void Form2::showNoTimes(const QString& message)
 {
     // One box at a time: an unattended week must not pile them up.
     if (m_noTimesBox) {
-        m_noTimesBox->setText(message);
+        m_noTimesBox->setText(BidiText::isolated(message));
         m_noTimesBox->raise();
         return;
     }

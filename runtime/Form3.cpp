@@ -10,8 +10,12 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QTextLayout>
 #include <QVBoxLayout>
+#include <QtMath>
 
 const QString Form3::Caption = QStringLiteral("رسالة");
 
@@ -29,6 +33,83 @@ QFont boldArial(qreal points)
 
 // A dark red: pure red on the window's light grey reads at 3.5:1 only, this one at 5.6:1.
 const QColor ReadableRed(192, 0, 0);
+
+// The bell's message. Its words wrap, and a word longer than the line (a message typed without a
+// blank) breaks anywhere: a label would make the window as wide as that word, past the screen's
+// edge, with the message and the buttons cut off.
+class MessageLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    QSize minimumSizeHint() const override
+    {
+        // A few characters on one line: the screen, not the message, sets the window's width.
+        const QFontMetrics metrics(font());
+        return QSize(metrics.averageCharWidth() * 8, metrics.lineSpacing()) + margins();
+    }
+
+    // The text on one line, or wrapped at half the screen's width; the maximized window gives it
+    // the whole width anyway.
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        int width = metrics.horizontalAdvance(text()) + 1;
+        if (const QScreen* shown = screen())
+            width = qMin(width, shown->availableGeometry().width() / 2);
+        width = qMax(width, minimumSizeHint().width());
+        return QSize(width, heightForWidth(width));
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+
+    int heightForWidth(int width) const override
+    {
+        QTextLayout layout;
+        const QSize frame = margins();
+        return qCeil(layOut(layout, width - frame.width())) + frame.height();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QRect area = contentsRect();
+        QTextLayout layout;
+        const qreal height = layOut(layout, area.width());
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        layout.draw(&painter, QPointF(area.left(), area.top() + qMax(0.0, (area.height() - height) / 2)));
+    }
+
+private:
+    QSize margins() const
+    {
+        const QMargins frame = contentsMargins();
+        return QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    }
+
+    // Lays the text out in lines of `width`, centred; the height of all lines.
+    qreal layOut(QTextLayout& layout, int width) const
+    {
+        QString shown = text();
+        shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        layout.setText(shown);
+        layout.setFont(font());
+        QTextOption option(Qt::AlignHCenter);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setTextDirection(layoutDirection());
+        layout.setTextOption(option);
+        qreal height = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(qMax(1, width));
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+        }
+        layout.endLayout();
+        return height;
+    }
+};
 
 void paintRed(QWidget* widget)
 {
@@ -73,7 +154,7 @@ Form3::~Form3() = default;
 
 void Form3::buildControls()
 {
-    m_label8 = new QLabel(this);
+    m_label8 = new MessageLabel(this);
     m_label8->setObjectName(QStringLiteral("Label8"));
     m_label8->setFont(boldArial(26.25));
     paintRed(m_label8);

@@ -22,6 +22,11 @@ SettingsLinkTest::SettingsLinkTest(SerialLine* line, QWidget* window, QObject* p
     connect(m_test, &LinkTest::finished, this, &SettingsLinkTest::report);
 }
 
+QString SettingsLinkTest::titleFor(const QString& title, qint16 port)
+{
+    return QStringLiteral("%1 (%2)").arg(title.trimmed(), SerialLine::portName(port));
+}
+
 void SettingsLinkTest::start()
 {
     m_test->start();
@@ -34,27 +39,29 @@ void SettingsLinkTest::report(LinkTest::Outcome outcome)
     const QString note = m_test->soundNote();
     const auto withNote
         = [&note](const QString& text) { return note.isEmpty() ? text : text + QStringLiteral("\n\n") + note; };
+    const qint16 port = m_line->CommPort();
     switch (outcome) {
     case LinkTest::Outcome::NoSupply:
         m_line->setPortOpen(false);
         MessageBox::show(m_window,
                          withNote(m_test->deviceKind() == SerialLine::DeviceKind::Sound ? LinkTest::NoAudioOutputText
                                                                                         : NoSupplyText),
-                         NoSupplyTitle, MessageBox::Icon::Critical, QMessageBox::Ok, MessageBox::Reading::RightToLeft);
+                         titleFor(NoSupplyTitle, port), MessageBox::Icon::Critical, QMessageBox::Ok,
+                         MessageBox::Reading::RightToLeft);
         return;
     case LinkTest::Outcome::Success:
         m_line->setPortOpen(false);
-        MessageBox::show(m_window, withNote(SuccessText), SuccessTitle,
+        MessageBox::show(m_window, withNote(SuccessText), titleFor(SuccessTitle, port),
                          note.isEmpty() ? MessageBox::Icon::Information : MessageBox::Icon::Warning, QMessageBox::Ok,
                          MessageBox::Reading::Default);
         return;
     case LinkTest::Outcome::NoAnswer:
-        MessageBox::show(m_window, withNote(NoAnswerText), NoAnswerTitle, MessageBox::Icon::Critical, QMessageBox::Ok,
-                         MessageBox::Reading::RightToLeft);
+        MessageBox::show(m_window, withNote(NoAnswerText), titleFor(NoAnswerTitle, port), MessageBox::Icon::Critical,
+                         QMessageBox::Ok, MessageBox::Reading::RightToLeft);
         break;
     case LinkTest::Outcome::WrongAnswer:
-        MessageBox::show(m_window, withNote(LinkTest::WrongAnswerText), WrongAnswerTitle, MessageBox::Icon::Critical,
-                         QMessageBox::Ok, MessageBox::Reading::Default);
+        MessageBox::show(m_window, withNote(LinkTest::WrongAnswerText), titleFor(WrongAnswerTitle, port),
+                         MessageBox::Icon::Critical, QMessageBox::Ok, MessageBox::Reading::Default);
         break;
     }
     // After the box: the device's ring line back up, then the port free for the timer window.

@@ -25,6 +25,9 @@ public:
     static const QString SuccessText;
     static const QString SuccessTitle;
 
+    // A box's title with the port tested, which the port box may no longer show: "اتصال ناجح (COM2)".
+    static QString titleFor(const QString& title, qint16 port);
+
     // `line` is the window's serial control (MSCom1); `window` the parent of the boxes.
     SettingsLinkTest(SerialLine* line, QWidget* window, QObject* parent = nullptr);
 

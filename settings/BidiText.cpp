@@ -1,5 +1,8 @@
 #include "settings/BidiText.h"
 
+#include <QList>
+#include <QTextBoundaryFinder>
+
 namespace {
 bool isRightToLeft(QChar c)
 {
@@ -23,6 +26,29 @@ bool isLeftToRightWord(QStringView word)
 bool isOuterPunctuation(QChar c)
 {
     return QStringView(u".,;:!?\u060C\u061B\u061F()[]\u00AB\u00BB\"'").contains(c);
+}
+
+// A quoted argument belongs to the command before it ('HKLM\...\Run' after "zorvat-reg delete").
+bool isQuote(QChar c)
+{
+    return c == u'\'' || c == u'"';
+}
+
+// The run with no place left where a line could break inside it.
+QString unbroken(QStringView run)
+{
+    QString out = run.toString();
+    for (QChar& c : out) {
+        if (c == u' ' || c == u'\t')
+            c = QChar(BidiText::NoBreakSpace);
+    }
+    QList<qsizetype> breaks;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, out);
+    for (qsizetype at = finder.toNextBoundary(); at > 0 && at < out.size(); at = finder.toNextBoundary())
+        breaks.append(at);
+    for (auto at = breaks.crbegin(); at != breaks.crend(); ++at)
+        out.insert(*at, QChar(BidiText::WordJoiner));
+    return out;
 }
 } // namespace
 
@@ -68,21 +94,38 @@ QString BidiText::isolated(const QString& text)
             while (next < text.size() && (text.at(next) == u' ' || text.at(next) == u'\t'))
                 ++next;
             const qsizetype nextEnd = wordEnd(next);
-            // A bracket or quote opens a new part of the sentence.
-            if (next == end || next >= text.size() || isOuterPunctuation(text.at(next))
+            // A bracket opens a new part of the sentence; a quote does too, unless it quotes an
+            // argument of the run.
+            if (next == end || next >= text.size() || (isOuterPunctuation(text.at(next)) && !isQuote(text.at(next)))
                 || !isLeftToRightWord(QStringView(text).mid(next, nextEnd - next)))
                 break;
             end = nextEnd;
         }
         last = end;
-        while (last > first && isOuterPunctuation(text.at(last - 1)))
+        // A closing quote stays with its opening one inside the run.
+        while (last > first && isOuterPunctuation(text.at(last - 1))
+               && !(isQuote(text.at(last - 1))
+                    && QStringView(text).mid(first, last - 1 - first).count(text.at(last - 1)) % 2 == 1))
             --last;
         out += QStringView(text).mid(i, first - i);
         out += QChar(LeftToRightIsolate);
-        out += QStringView(text).mid(first, last - first);
+        out += unbroken(QStringView(text).mid(first, last - first));
         out += QChar(PopDirectionalIsolate);
         out += QStringView(text).mid(last, end - last);
         i = end;
+    }
+    return out;
+}
+
+QString BidiText::plain(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QChar(NoBreakSpace))
+            out += u' ';
+        else if (c != QChar(WordJoiner) && !(c.unicode() >= 0x2066 && c.unicode() <= 0x2069))
+            out += c;
     }
     return out;
 }

@@ -40,6 +40,8 @@ void ListChooser::keyPressEvent(QKeyEvent* event)
     m_source = Source::Typing;
     if (enterOnListItem)
         Q_EMIT picked(currentIndex());
+    else if ((key == Qt::Key_Enter || key == Qt::Key_Return) && !m_textFromList)
+        Q_EMIT typingEnded();
 }
 
 void ListChooser::wheelEvent(QWheelEvent* event)
@@ -51,6 +53,9 @@ void ListChooser::focusOutEvent(QFocusEvent* event)
 {
     m_source = Source::Typing;
     QComboBox::focusOutEvent(event);
+    // The box's own list opening takes the focus for a while; that is no leaving.
+    if (event->reason() != Qt::PopupFocusReason && !m_textFromList)
+        Q_EMIT typingEnded();
 }
 
 void ListChooser::mousePressEvent(QMouseEvent* event)

@@ -27,6 +27,9 @@ public:
 Q_SIGNALS:
     // The user chose item `index` of the list.
     void picked(int index);
+    // Typed text was confirmed with Enter, or the focus left it, without a choice from the list:
+    // the owner shows what is really chosen again.
+    void typingEnded();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -93,8 +93,12 @@ void OptionsPanel::buildControls()
     m_combo1->lineEdit()->setLayoutDirection(Qt::LeftToRight);
     connect(m_combo1, &ListChooser::picked, this,
             [this](int index) { Module1::Guarded([this, index] { Combo1Click(index); }); });
+    connect(m_combo1, &ListChooser::typingEnded, this, &OptionsPanel::showStoredPort);
     m_command2 = new QPushButton(QStringLiteral("اختبار المنفذ"), m_frame4);
     m_command2->setObjectName(QStringLiteral("Command2"));
+    // The test tries the stored port: the box says which, whatever was typed into it. Connected
+    // before the settings window starts the test on the same click.
+    connect(m_command2, &QPushButton::clicked, this, &OptionsPanel::showStoredPort);
     auto* frame4Layout = new QHBoxLayout(m_frame4);
     frame4Layout->addWidget(m_combo1, 1);
     frame4Layout->addWidget(m_command2);
@@ -255,7 +259,7 @@ void OptionsPanel::strrr()
     }
     (Settings::read(Settings::star1) == Settings::True ? m_option2[0] : m_option2[1])->setChecked(true);
     Settings::PortNumber = Settings::read(Settings::comm);
-    m_combo1->setEditText(QStringLiteral("COM") + Settings::PortNumber);
+    showStoredPort();
     m_tim1edit->setText(Settings::read(Settings::adad));
     m_tim2edit->setText(Settings::read(Settings::modh));
     m_tim3edit->setText(Settings::read(Settings::ftrh));
@@ -296,6 +300,11 @@ void OptionsPanel::Combo1Click(int index)
     const qint16 port = static_cast<qint16>(index + 1);
     Settings::write(Settings::comm, QVariant::fromValue(port));
     Settings::PortNumber = QString::number(port);
+}
+
+void OptionsPanel::showStoredPort()
+{
+    m_combo1->setEditText(QStringLiteral("COM") + Settings::PortNumber);
 }
 
 bool OptionsPanel::ringKeyPress(QLineEdit* box, int limit, QChar typed)

@@ -43,6 +43,8 @@ private:
     void Option1Click(int index);
     void Option2Click(int index);
     void Combo1Click(int index);
+    // The port box shows the stored port, never a name typed over it.
+    void showStoredPort();
     // True when the key was refused.
     bool ringKeyPress(QLineEdit* box, int limit, QChar typed);
     void Comw33Click();

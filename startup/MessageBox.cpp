@@ -50,6 +50,40 @@ QWidget* ownerFor(QWidget* parent)
     return QApplication::activeWindow();
 }
 
+// Shows a modeless box once its owner is on screen. A box shown before its window (a notice the
+// window gives while it loads) has no window to stay above yet, and the window then opens over it.
+class ShowWithOwner : public QObject
+{
+public:
+    ShowWithOwner(QMessageBox* box, QWidget* owner)
+        : QObject(box)
+        , m_box(box)
+    {
+        owner->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            // After the owner's own showing is done.
+            QMetaObject::invokeMethod(
+                m_box,
+                [box = m_box] {
+                    if (box->parentWidget() && box->parentWidget()->isVisible())
+                        box->show();
+                },
+                Qt::QueuedConnection);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QMessageBox* m_box;
+};
+
 void prepare(QMessageBox& box, const MessageBox::Request& request)
 {
     box.setIcon(toQt(request.icon));
@@ -104,7 +138,10 @@ QMessageBox* MessageBox::showModeless(QWidget* parent, const Request& request, b
     prepare(*box, request);
     if (onTop)
         box->setWindowFlag(Qt::WindowStaysOnTopHint);
-    box->show();
+    if (box->parentWidget() && !box->parentWidget()->isVisible())
+        new ShowWithOwner(box, box->parentWidget());
+    else
+        box->show();
     return box;
 }
 

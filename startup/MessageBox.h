@@ -54,7 +54,8 @@ public:
                                             Reading reading = Reading::RightToLeft);
 
     // Shows the box without waiting for it, so the timers go on while nobody answers it; `onTop`
-    // keeps it in the topmost band with its window. The box, or nullptr when answered in advance.
+    // keeps it in the topmost band with its window. A box whose window is not shown yet opens
+    // once that window is, in front of it. The box, or nullptr when answered in advance.
     static QMessageBox* showModeless(QWidget* parent, const Request& request, bool onTop = false);
 
     // Test seam.

@@ -161,16 +161,20 @@ void Module1::ShowError(const AppError& error)
     const QString group = Account::groupOf(RegistryStore::folder());
     if (error.number() == clsRegistry::SetValueError && !group.isEmpty() && group != QLatin1String("root")
         && !Account::isMemberOf(group))
-        text = QStringLiteral("لا يُسمح لهذا الحساب (%1) بتشغيل جرس المدرسة: ليس عضوًا في المجموعة %2.\n"
-                              "اطلب من مسؤول الجهاز أن يضيفه إليها بالأمر التالي، ثم اخرج من الجلسة وادخل من جديد:\n"
-                              "sudo adduser %1 %2\n\n")
-                   .arg(Account::name(), group)
-            + text;
+        text = outsideGroupText(Account::name(), group) + text;
     if (!error.detail().isEmpty())
         text += QStringLiteral("\n\n") + error.detail();
     // Also where a terminal, or the session's log of a start at logon, keeps it.
     QTextStream(stderr) << "zorvat: " << text << Qt::endl;
     MessageBox::show(nullptr, text, AppTitle, MessageBox::Icon::Critical);
+}
+
+QString Module1::outsideGroupText(const QString& account, const QString& group)
+{
+    return QStringLiteral("لا يُسمح لهذا الحساب (%1) بتشغيل جرس المدرسة: ليس عضوًا في المجموعة %2.\n"
+                          "اطلب من مسؤول الجهاز أن يضيفه إليها بالأمر التالي، ثم اخرج من الجلسة وادخل من جديد:\n"
+                          "sudo adduser %1 %2\n\n")
+        .arg(account, group);
 }
 
 void Module1::EndProgram(const AppError& error)

@@ -53,6 +53,9 @@ public:
     // Shows the error's number, description and what the user can do, then ends the program.
     static void EndProgram(const AppError& error);
     static void ShowError(const AppError& error);
+    // What an account outside the group that shares the settings is told above error 11001: it is
+    // not meant to ring the bell, and the command the machine's administrator adds it with.
+    static QString outsideGroupText(const QString& account, const QString& group);
 
     // Forgets the state of a run (between tests, and at the end of the program).
     static void Reset();

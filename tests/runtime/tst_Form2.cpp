@@ -3,6 +3,7 @@
 #include "engine/BellJournal.h"
 #include "runtime/Form3.h"
 #include "schedule/DaySlots.h"
+#include "settings/BidiText.h"
 #include "settings/Settings.h"
 #include "startup/DesktopLook.h"
 
@@ -665,8 +666,9 @@ void tst_Form2::troubleWhileRunningIsReportedAndTheBellsGoOn()
     QVERIFY(fixture.service.Timer1()->isActive());
     QVERIFY(MessageBox::shown().isEmpty());
     QVERIFY(labww->text().startsWith(normal));
-    QVERIFY2(labww->text().contains(fixture.machine.settingsFile()), qPrintable(labww->text()));
-    QVERIFY2(labww->text().contains(fixture.machine.databaseFile()), qPrintable(labww->text()));
+    // The paths as typed, once what keeps each on one line is taken out.
+    QVERIFY2(BidiText::plain(labww->text()).contains(fixture.machine.settingsFile()), qPrintable(labww->text()));
+    QVERIFY2(BidiText::plain(labww->text()).contains(fixture.machine.databaseFile()), qPrintable(labww->text()));
     QCOMPARE(labww->palette().color(QPalette::Window), QColor(241, 192, 192));
     QCOMPARE(Settings::RingCount, QStringLiteral("3"));
     QCOMPARE(fixture.child<QListWidget>("List1")->count(), 1);

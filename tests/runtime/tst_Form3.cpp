@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QWindow>
 #include <QtTest>
@@ -139,6 +140,8 @@ private Q_SLOTS:
     void aCloseRequestEndsTheBellOnceWithDtrRaised_data();
     void aCloseRequestEndsTheBellOnceWithDtrRaised();
     void theJournalTellsTheMorningsBells();
+    void aLongMessageWrapsWithinTheScreen_data();
+    void aLongMessageWrapsWithinTheScreen();
 };
 
 void tst_Form3::atLoadTheWindowShowsTheBellAndStartsTheFirstRing()
@@ -545,6 +548,59 @@ void tst_Form3::theJournalTellsTheMorningsBells()
                             "bell|2026-12-19 07:32:00|الثالثة", "ring|2026-12-19 07:32:00|الرنة 1 من 3",
                             "ring|2026-12-19 07:32:00|الرنة 2 من 3", "ring|2026-12-19 07:32:00|الرنة 3 من 3",
                             "finish|2026-12-19 07:32:00|قرعت 3 من 3", "stop|-|أغلقت نافذة المؤقت" }));
+}
+
+void tst_Form3::aLongMessageWrapsWithinTheScreen_data()
+{
+    QTest::addColumn<QString>("message");
+    // 100 characters, the longest message zorvat-ring sends.
+    QTest::newRow("Arabic letters without a blank") << QString(100, QChar(0x0645));
+    QTest::newRow("Latin letters and digits without a blank") << QStringLiteral("Zorvat0123").repeated(10);
+    QTest::newRow("words") << QStringLiteral("نهاية الحصة الأولى وبداية الفسحة ").repeated(4).left(100);
+}
+
+// The test screen (800 px wide) is smaller than any school's: the window, the whole message and the
+// buttons stay on it.
+void tst_Form3::aLongMessageWrapsWithinTheScreen()
+{
+    QFETCH(QString, message);
+    QCOMPARE(message.size(), 100);
+    TimerWindowFixture fixture(QDateTime(QDate(2026, 12, 19), QTime(7, 29, 57)));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), message);
+    fixture.open();
+    fixture.finishLinkTest();
+    fixture.runUntil(QTime(7, 30, 0));
+    QPointer<Form3> ring = qobject_cast<Form3*>(TimerWindowFixture::topLevel("Form3"));
+    QVERIFY(ring && ring->isVisible());
+    QCoreApplication::processEvents();
+
+    const QRect screen = ring->screen()->availableGeometry();
+    QVERIFY2(screen.contains(ring->frameGeometry()),
+             qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                            .arg(ring->frameGeometry().width())
+                            .arg(ring->frameGeometry().height())
+                            .arg(screen.width())
+                            .arg(screen.height())));
+    // What the window asks of the desktop: a window manager grows a window to its minimum size,
+    // whatever the screen.
+    QVERIFY2(ring->minimumSize().width() <= screen.width() && ring->minimumSize().height() <= screen.height(),
+             qPrintable(
+                 QStringLiteral("at least %1x%2").arg(ring->minimumSize().width()).arg(ring->minimumSize().height())));
+    auto* label8 = ring->findChild<QLabel*>(QStringLiteral("Label8"));
+    QCOMPARE(label8->text(), message);
+    QVERIFY(label8->minimumSizeHint().width() <= label8->width());
+    QVERIFY(ring->rect().contains(label8->geometry()));
+    // Every line of the message has room in the label.
+    QVERIFY2(
+        label8->heightForWidth(label8->width()) <= label8->height(),
+        qPrintable(
+            QStringLiteral("%1 needed, %2 given").arg(label8->heightForWidth(label8->width())).arg(label8->height())));
+    // The bulb is shown only while a ring sounds.
+    for (const char* name : { "Command1", "Image3", "Label9" }) {
+        auto* control = ring->findChild<QWidget*>(QLatin1String(name));
+        QVERIFY2(control->isHidden() || ring->rect().contains(control->geometry()), name);
+    }
+    QVERIFY(!ring->findChild<QWidget*>(QStringLiteral("Command1"))->isHidden());
 }
 
 QTEST_MAIN(tst_Form3)

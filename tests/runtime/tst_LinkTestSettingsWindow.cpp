@@ -78,17 +78,17 @@ void tst_LinkTestSettingsWindow::boxes_data()
     const QString probe = QStringLiteral("TX %1").arg(static_cast<uchar>(LinkTest::ProbeChar), 2, 16, QLatin1Char('0'));
 
     QTest::newRow("success: closed, then the box says the link works")
-        << "" << QStringLiteral("تم ارسال البيانات واستقبلت بشكل سليم") << QStringLiteral("اتصال ناجح")
+        << "" << QStringLiteral("تم ارسال البيانات واستقبلت بشكل سليم") << QStringLiteral("اتصال ناجح (COM2)")
         << MessageBox::Icon::Information << MessageBox::Reading::Default << QStringList({ answer, "close" });
     QTest::newRow("no supply: closed, then the box asks for 12 volts")
-        << "supply=off" << QStringLiteral("لم يتم ايصال الجهد 12 فولت") << QStringLiteral("المنفذ لا يستجيب  ")
+        << "supply=off" << QStringLiteral("لم يتم ايصال الجهد 12 فولت") << QStringLiteral("المنفذ لا يستجيب (COM2)")
         << MessageBox::Icon::Critical << MessageBox::Reading::RightToLeft << QStringList({ answer, "close" });
     QTest::newRow("wrong answer: the warning, then DTR raised and closed")
-        << "answer=Q" << LinkTest::WrongAnswerText << QStringLiteral("تحذير") << MessageBox::Icon::Critical
+        << "answer=Q" << LinkTest::WrongAnswerText << QStringLiteral("تحذير (COM2)") << MessageBox::Icon::Critical
         << MessageBox::Reading::Default << QStringList({ "RX 51", "DTR 1", "close" });
     QTest::newRow("no answer: the box says the port does not work, then DTR raised and closed")
         << "answer=none,supply=off" << QStringLiteral("هذا المنفذ لايعمل ,اختر منفذ اخر ,")
-        << QStringLiteral("المنفذ لا يستجيب  ") << MessageBox::Icon::Critical << MessageBox::Reading::RightToLeft
+        << QStringLiteral("المنفذ لا يستجيب (COM2)") << MessageBox::Icon::Critical << MessageBox::Reading::RightToLeft
         << QStringList({ probe, "DTR 1", "close" });
 }
 

@@ -13,12 +13,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 const QString ErrorCaption = QStringLiteral("ddddddddddd");
@@ -94,6 +96,7 @@ private Q_SLOTS:
     void theWindowFitsTheFreeAreaOfSmallScreens();
     void rowsWhoseTimeIsNoTimeStandOut();
     void readOnlyTimetableIsShownAndEditModeRefused();
+    void theReadOnlyNoticeOpensInFrontOfTheSettingsWindow();
 
 private:
     SettingsWindowFixture* m_fixture = nullptr;
@@ -576,6 +579,27 @@ void tst_Form1::readOnlyTimetableIsShownAndEditModeRefused()
     QVERIFY(!saturday->allowUpdate());
     QCOMPARE(saturday->model()->rowCount(), 1);
     QCOMPARE(m_fixture->machine.readFile(m_fixture->machine.databaseFile()), before);
+}
+
+// The notice is given while the window loads; it is the window's own box and comes on screen
+// after the window, so that the window opening does not cover it.
+void tst_Form1::theReadOnlyNoticeOpensInFrontOfTheSettingsWindow()
+{
+    const ReadOnlyFile readOnly(m_fixture->machine.databaseFile());
+    if (!readOnly.ok())
+        QSKIP("the file system cannot make the file read-only for this account");
+    MessageBox::setAnswerInAdvance(false);
+    Form1* form = m_fixture->start();
+    QVERIFY(form && form->isVisible());
+    QCoreApplication::processEvents();
+    auto* notice = form->findChild<QMessageBox*>();
+    QVERIFY(notice);
+    QCOMPARE(notice->parentWidget(), form);
+    QVERIFY(notice->isVisible());
+    QVERIFY(notice->text().contains(QStringLiteral("للقراءة فقط")));
+    QCOMPARE(notice->windowHandle()->transientParent(), form->windowHandle());
+    notice->close();
+    MessageBox::setAnswerInAdvance(true);
 }
 
 QTEST_MAIN(tst_Form1)

@@ -127,8 +127,8 @@ void tst_NewUserFlow::threeBellsTypedInReachTheTimerWindow()
     fixture.timeline.advance(SettingsLinkTest::WaitMilliseconds);
     QCoreApplication::processEvents();
     QCOMPARE(MessageBox::shown().size(), 1);
-    QCOMPARE(MessageBox::shown().first().title, SettingsLinkTest::SuccessTitle);
-    QCOMPARE(MessageBox::shown().first().title, QStringLiteral("اتصال ناجح"));
+    QCOMPARE(MessageBox::shown().first().title, SettingsLinkTest::titleFor(SettingsLinkTest::SuccessTitle, 1));
+    QCOMPARE(MessageBox::shown().first().title, QStringLiteral("اتصال ناجح (COM1)"));
     QCOMPARE(MessageBox::shown().first().text, QStringLiteral("تم ارسال البيانات واستقبلت بشكل سليم"));
 
     form->findChild<QPushButton*>(QStringLiteral("Command10"))->click();

@@ -89,6 +89,8 @@ private Q_SLOTS:
     void theWheelScrollsThePageAndNeverTheChoosers();
     void typedPortIsNotStored_data();
     void typedPortIsNotStored();
+    void thePortTestNamesTheStoredPortWhateverWasTyped_data();
+    void thePortTestNamesTheStoredPortWhateverWasTyped();
     void keyFilter_data();
     void keyFilter();
     void applyStoresTheTextsEmptyIncluded();
@@ -259,10 +261,12 @@ void tst_OptionsPanel::aStaffAccountSeesTheEntryButCannotChangeIt()
     QVERIFY(child<QRadioButton>(form, shown)->isChecked());
     QVERIFY(!yes->isEnabled());
     QVERIFY(!no->isEnabled());
-    const QString tip = child<QGroupBox>(form, "Frame2")->toolTip();
+    // Read as typed: the commands in it are kept whole on their lines (see tst_CommandsInTexts).
+    const QString shownTip = child<QGroupBox>(form, "Frame2")->toolTip();
+    const QString tip = BidiText::plain(shownTip);
     QVERIFY2(tip.contains(QStringLiteral("مسؤول الجهاز")) && tip.contains(QStringLiteral("sudo zorvat-reg")),
              qPrintable(tip));
-    QCOMPARE(yes->toolTip(), tip);
+    QCOMPARE(yes->toolTip(), shownTip);
 
     // Clicks change nothing and stop nothing.
     QTest::mouseClick(yes, Qt::LeftButton);
@@ -381,6 +385,41 @@ void tst_OptionsPanel::typedPortIsNotStored()
     QCoreApplication::processEvents();
     QCOMPARE(setting(m_fixture->settingsText(), "comm"), QStringLiteral("\"2\""));
     QCOMPARE(Settings::PortNumber, QStringLiteral("2"));
+    // What the box shows is what is stored.
+    QCOMPARE(ports->currentText(), QStringLiteral("COM2"));
+}
+
+void tst_OptionsPanel::thePortTestNamesTheStoredPortWhateverWasTyped_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("typed, then straight to the test button") << int(Qt::Key_unknown);
+    QTest::newRow("typed and Enter") << int(Qt::Key_Return);
+    QTest::newRow("typed and Tab") << int(Qt::Key_Tab);
+}
+
+void tst_OptionsPanel::thePortTestNamesTheStoredPortWhateverWasTyped()
+{
+    QFETCH(int, key);
+    m_fixture->writeSettings();
+    Form1* form = m_fixture->start();
+    auto* ports = child<QComboBox>(form, "Combo1");
+    QCOMPARE(ports->currentText(), QStringLiteral("COM1"));
+    QApplication::setActiveWindow(form);
+    ports->setFocus();
+    ports->lineEdit()->selectAll();
+    SettingsWindowFixture::typeText(ports, QStringLiteral("COM2"));
+    if (key != Qt::Key_unknown)
+        QTest::keyClick(ports, static_cast<Qt::Key>(key));
+    auto* test = child<QPushButton>(form, "Command2");
+    QTest::mouseClick(test, Qt::LeftButton);
+    QCOMPARE(ports->currentText(), QStringLiteral("COM1"));
+    QCoreApplication::processEvents();
+    m_fixture->timeline.advance(SettingsLinkTest::WaitMilliseconds);
+    QCoreApplication::processEvents();
+    QCOMPARE(setting(m_fixture->settingsText(), "comm"), QStringLiteral("\"1\""));
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().title, QStringLiteral("اتصال ناجح (COM1)"));
+    QCOMPARE(ports->currentText(), QStringLiteral("COM1"));
 }
 
 void tst_OptionsPanel::keyFilter_data()
@@ -554,7 +593,7 @@ void tst_OptionsPanel::portTestButtonReportsTheLink()
     QCoreApplication::processEvents();
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::shown().first().text, SettingsLinkTest::SuccessText);
-    QCOMPARE(MessageBox::shown().first().title, SettingsLinkTest::SuccessTitle);
+    QCOMPARE(MessageBox::shown().first().title, SettingsLinkTest::titleFor(SettingsLinkTest::SuccessTitle, 1));
 }
 
 void tst_OptionsPanel::speakerChoicesAreStoredAtOnce()

@@ -5,7 +5,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 // What a live box showed, read from its widgets.
@@ -36,6 +38,34 @@ Seen showAndLook(QWidget* parent, const MessageBox::Request& request, Qt::Key ke
     MessageBox::setLiveUser(nullptr);
     return seen;
 }
+
+// Whether the box's window was on screen when the box itself came on screen: a box shown first
+// is covered by its window opening after it.
+class ShownAfterOwner : public QObject
+{
+public:
+    ShownAfterOwner(QWidget* box, const QWidget* owner)
+        : m_owner(owner)
+    {
+        box->installEventFilter(this);
+    }
+
+    bool shown = false;
+    bool ownerWasVisible = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !shown) {
+            shown = true;
+            ownerWasVisible = m_owner->isVisible();
+        }
+        return false;
+    }
+
+private:
+    const QWidget* m_owner;
+};
 } // namespace
 
 class tst_MessageBox : public QObject
@@ -52,6 +82,8 @@ private Q_SLOTS:
     void enterPressesTheDefaultButton();
     void aBoxBelongsToTheWindowItSpeaksFor();
     void leftToRightRunsAreIsolated();
+    void aModelessBoxOpensInFrontOfItsWindow_data();
+    void aModelessBoxOpensInFrontOfItsWindow();
 };
 
 void tst_MessageBox::initTestCase()
@@ -140,6 +172,39 @@ void tst_MessageBox::leftToRightRunsAreIsolated()
     QMessageBox::StandardButton answer {};
     QCOMPARE(showAndLook(nullptr, { text, QString() }, Qt::Key_Return, &answer).text, BidiText::isolated(text));
     QVERIFY(BidiText::isolated(text) != text);
+}
+
+void tst_MessageBox::aModelessBoxOpensInFrontOfItsWindow_data()
+{
+    QTest::addColumn<bool>("windowShownFirst");
+    QTest::newRow("a notice of a window already on screen") << true;
+    // As the settings window's read-only notice, given while the window loads.
+    QTest::newRow("a notice given before its window is shown") << false;
+}
+
+// In front: the box is the window's own (its transient child), which the desktop keeps above it.
+void tst_MessageBox::aModelessBoxOpensInFrontOfItsWindow()
+{
+    QFETCH(bool, windowShownFirst);
+    MessageBox::setAnswerInAdvance(false);
+    QWidget window;
+    auto* control = new QWidget(&window);
+    if (windowShownFirst)
+        window.show();
+    QPointer<QMessageBox> box = MessageBox::showModeless(control, { QStringLiteral("نص"), QString() });
+    QVERIFY(box);
+    QCOMPARE(window.findChild<QMessageBox*>(), box.data());
+    QCOMPARE(box->parentWidget(), &window);
+    const ShownAfterOwner watch(box, &window);
+    if (!windowShownFirst)
+        window.show();
+    QCoreApplication::processEvents();
+    QVERIFY(box->isVisible());
+    QVERIFY(!windowShownFirst || !watch.shown);
+    QVERIFY(windowShownFirst || (watch.shown && watch.ownerWasVisible));
+    QVERIFY(box->windowHandle() && window.windowHandle());
+    QCOMPARE(box->windowHandle()->transientParent(), window.windowHandle());
+    box->close();
 }
 
 QTEST_MAIN(tst_MessageBox)
