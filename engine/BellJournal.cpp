@@ -105,6 +105,8 @@ QString BellJournal::eventName(Event event)
         return QStringLiteral("settings");
     case Event::TimetableProblem:
         return QStringLiteral("timetable");
+    case Event::ClockProblem:
+        return QStringLiteral("clock");
     case Event::LinesLost:
         return QStringLiteral("lost");
     }

@@ -38,6 +38,8 @@ public:
         ManualRing,
         SettingsProblem,
         TimetableProblem,
+        // The PC's clock stepped, or has not been synchronised for a long time.
+        ClockProblem,
         // Lines that could not be written to the file before this one.
         LinesLost
     };

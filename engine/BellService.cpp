@@ -2,6 +2,7 @@
 
 #include "engine/BellEngine.h"
 #include "engine/BellJournal.h"
+#include "engine/ClockWatch.h"
 #include "engine/RingNowChannel.h"
 #include "engine/RingSequencer.h"
 #include "engine/RunList.h"
@@ -26,6 +27,7 @@ BellService::BellService(QObject* parent)
     , m_comm(new SerialLine(this))
     , m_linkTest(new LinkTest(m_comm, LinkTestWaitMilliseconds, this))
     , m_settingsWatch(new IntervalTimer(this, IntervalTimer::Pace::WallClock))
+    , m_clockWatch(new ClockWatch(this))
     , m_carrierIndicator(CarrierUnknown)
 {
     m_startedAt = Clock::currentDateTime();
@@ -47,6 +49,22 @@ BellService::BellService(QObject* parent)
     connect(m_linkTest, &LinkTest::finished, this,
             [this](LinkTest::Outcome outcome) { guarded([this, outcome] { reportLinkTest(outcome); }); });
     connect(&BellJournal::instance(), &BellJournal::writeFailed, this, &BellService::journalProblem);
+    connect(m_clockWatch, &ClockWatch::stepped, this, [](qint64 milliseconds) {
+        BellJournal::record(BellJournal::Event::ClockProblem, {}, ClockWatch::stepText(milliseconds));
+    });
+    connect(m_clockWatch, &ClockWatch::unsynchronised, this,
+            [] { BellJournal::record(BellJournal::Event::ClockProblem, {}, ClockWatch::unsynchronisedText()); });
+    connect(m_clockWatch, &ClockWatch::problemChanged, this, &BellService::clockProblemChanged);
+}
+
+void BellService::watchClock()
+{
+    m_clockWatch->start();
+}
+
+QString BellService::clockProblem() const
+{
+    return m_clockWatch->problem();
 }
 
 BellService::~BellService() = default;

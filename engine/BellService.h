@@ -14,6 +14,7 @@
 
 class AppError;
 class BellEngine;
+class ClockWatch;
 class IntervalTimer;
 class RingNowChannel;
 class RingSequencer;
@@ -55,6 +56,9 @@ public:
     // at once: a bell ringing is ended as a close request ends it, and the journal gets its
     // outcome and a stop line. False when the signals cannot be watched.
     bool endOnTerminationSignals();
+    // From now on the PC's clock is watched: a step, or a clock not synchronised for an hour,
+    // goes into the journal and clockProblem().
+    void watchClock();
 
     // Opens the watched port and raises DTR: a bell left sounding by a process that ended in
     // the middle of a ring stops before anything else is done. The link test opens the port anew.
@@ -103,6 +107,8 @@ public:
     bool bellIsSpeakers() const;
     // What the bell's sound has to say (Arabic); empty when all is well.
     const QString& soundProblem() const { return m_soundProblem; }
+    // What the PC's clock has to say (Arabic); empty when all is well.
+    QString clockProblem() const;
 
     // The timer window's note for a bell whose ring the device did not confirm. `bellTime` is the
     // bell's time, "hhmmss" (shown as hh:mm:ss) or any other text (shown as it is).
@@ -115,6 +121,7 @@ Q_SIGNALS:
     void linkTestReported(LinkTest::Outcome outcome);
     void carrierIndicatorChanged(const QString& indicator);
     void soundProblemChanged(const QString& problem);
+    void clockProblemChanged(const QString& problem);
     // A journal line could not be written (`problem` in Arabic).
     void journalProblem(const QString& problem);
     // A due bell is handed over: the tick has stopped and the port is closed; its ring sequence
@@ -157,6 +164,7 @@ private:
     SerialLine* m_comm;
     LinkTest* m_linkTest;
     IntervalTimer* m_settingsWatch;
+    ClockWatch* m_clockWatch;
     SerialLine* m_comSerial = nullptr;
     RingSequencer* m_sequencer = nullptr;
     std::unique_ptr<RingNowChannel> m_channel;

@@ -76,6 +76,7 @@ Form2::Form2(BellService& service, QWidget* parent)
 
     // Trouble that lasts is the service's; this window shows it from its first look on.
     m_soundProblem = m_service.soundProblem();
+    m_clockProblem = m_service.clockProblem();
     m_settingsProblem = m_service.engine()->settingsProblem();
     m_timetableProblem = m_service.engine()->timetableProblem();
     m_downtimeNote = m_service.takeDowntimeNote();
@@ -107,6 +108,10 @@ Form2::Form2(BellService& service, QWidget* parent)
             [this](const QString& indicator) { m_label8->setText(indicator); });
     connect(&m_service, &BellService::soundProblemChanged, this, [this](const QString& problem) {
         m_soundProblem = problem;
+        showNotes();
+    });
+    connect(&m_service, &BellService::clockProblemChanged, this, [this](const QString& problem) {
+        m_clockProblem = problem;
         showNotes();
     });
     connect(&m_service, &BellService::bellHandedOver, this, &Form2::beeelonn);
@@ -425,7 +430,7 @@ void Form2::showNotes()
     if (!m_dayNotice.isEmpty())
         lines.append(m_dayNotice);
     bool trouble = false;
-    for (const QString& problem : { m_soundProblem, m_settingsProblem, m_timetableProblem }) {
+    for (const QString& problem : { m_soundProblem, m_settingsProblem, m_timetableProblem, m_clockProblem }) {
         if (!problem.isEmpty()) {
             lines.append(problem);
             trouble = true;

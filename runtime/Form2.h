@@ -122,6 +122,7 @@ private:
     QString m_dayNotice;
     QColor m_noteBackground;
     QString m_soundProblem;
+    QString m_clockProblem;
     QString m_settingsProblem;
     QString m_timetableProblem;
     QPointer<QMessageBox> m_noTimesBox;

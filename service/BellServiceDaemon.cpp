@@ -44,6 +44,10 @@ BellServiceDaemon::BellServiceDaemon(QObject* parent)
         Q_EMIT finished(Failed);
     });
     connect(service, &BellService::journalProblem, this, [](const QString& problem) { say(problem); });
+    connect(service, &BellService::clockProblemChanged, this, [](const QString& problem) {
+        if (!problem.isEmpty())
+            say(problem);
+    });
     connect(service, &BellService::terminated, this, [this] { Q_EMIT finished(0); });
     connect(service, &BellService::bellHandedOver, this, &BellServiceDaemon::updateStatus);
     connect(service, &BellService::bellTakenBack, this, &BellServiceDaemon::updateStatus);
@@ -101,6 +105,7 @@ int BellServiceDaemon::start()
     if (!m_service->listenForRingNow(&problem))
         say(QStringLiteral("لا يمكن فتح قناة القرع الآن: %1").arg(problem));
     m_service->endOnTerminationSignals();
+    m_service->watchClock();
     m_service->silenceBell();
     m_service->reportDowntime();
     const QString missed = m_service->takeDowntimeNote();

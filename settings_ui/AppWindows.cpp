@@ -36,6 +36,8 @@ void AppWindows::startServices()
     // Shutdown and logoff end a bell in order, with its outcome in the journal; the service's
     // `terminated` then ends the program (connected where the service is made).
     bellService().endOnTerminationSignals();
+    // A bell is only as right as the PC's clock.
+    bellService().watchClock();
 }
 
 void AppWindows::showSettingsWindow()

@@ -67,10 +67,11 @@ $sessions
 expected:
 $expected_sessions"
 
-# The journal: event and bell time of each line, in order; every bell is of this day.
+# The journal: event and bell time of each line, in order; every bell is of this day. The
+# clock's own steps (the test sets the clock) come when the clock watch looks, so they are left out.
 journal=$machine_dir/bells.log
 [[ -s $journal ]] || fail "no journal at $journal"
-events=$(awk -F '\t' -v day="$day" '{
+events=$(awk -F '\t' -v day="$day" '$2 != "clock" {
     bell = $3
     if (bell != "-" && sub("^" day " ", "", bell) != 1)
         bell = "another day: " bell

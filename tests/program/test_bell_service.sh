@@ -6,6 +6,7 @@
 #   - WATCHDOG=1 comes at least twice in each watchdog period;
 #   - a compressed morning of two bells rings from the trace, and the journal says so; a bell
 #     added to the timetable while the service watches rings at its time;
+#   - the clock set forward by the test is journalled as a step, with its size;
 #   - after kill -9 and a start over a bell, that bell is reported missed.
 #
 # usage: test_bell_service.sh BELL_SERVICE ZORVAT_NEWDB ADD_BELL NOTIFY_LISTENER
@@ -52,9 +53,10 @@ rings() {
     ' "$trace" | awk '$2 > 0'
 }
 
-# The journal's event and bell time of each line, from line FROM on.
+# The journal's event and bell time of each line, from line FROM on, but for the clock's steps,
+# which come when the clock watch looks.
 journal_events() {
-    awk -F '\t' -v day="$day" -v from="$1" 'NR >= from {
+    awk -F '\t' -v day="$day" -v from="$1" 'NR >= from && $2 != "clock" {
         bell = $3
         sub("^" day " ", "", bell)
         print $2, bell
@@ -112,6 +114,11 @@ bell 07:30:08
 ring 07:30:08
 ring 07:30:08
 finish 07:30:08' ]] || fail "the journal's events:
+$(cat "$journal")"
+
+# The clock set forward after the link test is a step the journal names with its size.
+grep -qE $'\tclock\t-\tتغيرت ساعة الجهاز فجأة [0-9]+ ثانية إلى الأمام' "$journal" ||
+    fail "the step of the clock was not journalled:
 $(cat "$journal")"
 
 # Killed with no chance to say so; started again after 07:30:30 went by.
