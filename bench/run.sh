@@ -511,6 +511,20 @@ part_idle() {
     record baseline_period_error "$(stats "$work/baseline-period.error")"
 }
 
+# sample_each_bell LABEL PROGRAM BELLS OUT: the resident size of PROGRAM 1.5 s after each bell of
+# the file BELLS (epoch seconds on its clock, which reads the real one plus offset), as
+# "BELL RSS_KB HWM_KB" lines into OUT.
+sample_each_bell() {
+    local label=$1 program=$2 k=0 bell
+    : >"$4"
+    while read -r bell; do
+        sleep_until "$((bell - offset)).5"
+        sleep 1
+        kill -0 "$program" 2>/dev/null || fail "$label: the program ended at bell $((k + 1))"
+        echo "$((++k)) $(memory_kb "$program")" >>"$4"
+    done <"$3"
+}
+
 # rss_growth FILE: of "BELL RSS_KB HWM_KB" lines, the least-squares slope of the resident size
 # over the bells after the first ten (the first bells fill caches once), in kB per bell, and the
 # difference from bell 10 to the last, in kB.
@@ -559,14 +573,7 @@ part_day() {
     local cpu_before rss_before
     cpu_before=$(cpu_ticks "$program")
     read -r rss_before _ < <(memory_kb "$program")
-    : >"$work/$name.rss"
-    local k=0
-    while read -r bell; do
-        sleep_until "$((bell - offset)).5"
-        sleep 1
-        kill -0 "$program" 2>/dev/null || fail "$name: the program ended at bell $((k + 1))"
-        echo "$((++k)) $(memory_kb "$program")" >>"$work/$name.rss"
-    done <"$work/$name.bells"
+    sample_each_bell "$name" "$program" "$work/$name.bells" "$work/$name.rss"
     local cpu_after hwm bare_rss bare_hwm
     cpu_after=$(cpu_ticks "$program")
     read -r _ hwm < <(memory_kb "$program")
@@ -879,14 +886,7 @@ part_service() {
     program=$pid
     sleep_until $((first - offset - 1))
     kill -0 "$program" 2>/dev/null || fail "service: it ended before the first bell"
-    : >"$work/service-day.rss"
-    k=0
-    while read -r bell; do
-        sleep_until "$((bell - offset)).5"
-        sleep 1
-        kill -0 "$program" 2>/dev/null || fail "service: it ended at bell $((k + 1))"
-        echo "$((++k)) $(memory_kb "$program")" >>"$work/service-day.rss"
-    done <"$work/service-day.bells"
+    sample_each_bell service "$program" "$work/service-day.bells" "$work/service-day.rss"
     read -r _ hwm < <(memory_kb "$program")
     stop_program "$program"
     kill "$listener" 2>/dev/null || true

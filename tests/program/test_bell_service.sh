@@ -27,32 +27,6 @@ stop_listener() {
 }
 trap 'stop_listener; cleanup' EXIT
 
-# wait_until WHAT SECONDS COMMAND...: polls COMMAND every 0.1 s while the service runs.
-wait_until() {
-    local what=$1 limit=$2 waited=0
-    shift 2
-    until "$@"; do
-        kill -0 "$pid" 2>/dev/null || fail "the service ended before $what"
-        ((waited++ < limit * 10)) || fail "no $what in $limit s"
-        sleep 0.1
-    done
-}
-
-# handed_back_after DAY TIME: the ring's port closed and the watched one opened again since then.
-handed_back_after() {
-    [[ -f $trace ]] && awk -v from="$1T$2" '$1 >= from { print $2 }' "$trace" | tr '\n' ' ' |
-        grep -q 'close.* open.* close.* open'
-}
-
-# The start characters confirmed (CTS 1) per opening of the port, as "second rings" lines.
-rings() {
-    awk '
-        $2 == "open" { if (opened != "") print opened, rings; opened = substr($1, 12, 8); rings = 0; next }
-        $2 == "CTS" && $3 == "1" { rings++ }
-        END { if (opened != "") print opened, rings }
-    ' "$trace" | awk '$2 > 0'
-}
-
 # The journal's event and bell time of each line, from line FROM on, but for the clock's steps,
 # which come when the clock watch looks.
 journal_events() {
@@ -89,7 +63,7 @@ $(cat "$notifications")"
 # A bell added while the service watches, as the settings window of a desktop program saves it.
 "$add_bell" "$program_dir/zvt20.mdb" sabt "07:30:08" "جرس أضيف"
 wait_until "the hand-back after 07:30:08" 30 handed_back_after "$day" "07:30:08"
-rung=$(rings)
+rung=$(rings_from "$day" "00:00:00")
 [[ $rung == $'07:30:00 2\n07:30:03 2\n07:30:08 2' ]] || fail "the bells rung, from the trace (second, rings):
 $rung"
 

@@ -23,34 +23,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/bell_machine.sh" "lost-$case_name"
 journal=$machine_dir/bells.log
 settings=$machine_dir/hklm.reg
 
-# wait_until WHAT SECONDS COMMAND...: polls COMMAND every 0.1 s while the program runs.
-wait_until() {
-    local what=$1 limit=$2 waited=0
-    shift 2
-    until "$@"; do
-        kill -0 "$pid" 2>/dev/null || fail "the program ended before $what"
-        ((waited++ < limit * 10)) || fail "no $what in $limit s"
-        sleep 0.1
-    done
-}
-
-# rings_from DAY TIME: the start characters confirmed (CTS 1) from that moment on, per port
-# opening, as "second rings" lines.
-rings_from() {
-    awk -v from="$1T$2" '
-        $1 < from { next }
-        $2 == "open" { if (opened != "") print opened, rings; opened = substr($1, 12, 8); rings = 0; next }
-        $2 == "CTS" && $3 == "1" { rings++ }
-        END { if (opened != "") print opened, rings }
-    ' "$trace" | awk '$2 > 0'
-}
-
-# handed_back_after DAY TIME: the ring's port closed and the watched one opened again since then.
-handed_back_after() {
-    [[ -f $trace ]] && awk -v from="$1T$2" '$1 >= from { print $2 }' "$trace" | tr '\n' ' ' |
-        grep -q 'close.* open.* close.* open'
-}
-
 case $case_name in
 damaged-settings)
     day='2026-12-19'
