@@ -197,6 +197,12 @@ run_ns() {
     cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ ns += $1 } END { printf "%d\n", ns }'
 }
 
+# The resident memory a process has of its own (heap, stacks; not the pages of its libraries and
+# files, which the page cache shares), in MB.
+anonymous_mb() {
+    awk '$1 == "RssAnon:" { printf "%.1f", $2 / 1024 }' "/proc/$1/status"
+}
+
 # Resident and peak resident size (kB) of a process: "rss hwm".
 memory_kb() {
     awk '$1 == "VmRSS:" { rss = $2 } $1 == "VmHWM:" { hwm = $2 } END { print rss, hwm }' "/proc/$1/status"
@@ -873,6 +879,7 @@ part_service() {
     after=$(run_ns "$program")
     record service_idle "$(awk -v d=$((after - before)) -v s="$idle_seconds" 'BEGIN { printf "%.4f", 100 * d / 1e9 / s }')"
     record service_idle_rss "$(memory_kb "$program" | awk '{ printf "%.1f", $1 / 1024 }')"
+    record service_idle_anon "$(anonymous_mb "$program")"
     stop_program "$program"
     kill "$listener" 2>/dev/null || true
 
@@ -888,6 +895,7 @@ part_service() {
     kill -0 "$program" 2>/dev/null || fail "service: it ended before the first bell"
     sample_each_bell service "$program" "$work/service-day.bells" "$work/service-day.rss"
     read -r _ hwm < <(memory_kb "$program")
+    record service_day_anon "$(anonymous_mb "$program")"
     stop_program "$program"
     kill "$listener" 2>/dev/null || true
     awk '{ print $2 / 1024 }' "$work/service-day.rss" >"$work/service-day-rss.mb"
@@ -1057,11 +1065,11 @@ if wanted service; then
     row "8. Bell service: start to READY=1, ms" "<= 100" "$(median "$ready")" "$(span "$ready")" \
         "p95 $(field "$ready" 3); $(field "$ready" 1) starts; less the 1.5 s link test" "-"
     row "   watching, no bell due, % of one core" "<= 0.01" "$(result service_idle)" "-" \
-        "over ${idle_seconds} s; resident $(result service_idle_rss) MB" "-"
+        "over ${idle_seconds} s; resident $(result service_idle_rss) MB, $(result service_idle_anon) its own" "-"
     rss=$(result service_rss)
     growth=$(result service_rss_growth)
     row "   resident size over the day, MB" "<= 15, flat" "$(median "$rss")" "$(span "$rss")" \
-        "peak $(result service_peak_rss) (VmHWM); $(result service_rung)/$day_bells bells rung" "-"
+        "peak $(result service_peak_rss) (VmHWM), $(result service_day_anon) its own; $(result service_rung)/$day_bells bells rung" "-"
     row "   growth from bell to bell, kB per bell" "none" "$(field "$growth" 1)" "-" \
         "bell 10 to $day_bells: $(field "$growth" 2) kB" "-"
 fi
