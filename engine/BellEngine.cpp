@@ -163,8 +163,12 @@ void BellEngine::loadTimetable()
     Connection& connection = *ScheduleStore::ScheduleConnection;
     // While bells run, another program's write lock must not hold up the tick for long.
     connection.setBusyTimeout(BusyTimeoutMilliseconds);
+    // Rows of a damaged file are whatever the damage left: neither bells to ring nor the staff's
+    // mistakes to journal. Opening checks the file; a connection left open is checked here.
     if (connection.State() == Connection::adStateClosed)
         connection.Open(ScheduleStore::ConnectionString, QString(), QString(), -1);
+    else
+        connection.checkIntegrity();
     Recordset& rows = *ScheduleStore::DayRecordsets[ScheduleStore::RunListSlot];
     if (rows.State() == Recordset::adStateOpen)
         rows.Close();

@@ -11,6 +11,13 @@
 
 namespace {
 const QString DataSourcePrefix = QStringLiteral("Data Source=");
+
+// The engine's code for a damaged file.
+constexpr long Corrupt = 11;
+
+// The program has one timetable file: a read deep inside a record set that finds it damaged
+// names this one.
+QString lastOpenedPath;
 } // namespace
 
 void Connection::raiseEngineError(const QSqlError& error, const QString& detail)
@@ -20,7 +27,32 @@ void Connection::raiseEngineError(const QSqlError& error, const QString& detail)
     QString text = error.text().trimmed();
     if (text.isEmpty())
         text = QStringLiteral("unable to open database file");
-    throw AppError(isNumber ? code : -1, QStringLiteral("QSQLITE"), text, detail);
+    const bool damaged = isNumber && code == Corrupt && detail.isEmpty() && !lastOpenedPath.isEmpty();
+    throw AppError(isNumber ? code : -1, QStringLiteral("QSQLITE"), text,
+                   damaged ? TimetableFileMessages::damaged(lastOpenedPath) : detail);
+}
+
+void Connection::checkIntegrity() const
+{
+    const QString path = filePathOf(m_connectionString);
+    QSqlQuery check(database());
+    // One problem is enough to know; the check reads every page, a matter of milliseconds for a
+    // timetable.
+    if (!check.exec(QStringLiteral("PRAGMA quick_check(1)"))) {
+        const QSqlError error = check.lastError();
+        raiseEngineError(error,
+                         error.nativeErrorCode().toLong() == Corrupt ? TimetableFileMessages::damaged(path)
+                                                                     : TimetableFileMessages::openProblem(path, error));
+    }
+    const QString report = check.next() ? check.value(0).toString() : QString();
+    if (report == QLatin1String("ok"))
+        return;
+    // The engine's first finding (a page, a cell) is for whoever looks closer; its first line only
+    // names the database.
+    const QString finding = report.section(QLatin1Char('\n'), -1).trimmed();
+    throw AppError(Corrupt, QStringLiteral("QSQLITE"),
+                   QStringLiteral("database disk image is malformed: %1").arg(finding),
+                   TimetableFileMessages::damaged(path));
 }
 
 Connection::Connection()
@@ -81,6 +113,14 @@ void Connection::Open(const QString& connectionString, const QString& userId, co
         probe = QSqlQuery();
         db.close();
         raiseEngineError(error, TimetableFileMessages::openProblem(path, error));
+    }
+    probe = QSqlQuery();
+    lastOpenedPath = path;
+    try {
+        checkIntegrity();
+    } catch (const AppError&) {
+        db.close();
+        throw;
     }
 }
 

@@ -41,12 +41,18 @@ public:
     // (5 s unless set); for the open connection and the next Open.
     void setBusyTimeout(int milliseconds);
 
+    // Runs the engine's quick check of every page of the open file; raises AppError (11, the
+    // engine's "malformed" code) with the damage explained when a page is damaged, since rows
+    // read from such a file are whatever the damage left.
+    void checkIntegrity() const;
+
     // The engine connection behind it, for record sets and grids.
     QSqlDatabase database() const;
     const QString& name() const { return m_name; }
 
     // Ends the operation with the engine's error text, as every engine error of the schedule does;
-    // `detail` says in Arabic what the user can do.
+    // `detail` says in Arabic what the user can do. Without one, a read that found the file
+    // damaged says so, naming the file opened last.
     [[noreturn]] static void raiseEngineError(const QSqlError& error, const QString& detail = {});
 
     static QString connectionTextFor(const QString& filePath, const QString& suffix);

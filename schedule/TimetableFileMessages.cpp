@@ -93,6 +93,17 @@ QString TimetableFileMessages::missingTables(const QString& path, const QList<qi
         .arg(path, tables.join(QStringLiteral("، ")), repairCommand(path));
 }
 
+QString TimetableFileMessages::damaged(const QString& path)
+{
+    // The restore steps of the user guide's backup section, so the school finds them there too.
+    return QStringLiteral(
+               "ملف جدول الأوقات %1 تالف: جزء من داخله كُتب فوقه أو ضاع، فلا يقرأ البرنامج أوقاته كما "
+               "حُفظت. استرجع آخر نسخة احتياطية من الجدول كما في «النسخ الاحتياطي للجدول واسترجاعه» في دليل "
+               "الاستخدام: أغلق البرنامج، وانسخ النسخة الاحتياطية مكان الملف %1، ثم أعد صلاحياته بالأمر: %2 . "
+               "إن لم تكن عندك نسخة احتياطية فانقل الملف جانبًا وأنشئ جدولًا جديدًا بالأمر: %3")
+        .arg(path, setupCommand(), newTimetableCommand(path));
+}
+
 QString TimetableFileMessages::unusableTable(const QString& path, qint16 slot)
 {
     return QStringLiteral("%1 في ملف جدول الأوقات %2 ليس فيه الأعمدة sw1 و ta3 و sw2. استرجع نسخة احتياطية من الملف.")

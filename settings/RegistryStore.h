@@ -5,8 +5,9 @@
 #include <functional>
 
 // The file behind the machine-wide settings root: hklm.reg in $ZORVAT_MACHINE_DIR, else in
-// /var/lib/zorvat. Every access reads the whole file; writers hold a lock file and replace the
-// file atomically, so a crash leaves the old file or the new one, never a broken one.
+// /var/lib/zorvat. The file read last is kept, parsed, and used again while the file stays the
+// same (device, inode, size, and times to the nanosecond); writers hold a lock file and replace
+// the file atomically, so a crash leaves the old file or the new one, never a broken one.
 class RegistryStore
 {
 public:
@@ -48,6 +49,13 @@ public:
 
     // Replaces the file at `path` with `data` in one step, or leaves it as it was and says why.
     static bool writeAtomically(const QString& path, const QByteArray& data, QString* problem);
+
+    // Test seams: how many times the file's bytes were read, and parsed, by this process.
+    static int readCount();
+    static int parseCount();
+    // Test seam: how coarse the file system's times are taken to be; -1 (the default) asks the
+    // system. A test sets 0 to count reads without waiting for a tick to pass.
+    static void setTimestampGranularity(qint64 nanoseconds);
 
     // Test seam: called after each file replaced here (the settings file or an autostart
     // entry), where a test stops a run as if the process had been killed between two writes.

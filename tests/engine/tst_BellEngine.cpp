@@ -10,6 +10,7 @@
 #include "tests/support/TestCalendar.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/TimetableDamage.h"
 
 #include <QFile>
 #include <QMetaEnum>
@@ -19,6 +20,7 @@
 #include <QtTest>
 
 #include <ctime>
+#include <optional>
 
 namespace {
 const QDate Friday(2026, 12, 18);
@@ -159,6 +161,7 @@ private Q_SLOTS:
     void aTimetableThatCannotBeReadKeepsTheDaysBells_data();
     void aTimetableThatCannotBeReadKeepsTheDaysBells();
     void rowsThatAreNoTimesAreNamedInTheJournalOnceADay();
+    void aDamagedTimetableIsExplainedAndItsRowsAreNotJournalled();
 };
 
 void tst_BellEngine::theBellIsDueInItsSecondAndTheTickStopsAtTheHandOver()
@@ -577,6 +580,7 @@ void tst_BellEngine::aTimetableThatCannotBeReadKeepsTheDaysBells_data()
     QTest::newRow("a day table missing") << "table";
     QTest::newRow("the file deleted") << "deleted";
     QTest::newRow("another program holding the write lock") << "locked";
+    QTest::newRow("the day table's rows overwritten with zeros") << "overwritten";
 }
 
 void tst_BellEngine::aTimetableThatCannotBeReadKeepsTheDaysBells()
@@ -599,6 +603,10 @@ void tst_BellEngine::aTimetableThatCannotBeReadKeepsTheDaysBells()
         fixture.machine.execSql(QStringLiteral("ALTER TABLE sabt RENAME TO sabt_away"));
     } else if (damage == QLatin1String("deleted")) {
         QVERIFY(QFile::remove(path));
+    } else if (damage == QLatin1String("overwritten")) {
+        // The rows stand at the end of the table's one page.
+        QVERIFY(TimetableDamage::overwrite(path, TimetableDamage::rootPage(path, QStringLiteral("sabt")), -1024, 1024,
+                                           TimetableDamage::Fill::Zeros));
     } else {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), locker);
         db.setDatabaseName(path);
@@ -610,6 +618,12 @@ void tst_BellEngine::aTimetableThatCannotBeReadKeepsTheDaysBells()
     fixture.runUntil(QDateTime(Saturday, QTime(7, 30, 3)));
     QCOMPARE(fixture.timetableProblems.size(), 1);
     QVERIFY2(fixture.timetableProblems.first().contains(path), qPrintable(fixture.timetableProblems.first()));
+    if (damage == QLatin1String("overwritten")) {
+        QVERIFY2(fixture.timetableProblems.first().contains(QStringLiteral("تالف")),
+                 qPrintable(fixture.timetableProblems.first()));
+        QVERIFY2(fixture.timetableProblems.first().contains(QStringLiteral("نسخة احتياطية")),
+                 qPrintable(fixture.timetableProblems.first()));
+    }
     QCOMPARE(fixture.engine.runList().RunTimes(1), QStringLiteral("073020"));
     fixture.runUntil(QDateTime(Saturday, QTime(7, 30, 25)));
 
@@ -618,6 +632,11 @@ void tst_BellEngine::aTimetableThatCannotBeReadKeepsTheDaysBells()
         fixture.machine.execSql(QStringLiteral("ALTER TABLE sabt_away RENAME TO sabt"));
     } else if (damage == QLatin1String("deleted")) {
         QVERIFY(QFile::copy(path + QStringLiteral(".saved"), path));
+    } else if (damage == QLatin1String("overwritten")) {
+        // The backup copied over the file, as the user guide says.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.write(fixture.machine.readFile(path + QStringLiteral(".saved"))) > 0);
     } else {
         {
             QSqlDatabase db = QSqlDatabase::database(locker);
@@ -632,6 +651,8 @@ void tst_BellEngine::aTimetableThatCannotBeReadKeepsTheDaysBells()
     QCOMPARE(fixture.timetableProblems.last(), QString());
     QVERIFY(fixture.passed.isEmpty());
     QVERIFY(failures.isEmpty());
+    // Rows read from a file that could not be read whole are never the staff's mistakes.
+    QVERIFY(!fixture.machine.readFile(BellJournal::filePath()).contains("\tnot-a-time\t"));
 }
 
 void tst_BellEngine::theMidnightChangeIntoADayOffAndOutOfOne()
@@ -800,6 +821,31 @@ void tst_BellEngine::rowsThatAreNoTimesAreNamedInTheJournalOnceADay()
         nextWeek.load();
     }
     QCOMPARE(linesNow(), 2);
+}
+
+void tst_BellEngine::aDamagedTimetableIsExplainedAndItsRowsAreNotJournalled()
+{
+    // The program started on a whole file; the Saturday table was damaged before the timer
+    // window's first load.
+    EngineFixture fixture(QDateTime(Saturday, QTime(7, 0)));
+    fixture.addBell(QStringLiteral("sabt"), QStringLiteral("07:30:00"), QStringLiteral("y"));
+    EngineFixture::openStore();
+    ScheduleStore::SelectToday();
+    const QString path = fixture.machine.databaseFile();
+    QVERIFY(TimetableDamage::overwrite(path, TimetableDamage::rootPage(path, QStringLiteral("sabt")), -1024, 1024,
+                                       TimetableDamage::Fill::Zeros));
+
+    std::optional<AppError> raised;
+    try {
+        fixture.engine.load();
+    } catch (const AppError& error) {
+        raised = error;
+    }
+    QVERIFY2(raised, "the engine loaded a damaged timetable");
+    QCOMPARE(raised->number(), 11L);
+    QVERIFY2(raised->detail().contains(path), qPrintable(raised->detail()));
+    QVERIFY2(raised->detail().contains(QStringLiteral("تالف")), qPrintable(raised->detail()));
+    QVERIFY(!fixture.machine.readFile(BellJournal::filePath()).contains("\tnot-a-time\t"));
 }
 
 QTEST_GUILESS_MAIN(tst_BellEngine)

@@ -7,6 +7,7 @@
 #include "tests/support/ReadOnlyFile.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/TimetableDamage.h"
 
 #include <QDir>
 #include <QFile>
@@ -250,6 +251,17 @@ void tst_ScheduleStore::unusableTimetableIsReportedAndLeftAlone_data()
                                                    << QStringList { "ليس ملف جدول أوقات", newdb, "نسخة احتياطية" };
     QTest::newRow("a damaged database") << "damaged" << 11L << "malformed"
                                         << QStringList { "تالف", "نسخة احتياطية", newdb };
+    // A page inside the Saturday table of a school's full timetable overwritten: the file opens,
+    // and its rows would read as what the damage left.
+    const QStringList damaged { "تالف", "«النسخ الاحتياطي للجدول واسترجاعه»", "sudo ", "zorvat-setup", newdb };
+    QTest::newRow("zeros over a page of rows in the middle of the file")
+        << "overwritten: middle page, zeros" << 11L << "malformed" << damaged;
+    QTest::newRow("noise over a page of rows in the middle of the file")
+        << "overwritten: middle page, noise" << 11L << "malformed" << damaged;
+    QTest::newRow("zeros over the end of the day table's first page")
+        << "overwritten: root page, zeros" << 11L << "malformed" << damaged;
+    QTest::newRow("noise over the last page of the file")
+        << "overwritten: last page, noise" << 11L << "malformed" << damaged;
     QTest::newRow("a database locked by another program")
         << "locked" << 5L << "database is locked" << QStringList { "مقفل", "أغلق ذلك البرنامج" };
     QTest::newRow("a folder in place of the file")
@@ -297,6 +309,23 @@ void tst_ScheduleStore::unusableTimetableIsReportedAndLeftAlone()
         if (file == QLatin1String("sabt without sw2")) {
             machine.execSql(QStringLiteral("DROP TABLE sabt"));
             machine.execSql(QStringLiteral("CREATE TABLE sabt (sw1 INTEGER, ta3 TEXT)"));
+        }
+        if (file.startsWith(QLatin1String("overwritten: "))) {
+            // A long day, as a school with many short bells and long messages has: the Saturday
+            // table spreads over the pages after the seven tables' first ones.
+            machine.execSql(
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 21 UNION ALL SELECT i + 1 FROM n WHERE i < 170) "
+                               "INSERT INTO sabt (sw1, ta3, sw2) SELECT i, printf('%02d:%02d:00', 6 + i / 60, i % 60), "
+                               "replace(hex(zeroblob(100)), '00', 'رسالة ') FROM n"));
+            const int pages = TimetableDamage::pageCount(path);
+            const int page = file.contains(QLatin1String("middle")) ? (pages + 9) / 2
+                : file.contains(QLatin1String("root")) ? TimetableDamage::rootPage(path, QStringLiteral("sabt"))
+                                                       : pages;
+            QVERIFY2(pages > 20 && page > 1, qPrintable(QStringLiteral("%1 pages").arg(pages)));
+            const auto fill
+                = file.contains(QLatin1String("zeros")) ? TimetableDamage::Fill::Zeros : TimetableDamage::Fill::Noise;
+            QVERIFY(file.contains(QLatin1String("root")) ? TimetableDamage::overwrite(path, page, -512, 512, fill)
+                                                         : TimetableDamage::overwrite(path, page, 1024, 2048, fill));
         }
         if (file == QLatin1String("damaged")) {
             // The first page's table of contents overwritten, the file header left whole.

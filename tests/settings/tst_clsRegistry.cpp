@@ -11,14 +11,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <csignal>
 #include <functional>
 #include <optional>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -164,6 +167,31 @@ int exitCodeOfChild(const std::function<int()>& check)
 }
 
 constexpr uid_t Nobody = 65534;
+
+timespec modificationTime(const QString& path)
+{
+    struct stat status
+    {
+    };
+    if (stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    return status.st_mtim;
+}
+
+// Gives the file a modification time of its own, to the nanosecond.
+bool setModificationTime(const QString& path, const timespec& time)
+{
+    const timespec times[2] = { { 0, UTIME_OMIT }, time };
+    return utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+// A file last written an hour ago, as the settings are when a school day starts.
+bool ageFile(const QString& path)
+{
+    timespec time = modificationTime(path);
+    time.tv_sec -= 3600;
+    return setModificationTime(path, time);
+}
 } // namespace
 
 class tst_clsRegistry : public QObject
@@ -217,6 +245,10 @@ private slots:
     void lockLeftByCrashedWriterDoesNotBlock_data();
     void lockLeftByCrashedWriterDoesNotBlock();
     void aLockHeldByAnotherWriterMakesTheWriteWait();
+
+    void readsOfAnUnchangedFileReadItOnce();
+    void aChangeByAnotherProcessIsSeen_data();
+    void aChangeByAnotherProcessIsSeen();
 };
 
 void tst_clsRegistry::getValue_data()
@@ -1150,6 +1182,99 @@ void tst_clsRegistry::aLockHeldByAnotherWriterMakesTheWriteWait()
     QVERIFY(clsRegistry().SetValue(HKLM, SettingsKey, QStringLiteral("adad"), QStringLiteral("5")));
     QVERIFY(holder.waitForFinished(30000));
     QCOMPARE(clsRegistry().GetValue(HKLM, SettingsKey, QStringLiteral("adad")), RegistryValue::text("5"));
+}
+
+void tst_clsRegistry::readsOfAnUnchangedFileReadItOnce()
+{
+    TestMachine machine;
+    machine.writeSettingsFile(Settings);
+    // Times taken as exact, so that the file just written counts as read once its bytes were.
+    RegistryStore::setTimestampGranularity(0);
+    const auto systemGranularity = qScopeGuard([] { RegistryStore::setTimestampGranularity(-1); });
+    const clsRegistry registry;
+    // What the timer window asks while it opens: every setting, the key, the autostart entry.
+    auto openTimerWindow = [&] {
+        for (const char* name : { "Test", "star1", "comm", "adad", "modh", "ftrh" })
+            registry.GetValue(HKLM, SettingsKey, QString::fromLatin1(name));
+        registry.KeyExists(HKLM, SettingsKey);
+        registry.ListSubValue(HKLM, SettingsKey, 0);
+        registry.GetValue(HKLM, clsRegistry::RunKeyPath, QStringLiteral("Zorvat"));
+    };
+
+    const int reads = RegistryStore::readCount();
+    const int parses = RegistryStore::parseCount();
+    openTimerWindow();
+    openTimerWindow();
+    QCOMPARE(RegistryStore::readCount() - reads, 1);
+    QCOMPARE(RegistryStore::parseCount() - parses, 1);
+
+    // A write of this process is read back, once.
+    QVERIFY(registry.SetValue(HKLM, SettingsKey, QStringLiteral("adad"), QStringLiteral("4")));
+    const int parsesAfterWrite = RegistryStore::parseCount();
+    QCOMPARE(registry.GetValue(HKLM, SettingsKey, QStringLiteral("adad")), RegistryValue::text("4"));
+    openTimerWindow();
+    QCOMPARE(RegistryStore::parseCount() - parsesAfterWrite, 1);
+
+    // On a file system of whole seconds, a file written just now may change again within the
+    // same second: its bytes are read again and compared, but parsed only when they changed.
+    RegistryStore::setTimestampGranularity(2'000'000'000);
+    machine.writeSettingsFile(Settings);
+    const int parsesOfNewFile = RegistryStore::parseCount();
+    openTimerWindow();
+    QCOMPARE(registry.GetValue(HKLM, SettingsKey, QStringLiteral("adad")), RegistryValue::text("3"));
+    QCOMPARE(RegistryStore::parseCount() - parsesOfNewFile, 1);
+}
+
+void tst_clsRegistry::aChangeByAnotherProcessIsSeen_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::addColumn<QByteArray>("adad");
+    QTest::addColumn<bool>("sameModificationTime");
+
+    // "4" keeps the size; the modification time put back as it was, to the nanosecond, stands for
+    // a change within the same tick of a coarse file system clock, or an editor that keeps it.
+    QTest::newRow("written in place, same size, same time") << true << QByteArray("4") << true;
+    QTest::newRow("written in place, same size") << true << QByteArray("4") << false;
+    QTest::newRow("written in place, other size") << true << QByteArray("40") << false;
+    QTest::newRow("renamed into place, same size, same time") << false << QByteArray("4") << true;
+    QTest::newRow("renamed into place, other size") << false << QByteArray("40") << false;
+}
+
+void tst_clsRegistry::aChangeByAnotherProcessIsSeen()
+{
+    QFETCH(bool, inPlace);
+    QFETCH(QByteArray, adad);
+    QFETCH(bool, sameModificationTime);
+
+    TestMachine machine;
+    machine.writeSettingsFile(Settings);
+    QVERIFY(ageFile(machine.settingsFile()));
+    const timespec before = modificationTime(machine.settingsFile());
+    const clsRegistry registry;
+    QCOMPARE(registry.GetValue(HKLM, SettingsKey, QStringLiteral("adad")), RegistryValue::text("3"));
+
+    QByteArray changed = Settings;
+    changed.replace("\"adad\"=\"3\"", "\"adad\"=\"" + adad + '"');
+    if (inPlace) {
+        // As `echo ... >` or an editor that writes over the file: the inode stays.
+        QFile file(machine.settingsFile());
+        QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        QCOMPARE(file.write(changed), changed.size());
+    } else {
+        // As an editor that saves a new file and renames it over the old one.
+        const QString next = machine.settingsFile() + QStringLiteral(".new");
+        QFile file(next);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(changed), changed.size());
+        file.close();
+        QVERIFY(::rename(QFile::encodeName(next).constData(), QFile::encodeName(machine.settingsFile()).constData())
+                == 0);
+    }
+    if (sameModificationTime)
+        QVERIFY(setModificationTime(machine.settingsFile(), before));
+
+    QCOMPARE(registry.GetValue(HKLM, SettingsKey, QStringLiteral("adad")),
+             RegistryValue::text(QString::fromLatin1(adad)));
 }
 
 QTEST_GUILESS_MAIN(tst_clsRegistry)
