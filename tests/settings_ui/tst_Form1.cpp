@@ -16,10 +16,14 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWindow>
 
 namespace {
@@ -94,6 +98,8 @@ private Q_SLOTS:
     void columnsFitAndEachEditorCoversItsOwnCell();
     void theWindowFitsTheFreeAreaOfSmallScreens_data();
     void theWindowFitsTheFreeAreaOfSmallScreens();
+    void anyPanelLeavingRoomEnoughFitsTheWindow_data();
+    void anyPanelLeavingRoomEnoughFitsTheWindow();
     void rowsWhoseTimeIsNoTimeStandOut();
     void readOnlyTimetableIsShownAndEditModeRefused();
     void theReadOnlyNoticeOpensInFrontOfTheSettingsWindow();
@@ -510,6 +516,46 @@ void tst_Form1::theWindowFitsTheFreeAreaOfSmallScreens()
     QVERIFY(place.width() >= minimum.width() && place.height() >= minimum.height());
     if (available.height() >= Form1::UsualSize.height() + Form1::FrameAllowance.height())
         QCOMPARE(place.size(), Form1::UsualSize);
+}
+
+void tst_Form1::anyPanelLeavingRoomEnoughFitsTheWindow_data()
+{
+    QTest::addColumn<int>("freeHeight");
+    QTest::newRow("800x600 without a panel") << 600;
+    QTest::newRow("800x600 with a 40-pixel panel") << 560;
+    QTest::newRow("the least free height: 520") << 520;
+}
+
+void tst_Form1::anyPanelLeavingRoomEnoughFitsTheWindow()
+{
+    QFETCH(int, freeHeight);
+    // Desktops set larger fonts than the offscreen default; the window must fit with them too.
+    const QFont usual = QApplication::font();
+    const auto restore = qScopeGuard([usual] { QApplication::setFont(usual); });
+    QFont desktop = usual;
+    desktop.setPointSizeF(usual.pointSizeF() * 1.4);
+    QApplication::setFont(desktop);
+    Form1* form = m_fixture->start();
+    const QRect available(0, 600 - freeHeight, 800, freeHeight);
+    // What the window asks for, with its frame, leaves the panel alone.
+    const QSize minimum = form->minimumSizeHint();
+    QVERIFY2(minimum.height() + Form1::FrameAllowance.height() <= freeHeight,
+             qPrintable(QString::number(minimum.height())));
+    const QRect place = Form1::placement(available, minimum);
+    QVERIFY(available.contains(QRect(place.topLeft(), place.size() + Form1::FrameAllowance)));
+    // At that size the button row stays whole and each tab's page scrolls what it cannot show.
+    form->setFixedSize(place.size());
+    QTabWidget* tabs = form->SSTab1();
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+        QWidget* page = tabs->currentWidget();
+        QVERIFY2(page->height() >= page->minimumSizeHint().height(), qPrintable(tabs->tabText(tab)));
+    }
+    for (const char* name : { "Command5", "Command4", "Com44", "Command10", "Command3" }) {
+        QPushButton* row = button(form, name);
+        QVERIFY(form->rect().contains(QRect(row->mapTo(form, QPoint()), row->size())));
+    }
 }
 
 void tst_Form1::rowsWhoseTimeIsNoTimeStandOut()
