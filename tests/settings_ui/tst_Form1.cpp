@@ -88,6 +88,8 @@ private Q_SLOTS:
     void refusedTimeKeepsTheStoredValue();
     void writeRefusedByTheEngineIsReportedAndLosesNothingElse();
     void tabChangeDuringEditIsRefusedOncePerAttempt();
+    void aRefusedTabNeverShowsBehindTheBox_data();
+    void aRefusedTabNeverShowsBehindTheBox();
     void toggleOnTheOptionsTabChangesNothing();
     void dayWithoutRowsStillTogglesItsCaption();
     void runSavesTheCellStillBeingEdited();
@@ -345,6 +347,52 @@ void tst_Form1::tabChangeDuringEditIsRefusedOncePerAttempt()
     tabs->setCurrentIndex(3);
     QCOMPARE(tabs->currentIndex(), 3);
     QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void tst_Form1::aRefusedTabNeverShowsBehindTheBox_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("target");
+    QTest::newRow("a click on another day") << QStringLiteral("click") << 3;
+    QTest::newRow("a click on the options tab") << QStringLiteral("click") << int(DaySlots::OptionsTab);
+    QTest::newRow("Ctrl+PageDown") << QStringLiteral("key") << -1;
+    QTest::newRow("the wheel over the tabs") << QStringLiteral("wheel") << -1;
+}
+
+void tst_Form1::aRefusedTabNeverShowsBehindTheBox()
+{
+    QFETCH(QString, how);
+    QFETCH(int, target);
+    Form1* form = m_fixture->start();
+    QTabWidget* tabs = form->SSTab1();
+    QTabBar* bar = tabs->tabBar();
+    button(form, "Com44")->click();
+    QVERIFY(Module1::EditMode);
+    const int edited = tabs->currentIndex();
+    QSignalSpy changes(tabs, &QTabWidget::currentChanged);
+    QList<int> behindTheBox;
+    MessageBox::setLiveUser([&](QMessageBox& box) {
+        behindTheBox.append(tabs->currentIndex());
+        box.accept();
+    });
+    MessageBox::clearShown();
+    if (how == QLatin1String("click")) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(target).center());
+    } else if (how == QLatin1String("key")) {
+        QTest::keyClick(tabs, Qt::Key_PageDown, Qt::ControlModifier);
+    } else {
+        const QPointF at = bar->tabRect(edited).center();
+        QWheelEvent wheel(at, bar->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(bar, &wheel);
+    }
+    MessageBox::setLiveUser(nullptr);
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().text, Form1::TabChangeRefused);
+    QCOMPARE(behindTheBox, QList<int> { edited });
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(tabs->currentIndex(), edited);
+    QVERIFY(Module1::EditMode);
 }
 
 void tst_Form1::toggleOnTheOptionsTabChangesNothing()
