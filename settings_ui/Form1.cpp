@@ -10,6 +10,7 @@
 #include "settings_ui/DataGrid.h"
 #include "settings_ui/DateLine.h"
 #include "settings_ui/Form4.h"
+#include "settings_ui/HelpWindow.h"
 #include "settings_ui/ListChooser.h"
 #include "settings_ui/OptionsPanel.h"
 #include "settings_ui/frmAbout.h"
@@ -424,11 +425,7 @@ void Form1::Command4Click()
 
 void Form1::Command5Click()
 {
-    MessageBox::show(this,
-                     frmAbout::ContactAddress + QStringLiteral("    ")
-                         + QStringLiteral("يمكنك طلب التعليمات  على البريد الألكتروني"),
-                     QStringLiteral("نأسف لعدم توفر التعليمات"), MessageBox::Icon::Information, QMessageBox::Ok,
-                     MessageBox::Reading::RightToLeft);
+    HelpWindow::open(this);
 }
 
 void Form1::Command2Click()
