@@ -119,9 +119,12 @@ Form2::Form2(BellService& service, QWidget* parent)
     connect(&m_service, &BellService::bellTakenBack, this, [this] { show(); });
 
     buildControls();
-    // The layout may need more than the usual size; the window is placed at the size it gets,
-    // frame included, so that its bottom edge is not lost under a panel.
-    resize(QSize(400, 310).expandedTo(minimumSizeHint()));
+    // Larger fonts may need more than the usual size, or the notes' bottom is cut; the window is
+    // placed at the size it gets, frame included, so that its bottom edge is not lost under a
+    // panel.
+    const QSize size = QSize(400, 310).expandedTo(m_frame2->minimumSizeHint());
+    m_frame2->resize(size);
+    resize(size);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(placement(screen->availableGeometry(), size(), FrameAllowance));
 

@@ -178,10 +178,12 @@ void tst_Form2::theWindowFitsTheFreeAreaWithItsFrame()
     QFETCH(QRect, available);
     TimerWindowFixture fixture;
     Form2* window = fixture.open();
-    // The size the window got holds its layout.
+    // The size the window got holds its controls whole.
     const QSize size = window->size();
-    QVERIFY(size.width() >= window->minimumSizeHint().width());
-    QVERIFY(size.height() >= window->minimumSizeHint().height());
+    auto* controls = fixture.child<QWidget>("Frame2");
+    QCOMPARE(controls->geometry(), window->rect());
+    QVERIFY(size.width() >= controls->minimumSizeHint().width());
+    QVERIFY(size.height() >= controls->minimumSizeHint().height());
     const QRect frame(Form2::placement(available, size, Form2::FrameAllowance), size.grownBy(Form2::FrameAllowance));
     QVERIFY2(
         available.contains(frame),
