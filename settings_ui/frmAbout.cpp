@@ -61,10 +61,12 @@ frmAbout::frmAbout(QWidget* parent)
     auto* guide
         = Controls::label(QStringLiteral("lblGuide"),
                           BidiText::isolated(QStringLiteral("دليل الاستخدام: ") + HelpWindow::guidePath()), this);
+    guide->setAlignment(Qt::AlignCenter);
     guide->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* journal
         = Controls::label(QStringLiteral("lblJournal"),
                           BidiText::isolated(QStringLiteral("سجل الأجراس: ") + BellJournal::filePath()), this);
+    journal->setAlignment(Qt::AlignCenter);
     journal->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* text = new QVBoxLayout;
