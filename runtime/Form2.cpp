@@ -122,9 +122,9 @@ Form2::Form2(BellService& service, QWidget* parent)
     // Larger fonts may need more than the usual size, or the notes' bottom is cut; the window is
     // placed at the size it gets, frame included, so that its bottom edge is not lost under a
     // panel.
-    const QSize size = QSize(400, 310).expandedTo(m_frame2->minimumSizeHint());
-    m_frame2->resize(size);
-    resize(size);
+    const QSize needed = QSize(400, 310).expandedTo(m_frame2->minimumSizeHint());
+    m_frame2->resize(needed);
+    resize(needed);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(placement(screen->availableGeometry(), size(), FrameAllowance));
 
