@@ -5,6 +5,7 @@
 #   /opt/zorvat/zvt20.mdb -> /var/lib/zorvat/zvt20.mdb            the program opens it beside itself
 #   /usr/bin/zorvat, zorvat-reg, zorvat-newdb, zorvat-ring, zorvat-setup  links into /opt/zorvat
 #   /usr/share/applications/zorvat.desktop, hicolor icon          the menu entry
+#   /usr/share/zorvat/guide.html                                  the Arabic user guide (help)
 #   /var/lib/zorvat (made by zorvat-setup, not shipped)           timetable, settings, locks,
 #                                                                 the ring-now socket
 #
@@ -39,6 +40,7 @@ endforeach()
 configure_file(${zorvat_packaging_dir}/zorvat.desktop.in ${CMAKE_CURRENT_BINARY_DIR}/packaging/zorvat.desktop @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/zorvat.desktop DESTINATION usr/share/applications)
 install(FILES ${zorvat_packaging_dir}/zorvat.svg DESTINATION usr/share/icons/hicolor/scalable/apps)
+install(FILES ${ZORVAT_GUIDE_BUILT} DESTINATION ${ZORVAT_GUIDE_INSTALL_DIR})
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/README.md)
     install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md DESTINATION usr/share/doc/zorvat)
 endif()

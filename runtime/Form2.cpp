@@ -119,14 +119,26 @@ Form2::Form2(BellService& service, QWidget* parent)
     connect(&m_service, &BellService::bellTakenBack, this, [this] { show(); });
 
     buildControls();
-    resize(400, 310);
+    // Larger fonts may need more than the usual size, or the notes' bottom is cut; the window is
+    // placed at the size it gets, frame included, so that its bottom edge is not lost under a
+    // panel.
+    const QSize needed = QSize(400, 310).expandedTo(m_frame2->minimumSizeHint());
+    m_frame2->resize(needed);
+    resize(needed);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+        move(placement(screen->availableGeometry(), size(), FrameAllowance));
 
     Module1::Guarded([this] { load(); });
 }
 
 Form2::~Form2() = default;
+
+QPoint Form2::placement(const QRect& available, const QSize& size, const QMargins& frame)
+{
+    const QSize outer = size.grownBy(frame);
+    return { available.left() + qMax(0, (available.width() - outer.width()) / 2),
+             available.top() + qMax(0, (available.height() - outer.height()) / 2) };
+}
 
 void Form2::buildControls()
 {

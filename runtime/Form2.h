@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QLocale>
+#include <QMargins>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -48,6 +49,12 @@ public:
     // Moves `window` into the topmost band or out of it, keeping its position, size, state and
     // visibility.
     static void alwaysontop(QWidget* window, bool on);
+
+    // What the title bar and borders add at most under the usual window managers.
+    static constexpr QMargins FrameAllowance { 8, 40, 8, 8 };
+    // Where the frame's corner goes for a window of `size` on a screen whose free area (the
+    // area no panel takes) is `available`: centred with its frame, never above or left of it.
+    static QPoint placement(const QRect& available, const QSize& size, const QMargins& frame);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

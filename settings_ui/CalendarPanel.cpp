@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextCharFormat>
@@ -57,6 +58,19 @@ QLineEdit* dateBox(const QString& name, QWidget* parent)
     return box;
 }
 
+// A page that scrolls when the window is short (a small screen, a tall panel, large fonts),
+// rather than holding the whole settings window taller than the screen's free area.
+QScrollArea* scrolling(QWidget* page)
+{
+    auto* area = new QScrollArea;
+    area->setObjectName(page->objectName() + QStringLiteral("Scroll"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setFocusPolicy(Qt::NoFocus);
+    area->setWidgetResizable(true);
+    area->setWidget(page);
+    return area;
+}
+
 QLabel* swatch(const QString& name, const QString& text, const QColor& colour, QWidget* parent)
 {
     QLabel* label = Controls::label(name, text, parent);
@@ -82,8 +96,8 @@ CalendarPanel::~CalendarPanel() = default;
 void CalendarPanel::buildControls()
 {
     m_pages = named(new QTabWidget(this), QStringLiteral("CalendarPages"));
-    m_pages->addTab(buildDaysPage(), QStringLiteral("أيام العطل والأيام الخاصة"));
-    m_pages->addTab(buildTimetablesPage(), QStringLiteral("الجداول الخاصة"));
+    m_pages->addTab(scrolling(buildDaysPage()), QStringLiteral("أيام العطل والأيام الخاصة"));
+    m_pages->addTab(scrolling(buildTimetablesPage()), QStringLiteral("الجداول الخاصة"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(m_pages);

@@ -10,6 +10,7 @@
 #include "settings_ui/DataGrid.h"
 #include "settings_ui/DateLine.h"
 #include "settings_ui/Form4.h"
+#include "settings_ui/HelpWindow.h"
 #include "settings_ui/ListChooser.h"
 #include "settings_ui/OptionsPanel.h"
 #include "settings_ui/frmAbout.h"
@@ -21,13 +22,17 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QShortcutEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 const QString Form1::Caption = QStringLiteral("نافذة الأعدادات");
 const QString Form1::TabChangeRefused
@@ -152,6 +157,8 @@ void Form1::buildControls()
     m_tabs->addTab(m_calendar, CalendarPanel::Caption);
     m_previousTab = m_tabs->currentIndex();
     connect(m_tabs, &QTabWidget::currentChanged, this, &Form1::tabChanged);
+    m_tabs->tabBar()->installEventFilter(this);
+    m_tabs->installEventFilter(this);
 
     m_comm = new SerialLine(this);
     m_comm->setObjectName(QStringLiteral("MSCom1"));
@@ -256,10 +263,72 @@ void Form1::SSTab1Click(qint16 previousTab)
         m_revertingTab = false;
         return;
     }
-    MessageBox::show(this, TabChangeRefused, Module1::AppTitle, MessageBox::Icon::None, QMessageBox::Ok,
-                     MessageBox::Reading::Default);
+    // Only a change made without the tab bar or the keys gets here: it is undone after the box.
+    sayTabChangeRefused();
     m_revertingTab = true;
     m_tabs->setCurrentIndex(previousTab);
+}
+
+void Form1::sayTabChangeRefused()
+{
+    MessageBox::show(this, TabChangeRefused, Module1::AppTitle, MessageBox::Icon::None, QMessageBox::Ok,
+                     MessageBox::Reading::Default);
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!Module1::EditMode)
+        return QWidget::eventFilter(watched, event);
+    // Each way of changing tabs by hand is refused here, before the tab bar acts on it.
+    QTabBar* bar = m_tabs->tabBar();
+    if (watched == bar) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const int target = bar->tabAt(mouse->position().toPoint());
+            if (mouse->button() != Qt::LeftButton || target < 0 || target == m_tabs->currentIndex())
+                break;
+            sayTabChangeRefused();
+            return true;
+        }
+        case QEvent::Wheel:
+            sayTabChangeRefused();
+            return true;
+        case QEvent::KeyPress:
+            switch (static_cast<QKeyEvent*>(event)->key()) {
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_Home:
+            case Qt::Key_End:
+                sayTabChangeRefused();
+                return true;
+            default:
+                break;
+            }
+            break;
+        default:
+            break;
+        }
+    } else if (watched == m_tabs && event->type() == QEvent::KeyPress) {
+        // Ctrl+Tab and Ctrl+PageDown step through the tabs from wherever the focus is.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers().testFlag(Qt::ControlModifier)) {
+            switch (key->key()) {
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+                sayTabChangeRefused();
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Form1::Com44Click()
@@ -356,11 +425,7 @@ void Form1::Command4Click()
 
 void Form1::Command5Click()
 {
-    MessageBox::show(this,
-                     frmAbout::ContactAddress + QStringLiteral("    ")
-                         + QStringLiteral("يمكنك طلب التعليمات  على البريد الألكتروني"),
-                     QStringLiteral("نأسف لعدم توفر التعليمات"), MessageBox::Icon::Information, QMessageBox::Ok,
-                     MessageBox::Reading::RightToLeft);
+    HelpWindow::open(this);
 }
 
 void Form1::Command2Click()

@@ -65,6 +65,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
@@ -72,6 +73,9 @@ private:
     void load();
     void tabChanged(int current);
     void SSTab1Click(qint16 previousTab);
+    // Says why the tabs stay as they are in edit mode. A click, the wheel or a key meant for the
+    // tab bar is refused before it acts (eventFilter), so the other tab never shows behind the box.
+    void sayTabChangeRefused();
     void Com44Click();
     void Datd_Error(qint16 index, qint16 dataError, qint16& response);
     // Writes the cell still being edited in any grid; false when it was refused.

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 const QString OptionsPanel::ChooserText = QStringLiteral("اختر اليوم الذي تريد عرضة");
@@ -220,11 +221,31 @@ QGroupBox* OptionsPanel::buildSoundControls()
     return frame;
 }
 
+QFileDialog* OptionsPanel::soundFileDialog(QWidget* parent, const QString& current)
+{
+    auto* dialog = new QFileDialog(parent, QStringLiteral("اختيار ملف صوت الجرس"), current,
+                                   QStringLiteral("ملفات الصوت (*.wav *.ogg *.oga *.mp3 *.flac)"));
+    dialog->setObjectName(QStringLiteral("SoundFileDialog"));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setLayoutDirection(Qt::RightToLeft);
+    // The button box sizes its buttons for Latin labels; the Arabic ones were cut at both ends.
+    for (auto* button : dialog->findChildren<QPushButton*>()) {
+        const QFontMetrics metrics = button->fontMetrics();
+        const int margin = 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+        const int text = metrics.size(Qt::TextShowMnemonic, button->text()).width();
+        button->setMinimumWidth(qMax(button->minimumWidth(), text + margin + metrics.averageCharWidth() * 2));
+    }
+    return dialog;
+}
+
 void OptionsPanel::chooseSoundFile()
 {
-    const QString path
-        = QFileDialog::getOpenFileName(window(), QStringLiteral("اختيار ملف صوت الجرس"), m_soundFile->text(),
-                                       QStringLiteral("ملفات الصوت (*.wav *.ogg *.oga *.mp3 *.flac)"));
+    QFileDialog* dialog = soundFileDialog(window(), m_soundFile->text());
+    const bool chosen = dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty();
+    const QString path = chosen ? dialog->selectedFiles().constFirst() : QString();
+    delete dialog;
     if (!path.isEmpty())
         storeSoundFile(path);
 }

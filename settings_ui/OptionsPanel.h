@@ -4,6 +4,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFileDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -26,6 +27,11 @@ public:
 
     // Loads the stored settings into the panel and refreshes the settings copies.
     void strrr();
+
+    // The chooser of the bell's sound file, not yet shown, starting at `current`. Qt's own dialog
+    // rather than the desktop's: it reads right to left, and its buttons are made wide enough
+    // for their Arabic labels.
+    static QFileDialog* soundFileDialog(QWidget* parent, const QString& current);
 
     // The port test button and the day preview chooser; the settings window acts on them.
     QPushButton* Command2() const { return m_command2; }

@@ -1,6 +1,8 @@
 #include "settings_ui/frmAbout.h"
 
-#include "settings/BuildSettings.h"
+#include "engine/BellJournal.h"
+#include "settings/BidiText.h"
+#include "settings_ui/HelpWindow.h"
 #include "settings_ui/ProgramIcon.h"
 #include "startup/Controls.h"
 #include "startup/Module1.h"
@@ -11,9 +13,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-const QString frmAbout::ContactAddress = QString::fromUtf8(ZORVAT_CONTACT_ADDRESS);
-const QString frmAbout::ContactPhone = QString::fromUtf8(ZORVAT_CONTACT_PHONE);
 
 namespace {
 QFrame* separator(QWidget* parent)
@@ -58,23 +57,17 @@ frmAbout::frmAbout(QWidget* parent)
     description->setWordWrap(true);
     description->setMinimumWidth(400);
 
-    auto* order = Controls::label(QStringLiteral("lblOrder"),
-                                  QStringLiteral("لطلب  الجهاز    رقم الجوال   ") + ContactPhone, this);
-    QFont orderFont(QStringLiteral("Arial"));
-    orderFont.setPointSizeF(14.25);
-    orderFont.setBold(true);
-    order->setFont(orderFont);
-    order->setAlignment(Qt::AlignCenter);
-
-    auto* address = Controls::label(QStringLiteral("lblContact"), ContactAddress, this);
-    QFont addressFont(QStringLiteral("Arial"));
-    addressFont.setPointSizeF(12);
-    addressFont.setBold(true);
-    address->setFont(addressFont);
-    address->setAlignment(Qt::AlignCenter);
-    QPalette darkBlue = address->palette();
-    darkBlue.setColor(QPalette::WindowText, QColor(0, 0, 0x80));
-    address->setPalette(darkBlue);
+    // Where to read more, and where to look when a bell did not ring.
+    auto* guide
+        = Controls::label(QStringLiteral("lblGuide"),
+                          BidiText::isolated(QStringLiteral("دليل الاستخدام: ") + HelpWindow::guidePath()), this);
+    guide->setAlignment(Qt::AlignCenter);
+    guide->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* journal
+        = Controls::label(QStringLiteral("lblJournal"),
+                          BidiText::isolated(QStringLiteral("سجل الأجراس: ") + BellJournal::filePath()), this);
+    journal->setAlignment(Qt::AlignCenter);
+    journal->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* text = new QVBoxLayout;
     text->addLayout(titleRow);
@@ -96,8 +89,8 @@ frmAbout::frmAbout(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(separator(this));
-    layout->addWidget(order);
-    layout->addWidget(address);
+    layout->addWidget(guide);
+    layout->addWidget(journal);
     layout->addWidget(separator(this));
     layout->addLayout(bottom);
     layout->setSizeConstraint(QLayout::SetFixedSize);

@@ -5,16 +5,14 @@
 class QLabel;
 class QPushButton;
 
-// The about box: the program's name, icon and version, what the device is for and how to order
-// it. Created afresh for each showing; OK, Enter and Esc close it.
+// The about box: the program's name, icon and version, what the device is for, and where the
+// user guide and the bell journal are. Created afresh for each showing; OK, Enter and Esc close
+// it.
 class frmAbout : public QDialog
 {
     Q_OBJECT
 
 public:
-    static const QString ContactAddress;
-    static const QString ContactPhone;
-
     explicit frmAbout(QWidget* parent = nullptr);
 
 private:

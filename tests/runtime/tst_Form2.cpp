@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -57,6 +58,8 @@ private Q_SLOTS:
     void controlsAtCreation_data();
     void controlsAtCreation();
     void windowAtCreation();
+    void theWindowFitsTheFreeAreaWithItsFrame_data();
+    void theWindowFitsTheFreeAreaWithItsFrame();
     void loadingClosesTheSettingsWindowAndBlanksTheHeader();
     void loadingListsTodaysRemainingBells();
     void aDayWithNothingLeftSaysSoAndKeepsTheBoxOff();
@@ -156,6 +159,35 @@ void tst_Form2::windowAtCreation()
     QCOMPARE(fixture.child<QWidget>("List1")->palette().color(QPalette::Base),
              window->palette().color(QPalette::Window));
     QVERIFY(!fixture.service.Timer1()->isActive());
+    // Frame and all, on the screen's free area.
+    QVERIFY(window->screen()->availableGeometry().contains(window->frameGeometry()));
+}
+
+void tst_Form2::theWindowFitsTheFreeAreaWithItsFrame_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::newRow("800x600 with a 40-pixel panel at the bottom") << QRect(0, 0, 800, 560);
+    QTest::newRow("800x600 with a 40-pixel panel at the top") << QRect(0, 40, 800, 560);
+    QTest::newRow("panels leaving 520 pixels") << QRect(0, 40, 800, 520);
+    QTest::newRow("a 1024x600 netbook with a 24-pixel panel") << QRect(0, 0, 1024, 576);
+    QTest::newRow("1280x800 with a panel at the left") << QRect(48, 0, 1232, 800);
+}
+
+void tst_Form2::theWindowFitsTheFreeAreaWithItsFrame()
+{
+    QFETCH(QRect, available);
+    TimerWindowFixture fixture;
+    Form2* window = fixture.open();
+    // The size the window got holds its controls whole.
+    const QSize size = window->size();
+    auto* controls = fixture.child<QWidget>("Frame2");
+    QCOMPARE(controls->geometry(), window->rect());
+    QVERIFY(size.width() >= controls->minimumSizeHint().width());
+    QVERIFY(size.height() >= controls->minimumSizeHint().height());
+    const QRect frame(Form2::placement(available, size, Form2::FrameAllowance), size.grownBy(Form2::FrameAllowance));
+    QVERIFY2(
+        available.contains(frame),
+        qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
 }
 
 void tst_Form2::loadingClosesTheSettingsWindowAndBlanksTheHeader()

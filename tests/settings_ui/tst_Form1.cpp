@@ -16,10 +16,14 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWindow>
 
 namespace {
@@ -84,6 +88,8 @@ private Q_SLOTS:
     void refusedTimeKeepsTheStoredValue();
     void writeRefusedByTheEngineIsReportedAndLosesNothingElse();
     void tabChangeDuringEditIsRefusedOncePerAttempt();
+    void aRefusedTabNeverShowsBehindTheBox_data();
+    void aRefusedTabNeverShowsBehindTheBox();
     void toggleOnTheOptionsTabChangesNothing();
     void dayWithoutRowsStillTogglesItsCaption();
     void runSavesTheCellStillBeingEdited();
@@ -94,6 +100,8 @@ private Q_SLOTS:
     void columnsFitAndEachEditorCoversItsOwnCell();
     void theWindowFitsTheFreeAreaOfSmallScreens_data();
     void theWindowFitsTheFreeAreaOfSmallScreens();
+    void anyPanelLeavingRoomEnoughFitsTheWindow_data();
+    void anyPanelLeavingRoomEnoughFitsTheWindow();
     void rowsWhoseTimeIsNoTimeStandOut();
     void readOnlyTimetableIsShownAndEditModeRefused();
     void theReadOnlyNoticeOpensInFrontOfTheSettingsWindow();
@@ -341,6 +349,52 @@ void tst_Form1::tabChangeDuringEditIsRefusedOncePerAttempt()
     QVERIFY(MessageBox::shown().isEmpty());
 }
 
+void tst_Form1::aRefusedTabNeverShowsBehindTheBox_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("target");
+    QTest::newRow("a click on another day") << QStringLiteral("click") << 3;
+    QTest::newRow("a click on the options tab") << QStringLiteral("click") << int(DaySlots::OptionsTab);
+    QTest::newRow("Ctrl+PageDown") << QStringLiteral("key") << -1;
+    QTest::newRow("the wheel over the tabs") << QStringLiteral("wheel") << -1;
+}
+
+void tst_Form1::aRefusedTabNeverShowsBehindTheBox()
+{
+    QFETCH(QString, how);
+    QFETCH(int, target);
+    Form1* form = m_fixture->start();
+    QTabWidget* tabs = form->SSTab1();
+    QTabBar* bar = tabs->tabBar();
+    button(form, "Com44")->click();
+    QVERIFY(Module1::EditMode);
+    const int edited = tabs->currentIndex();
+    QSignalSpy changes(tabs, &QTabWidget::currentChanged);
+    QList<int> behindTheBox;
+    MessageBox::setLiveUser([&](QMessageBox& box) {
+        behindTheBox.append(tabs->currentIndex());
+        box.accept();
+    });
+    MessageBox::clearShown();
+    if (how == QLatin1String("click")) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(target).center());
+    } else if (how == QLatin1String("key")) {
+        QTest::keyClick(tabs, Qt::Key_PageDown, Qt::ControlModifier);
+    } else {
+        const QPointF at = bar->tabRect(edited).center();
+        QWheelEvent wheel(at, bar->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(bar, &wheel);
+    }
+    MessageBox::setLiveUser(nullptr);
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().text, Form1::TabChangeRefused);
+    QCOMPARE(behindTheBox, QList<int> { edited });
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(tabs->currentIndex(), edited);
+    QVERIFY(Module1::EditMode);
+}
+
 void tst_Form1::toggleOnTheOptionsTabChangesNothing()
 {
     Form1* form = m_fixture->start();
@@ -510,6 +564,46 @@ void tst_Form1::theWindowFitsTheFreeAreaOfSmallScreens()
     QVERIFY(place.width() >= minimum.width() && place.height() >= minimum.height());
     if (available.height() >= Form1::UsualSize.height() + Form1::FrameAllowance.height())
         QCOMPARE(place.size(), Form1::UsualSize);
+}
+
+void tst_Form1::anyPanelLeavingRoomEnoughFitsTheWindow_data()
+{
+    QTest::addColumn<int>("freeHeight");
+    QTest::newRow("800x600 without a panel") << 600;
+    QTest::newRow("800x600 with a 40-pixel panel") << 560;
+    QTest::newRow("the least free height: 520") << 520;
+}
+
+void tst_Form1::anyPanelLeavingRoomEnoughFitsTheWindow()
+{
+    QFETCH(int, freeHeight);
+    // Desktops set larger fonts than the offscreen default; the window must fit with them too.
+    const QFont usual = QApplication::font();
+    const auto restore = qScopeGuard([usual] { QApplication::setFont(usual); });
+    QFont desktop = usual;
+    desktop.setPointSizeF(usual.pointSizeF() * 1.4);
+    QApplication::setFont(desktop);
+    Form1* form = m_fixture->start();
+    const QRect available(0, 600 - freeHeight, 800, freeHeight);
+    // What the window asks for, with its frame, leaves the panel alone.
+    const QSize minimum = form->minimumSizeHint();
+    QVERIFY2(minimum.height() + Form1::FrameAllowance.height() <= freeHeight,
+             qPrintable(QString::number(minimum.height())));
+    const QRect place = Form1::placement(available, minimum);
+    QVERIFY(available.contains(QRect(place.topLeft(), place.size() + Form1::FrameAllowance)));
+    // At that size the button row stays whole and each tab's page scrolls what it cannot show.
+    form->setFixedSize(place.size());
+    QTabWidget* tabs = form->SSTab1();
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+        QWidget* page = tabs->currentWidget();
+        QVERIFY2(page->height() >= page->minimumSizeHint().height(), qPrintable(tabs->tabText(tab)));
+    }
+    for (const char* name : { "Command5", "Command4", "Com44", "Command10", "Command3" }) {
+        QPushButton* row = button(form, name);
+        QVERIFY(form->rect().contains(QRect(row->mapTo(form, QPoint()), row->size())));
+    }
 }
 
 void tst_Form1::rowsWhoseTimeIsNoTimeStandOut()

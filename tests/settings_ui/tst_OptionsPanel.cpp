@@ -5,6 +5,8 @@
 #include "settings/BidiText.h"
 #include "settings/Settings.h"
 #include "settings_ui/Form1.h"
+#include "settings_ui/OptionsPanel.h"
+#include "startup/DesktopLook.h"
 #include "startup/MessageBox.h"
 #include "startup/Module1.h"
 
@@ -13,19 +15,25 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTest>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
+
+#include <memory>
 
 namespace {
 template<typename T> T* child(QWidget* window, const QString& name)
@@ -97,6 +105,8 @@ private Q_SLOTS:
     void pastedTextIsStoredAsTheBoxHoldsIt();
     void portTestButtonReportsTheLink();
     void speakerChoicesAreStoredAtOnce();
+    void theSoundFileChooserButtonsHoldTheirLabels_data();
+    void theSoundFileChooserButtonsHoldTheirLabels();
 
 private:
     SettingsWindowFixture* m_fixture = nullptr;
@@ -622,6 +632,40 @@ void tst_OptionsPanel::speakerChoicesAreStoredAtOnce()
     child<QCheckBox>(form, "SpeakersToo")->click();
     QCOMPARE(setting(m_fixture->settingsText(), "SpeakersToo"), QStringLiteral("\"False\""));
     QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void tst_OptionsPanel::theSoundFileChooserButtonsHoldTheirLabels_data()
+{
+    QTest::addColumn<int>("role");
+    QTest::newRow("open") << int(QDialogButtonBox::AcceptRole);
+    QTest::newRow("cancel") << int(QDialogButtonBox::RejectRole);
+}
+
+void tst_OptionsPanel::theSoundFileChooserButtonsHoldTheirLabels()
+{
+    QFETCH(int, role);
+    Form1* form = m_fixture->start();
+    std::unique_ptr<QFileDialog> dialog(OptionsPanel::soundFileDialog(form, QString()));
+    QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    QCOMPARE(dialog->layoutDirection(), Qt::RightToLeft);
+    dialog->show();
+    auto* box = dialog->findChild<QDialogButtonBox*>();
+    QVERIFY(box);
+    QPushButton* button = nullptr;
+    for (QAbstractButton* candidate : box->buttons()) {
+        if (box->buttonRole(candidate) == role)
+            button = qobject_cast<QPushButton*>(candidate);
+    }
+    QVERIFY(button);
+    QVERIFY(button->isVisible());
+    const QString text = button->text();
+    if (DesktopLook::arabicTexts())
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("\\p{Arabic}"))), qPrintable(text));
+    const int needed = button->fontMetrics().size(Qt::TextShowMnemonic, text).width()
+        + 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+    QVERIFY2(button->width() >= needed,
+             qPrintable(QStringLiteral("%1: %2 < %3").arg(text).arg(button->width()).arg(needed)));
+    dialog->close();
 }
 
 QTEST_MAIN(tst_OptionsPanel)

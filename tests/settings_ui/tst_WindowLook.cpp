@@ -186,7 +186,7 @@ void tst_WindowLook::windows_data()
     QTest::newRow("day view") << "Form4"
                               << "عرض تسلسل الأوقات " << QStringList {} << QList<int> {};
     QTest::newRow("about box") << "frmAbout" << QStringLiteral("حول برنامج ") + Module1::AppTitle
-                               << QStringList { "lblOrder", "lblContact" } << QList<int> { centre, centre };
+                               << QStringList { "lblGuide", "lblJournal" } << QList<int> { centre, centre };
     QTest::newRow("timer window") << "Form2"
                                   << "عرض الأوقات المتوفرة,       انتظر حتى يتم اختبار المنفذ" << QStringList {}
                                   << QList<int> {};

@@ -1,14 +1,19 @@
 #include "SettingsWindowFixture.h"
+#include "engine/BellJournal.h"
+#include "settings/BidiText.h"
 #include "settings_ui/Form1.h"
+#include "settings_ui/HelpWindow.h"
 #include "settings_ui/frmAbout.h"
 #include "startup/MessageBox.h"
 #include "startup/Module1.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 class tst_frmAbout : public QObject
@@ -22,7 +27,8 @@ private Q_SLOTS:
     void keyClosesTheAboutBox_data();
     void keyClosesTheAboutBox();
     void aboutBoxIsLoadedAfreshEachTime();
-    void helpSaysWhereToAsk();
+    void helpShowsTheUserGuide();
+    void aboutBoxSaysWhereTheGuideAndTheJournalAre();
 
 private:
     SettingsWindowFixture* m_fixture = nullptr;
@@ -101,17 +107,51 @@ void tst_frmAbout::aboutBoxIsLoadedAfreshEachTime()
     QVERIFY(form->findChildren<frmAbout*>().isEmpty());
 }
 
-void tst_frmAbout::helpSaysWhereToAsk()
+void tst_frmAbout::helpShowsTheUserGuide()
 {
     Form1* form = m_fixture->start();
-    form->findChild<QPushButton*>(QStringLiteral("Command5"))->click();
-    QCOMPARE(MessageBox::shown().size(), 1);
-    const MessageBox::Request box = MessageBox::shown().first();
-    QCOMPARE(box.text, frmAbout::ContactAddress + QStringLiteral("    يمكنك طلب التعليمات  على البريد الألكتروني"));
-    QCOMPARE(box.title, QStringLiteral("نأسف لعدم توفر التعليمات"));
-    QCOMPARE(box.icon, MessageBox::Icon::Information);
-    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(box.reading, MessageBox::Reading::RightToLeft);
+    auto* help = form->findChild<QPushButton*>(QStringLiteral("Command5"));
+    help->click();
+    QVERIFY(MessageBox::shown().isEmpty());
+    auto* window = form->findChild<HelpWindow*>(QStringLiteral("HelpWindow"));
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QVERIFY(window->isWindow());
+    QCOMPARE(window->layoutDirection(), Qt::RightToLeft);
+    QCOMPARE(window->windowTitle(), QStringLiteral("زورفات: جرس المدرسة"));
+    const QString shown = window->text()->toPlainText();
+    QVERIFY(shown.contains(QStringLiteral("دليل الاستخدام للعاملين في المدرسة")));
+    // The user part only.
+    QVERIFY(!shown.contains(QStringLiteral("User guide (English)")));
+    // Asked again, the same window comes forward.
+    help->click();
+    QCOMPARE(form->findChildren<HelpWindow*>().size(), 1);
+}
+
+void tst_frmAbout::aboutBoxSaysWhereTheGuideAndTheJournalAre()
+{
+    Form1* form = m_fixture->start();
+    QString all;
+    QStringList places;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<frmAbout*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        for (const QLabel* label : box->findChildren<QLabel*>())
+            all += BidiText::plain(label->text()) + QLatin1Char('\n');
+        for (const char* name : { "lblGuide", "lblJournal" }) {
+            const QLabel* label = box->findChild<QLabel*>(QLatin1String(name));
+            places.append(label ? BidiText::plain(label->text()) : QString());
+        }
+        box->reject();
+    });
+    form->findChild<QPushButton*>(QStringLiteral("Command4"))->click();
+    QCOMPARE(places.size(), 2);
+    QCOMPARE(places.at(0), QStringLiteral("دليل الاستخدام: ") + HelpWindow::guidePath());
+    QCOMPARE(places.at(1), QStringLiteral("سجل الأجراس: ") + BellJournal::filePath());
+    QVERIFY(QFileInfo(HelpWindow::guidePath()).isFile());
+    for (const char* invented : { "example.org", "0500000000", "@" })
+        QVERIFY2(!all.contains(QLatin1String(invented)), invented);
 }
 
 QTEST_MAIN(tst_frmAbout)

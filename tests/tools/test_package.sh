@@ -248,6 +248,12 @@ check_layout() {
     done
     grep -q '^Name\[ar\]=.*جرس' "$menu" || fail "the menu entry has no Arabic name"
     grep -q '<svg' "$root/usr/share/icons/hicolor/scalable/apps/zorvat.svg" || fail "the icon is missing"
+    # The user guide that «تعليمات» shows: the README's Arabic part, right to left.
+    local guide=$root/usr/share/zorvat/guide.html
+    expect_mode "$guide" "644 0:0"
+    grep -q 'dir="rtl"' "$guide" || fail "the user guide is not laid out right to left"
+    grep -q 'دليل الاستخدام للعاملين في المدرسة' "$guide" || fail "the user guide lacks its Arabic part"
+    ! grep -q 'User guide (English)' "$guide" || fail "the user guide holds the English part too"
     if command -v desktop-file-validate >/dev/null; then
         desktop-file-validate "$menu" || fail "the menu entry is not a valid desktop entry"
         desktop-file-validate "$entry" || fail "the autostart entry is not a valid desktop entry"
