@@ -22,7 +22,7 @@
 # taken twice: on the machine as it is ("quiet") and with every core kept busy by a bounded CPU
 # burner that the bench starts ("busy"). The program runs offscreen with COM1 on the virtual bell
 # device, whose trace gives every time; faketime sets its clock to a Saturday morning so the
-# bells fall where the timetable puts them. About thirteen minutes in all. These are
+# bells fall where the timetable puts them. About eighteen minutes in all. These are
 # measurements, never a pass or fail: the exit status only says whether the runs could be made.
 #
 # usage: bash bench/run.sh [startup] [idle] [day] [rings] [settings] [sound] [service]
