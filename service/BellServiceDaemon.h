@@ -40,10 +40,6 @@ public:
     int start();
 
     BellService& service() { return *m_service; }
-    // The status line as the service manager was last told it.
-    const QString& statusText() const { return m_status; }
-    IntervalTimer* watchdogFeed() const { return m_watchdogFeed; }
-    IntervalTimer* linkTestRetry() const { return m_linkTestRetry; }
 
 Q_SIGNALS:
     // The service has ended: by a termination signal (0) or by an error it cannot go on from.
