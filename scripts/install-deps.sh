@@ -35,10 +35,12 @@ packages=(
     libxcb-damage0-dev
     xdotool
     # the Debian package: cpack scans the programs with file and dpkg-shlibdeps; the package
-    # test runs the maintainer scripts under fakeroot when not root
+    # test runs the maintainer scripts under fakeroot when not root, and checks the package
+    # with lintian
     file
     dpkg-dev
     fakeroot
+    lintian
 )
 
 missing=()

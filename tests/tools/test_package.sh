@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Debian package from the build tree with cpack and installs it, then checks the
-# layout, the permissions, that the installed program starts and reads its settings, and that
-# reinstalling, removing and purging keep an edited timetable and settings byte for byte.
+# Builds the Debian package from the build tree with cpack, runs lintian on it, and installs it,
+# then checks the layout, the permissions, the bell service's unit and account, that the
+# installed program starts and reads its settings, that reinstalling, removing and purging keep
+# an edited timetable and settings byte for byte, and that an upgrade from the older layout in
+# /opt/zorvat keeps the school's data and autostart choice.
 #
 # usage: test_package.sh BUILD_DIR PACKAGE_TIMETABLE
 #
@@ -27,7 +29,7 @@ skip() {
     exit 77
 }
 
-for tool in cpack dpkg-deb; do
+for tool in cpack dpkg-deb lintian systemctl deb-systemd-helper; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 if ((EUID != 0)) && [[ -z ${ZORVAT_PACKAGE_TEST_FAKEROOT:-} ]]; then
@@ -50,6 +52,8 @@ install -m 755 "$edit_timetable" "$work/package_timetable"
 edit_timetable=$work/package_timetable
 pid=
 system_installed=false
+unit=zorvat-bell-service.service
+service_account=zorvat-bell
 
 cleanup() {
     if [[ -n $pid ]]; then
@@ -59,6 +63,7 @@ cleanup() {
     if $system_installed; then
         DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq zorvat >/dev/null 2>&1 || true
         rm -rf /var/lib/zorvat
+        userdel "$service_account" 2>/dev/null || true
         groupdel zorvat 2>/dev/null || true
     fi
     rm -rf "$work"
@@ -77,9 +82,25 @@ version=$(dpkg-deb -f "$deb" Version)
 
 # Each package named once in Depends, so that apt-get pulls in what the program loads.
 depends=$(dpkg-deb -f "$deb" Depends | tr ',|' '\n\n' | sed 's/(.*//; s/[[:space:]]//g')
-for needed in libqt6widgets6 libqt6sql6 libqt6sql6-sqlite libqt6serialport6 libsndfile1 fonts-noto-core; do
+for needed in libqt6widgets6 libqt6sql6 libqt6sql6-sqlite libqt6serialport6 libsndfile1 libsystemd0 fonts-noto-core \
+    adduser; do
     grep -qx "$needed" <<<"$depends" || fail "Depends does not name $needed: $(dpkg-deb -f "$deb" Depends)"
 done
+
+# lintian: no error, and each warning named in packaging/lintian-warnings.md with its reason.
+echo "running lintian"
+lintian_notes=$(dirname "$0")/../../packaging/lintian-warnings.md
+lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
+if grep -q '^E: ' "$work/lintian.log"; then
+    cat "$work/lintian.log" >&2
+    fail "lintian reports errors"
+fi
+while read -r tag; do
+    grep -q "^## $tag\$" "$lintian_notes" || {
+        cat "$work/lintian.log" >&2
+        fail "lintian warns $tag, which packaging/lintian-warnings.md does not explain"
+    }
+done < <(sed -n 's/^W: [^ ]*: \([^ ]*\).*/\1/p' "$work/lintian.log" | sort -u)
 
 # ---------------------------------------------------------------------------------------------
 # Installing into a root: $root is "" for this machine. The scratch root has its own
@@ -89,11 +110,26 @@ root=
 control=$work/control
 dpkg-deb -e "$deb" "$control"
 
-group_id() {
+# entry_of DATABASE NAME: the line of the account or group NAME in the root under test.
+entry_of() {
     if [[ -n $root ]]; then
-        awk -F: '$1 == "zorvat" { print $3 }' "$root/etc/group"
+        awk -F: -v name="$2" '$1 == name' "$root/etc/$1"
     else
-        getent group zorvat | cut -d: -f3
+        getent "$1" "$2" || true
+    fi
+}
+
+group_id() {
+    entry_of group zorvat | cut -d: -f3
+}
+
+# The timetable as the installed programs reach it, through the link beside them. The link is
+# absolute, so in a scratch root it leads out of the root; there it is followed inside the root.
+timetable_path() {
+    if [[ -n $root ]]; then
+        echo "$root$(readlink "$root/usr/lib/zorvat/zvt20.mdb")"
+    else
+        echo /usr/lib/zorvat/zvt20.mdb
     fi
 }
 
@@ -213,16 +249,25 @@ check_layout() {
     gid=$(group_id)
     [[ -n $gid ]] || fail "the group zorvat was not created"
 
-    expect_mode "$root/opt/zorvat" "755 0:0"
-    for program in zorvat zorvat-reg zorvat-newdb zorvat-ring zorvat-setup; do
-        expect_mode "$root/opt/zorvat/$program" "755 0:0"
+    expect_mode "$root/usr/lib/zorvat" "755 0:0"
+    for program in zorvat zorvat-reg zorvat-newdb zorvat-ring zorvat-setup zorvat-bell-service; do
+        expect_mode "$root/usr/lib/zorvat/$program" "755 0:0"
     done
     for program in zorvat zorvat-reg zorvat-newdb zorvat-ring zorvat-setup; do
-        [[ $(readlink "$root/usr/bin/$program") == ../../opt/zorvat/$program ]] || fail "/usr/bin/$program is no link"
+        [[ $(readlink "$root/usr/bin/$program") == ../lib/zorvat/$program ]] || fail "/usr/bin/$program is no link"
+        expect_mode "$root/usr/share/man/man$([[ $program == zorvat-setup ]] && echo 8 || echo 1)/$program.$([[ $program == zorvat-setup ]] && echo 8 || echo 1).gz" "644 0:0"
     done
-    [[ $(readlink "$root/opt/zorvat/zvt20.mdb") == ../../var/lib/zorvat/zvt20.mdb ]] ||
-        fail "/opt/zorvat/zvt20.mdb does not lead to /var/lib/zorvat/zvt20.mdb"
-    [[ -f $root/opt/zorvat/zvt20.mdb ]] || fail "/opt/zorvat/zvt20.mdb leads nowhere"
+    expect_mode "$root/usr/share/man/man8/zorvat-bell-service.8.gz" "644 0:0"
+    [[ $(readlink "$root/usr/lib/zorvat/zvt20.mdb") == /var/lib/zorvat/zvt20.mdb ]] ||
+        fail "/usr/lib/zorvat/zvt20.mdb does not lead to /var/lib/zorvat/zvt20.mdb"
+    [[ -f $(timetable_path) ]] || fail "/usr/lib/zorvat/zvt20.mdb leads nowhere"
+    [[ ! -e $root/opt/zorvat ]] || fail "/opt/zorvat is still there"
+    expect_mode "$root/usr/lib/systemd/system/$unit" "644 0:0"
+    grep -qxF 'ExecStart=/usr/lib/zorvat/zorvat-bell-service' "$root/usr/lib/systemd/system/$unit" ||
+        fail "the unit does not start /usr/lib/zorvat/zorvat-bell-service"
+    expect_mode "$root/usr/share/doc/zorvat/copyright" "644 0:0"
+    zcat "$root/usr/share/doc/zorvat/changelog.Debian.gz" | head -n 1 | grep -qF "zorvat ($version)" ||
+        fail "changelog.Debian.gz does not begin with this version, $version"
 
     # Shared with the group, never with everybody; new files in the folder take its group.
     # The files' owner is whoever wrote them last.
@@ -232,18 +277,18 @@ check_layout() {
     expect_mode "$root/etc/xdg/autostart/zorvat.desktop" "644 0:0"
     head -c 16 "$root/var/lib/zorvat/zvt20.mdb" | grep -q 'SQLite format 3' || fail "zvt20.mdb is no SQLite file"
     local open_to_all
-    open_to_all=$(find "$root/opt/zorvat" "$root/var/lib/zorvat" "$root/etc/xdg/autostart/zorvat.desktop" \
+    open_to_all=$(find "$root/usr/lib/zorvat" "$root/var/lib/zorvat" "$root/etc/xdg/autostart/zorvat.desktop" \
         "$root/usr/share/applications/zorvat.desktop" "$root/usr/share/icons/hicolor/scalable/apps/zorvat.svg" \
         ! -type l -perm -o+w -print)
     [[ -z $open_to_all ]] || fail "writable by everybody: $open_to_all"
 
     # What XDG autostart needs, starting the installed program.
     local entry=$root/etc/xdg/autostart/zorvat.desktop
-    for line in '[Desktop Entry]' 'Type=Application' 'Exec=/opt/zorvat/zorvat'; do
+    for line in '[Desktop Entry]' 'Type=Application' 'Exec=/usr/lib/zorvat/zorvat'; do
         grep -qxF "$line" "$entry" || fail "the autostart entry lacks $line"
     done
     local menu=$root/usr/share/applications/zorvat.desktop
-    for line in 'Exec=/opt/zorvat/zorvat' 'Icon=zorvat' 'Type=Application'; do
+    for line in 'Exec=/usr/lib/zorvat/zorvat' 'Icon=zorvat' 'Type=Application'; do
         grep -qxF "$line" "$menu" || fail "the menu entry lacks $line"
     done
     grep -q '^Name\[ar\]=.*جرس' "$menu" || fail "the menu entry has no Arabic name"
@@ -260,9 +305,48 @@ check_layout() {
     fi
 }
 
+# The bell service is enabled (its link in multi-user.target.wants, as systemctl reports it
+# offline) and its account is a system account with no login and no home, in the groups zorvat,
+# dialout and audio.
+check_service() {
+    local state
+    state=$(systemctl --root="${root:-/}" is-enabled "$unit" 2>&1) || true
+    [[ $state == enabled ]] || fail "the bell service's unit is $state, not enabled"
+    [[ $(readlink "$root/etc/systemd/system/multi-user.target.wants/$unit") == /usr/lib/systemd/system/$unit ]] ||
+        fail "the bell service has no link in multi-user.target.wants"
+    local line
+    line=$(entry_of passwd "$service_account")
+    [[ -n $line ]] || fail "there is no account $service_account"
+    local uid home shell primary
+    IFS=: read -r _ _ uid primary _ home shell <<<"$line"
+    ((uid < 1000)) || fail "$service_account is no system account (uid $uid)"
+    [[ $home == /nonexistent && $shell == /usr/sbin/nologin ]] || fail "$service_account has a home or a login: $line"
+    [[ $primary == "$(group_id)" ]] || fail "$service_account's group is $primary, not zorvat"
+    local group
+    for group in dialout audio; do
+        entry_of group "$group" | cut -d: -f4 | tr ',' '\n' | grep -qx "$service_account" || fail "$service_account is not in $group"
+    done
+}
+
+# After purge: neither the unit's links nor the account are left.
+check_service_gone() {
+    local state
+    state=$(systemctl --root="${root:-/}" is-enabled "$unit" 2>&1) || true
+    [[ $state != enabled && $state != masked ]] || fail "after purge the bell service's unit is still $state"
+    [[ ! -e $root/etc/systemd/system/multi-user.target.wants/$unit && ! -L $root/etc/systemd/system/multi-user.target.wants/$unit ]] ||
+        fail "after purge the bell service's link is still in multi-user.target.wants"
+    [[ ! -L $root/etc/systemd/system/$unit ]] || fail "after purge the bell service is still masked"
+    [[ -z $(entry_of passwd "$service_account") ]] || fail "after purge the account $service_account is still there"
+    local group
+    for group in zorvat dialout audio; do
+        ! entry_of group "$group" | cut -d: -f4 | tr ',' '\n' | grep -qx "$service_account" ||
+            fail "after purge $service_account is still named in the group $group"
+    done
+}
+
 check_first_run_settings() {
     local shown
-    shown=$(as_account "$staff_uid" "$root/opt/zorvat/zorvat-reg" query 'HKLM\Software\Zorvat') ||
+    shown=$(as_account "$staff_uid" "$root/usr/lib/zorvat/zorvat-reg" query 'HKLM\Software\Zorvat') ||
         fail "a staff account cannot read the settings"
     for line in 'Test    REG_SZ    ddd' 'star1    REG_SZ    False' 'comm    REG_SZ    1' \
         'adad    REG_SZ    3' 'modh    REG_SZ    20' 'ftrh    REG_SZ    50'; do
@@ -276,14 +360,14 @@ edit_as_staff() {
     mkdir -p "$work/home" "$work/trace"
     $real_root && chown "$staff_uid:$staff_uid" "$work/home" "$work/trace"
     trace=$work/trace/bell.trace
-    local reg=$root/opt/zorvat/zorvat-reg
+    local reg=$root/usr/lib/zorvat/zorvat-reg
     as_account "$staff_uid" "$reg" add 'HKLM\Software\Zorvat' /v star1 /d True /f >/dev/null ||
         fail "a staff account cannot change a setting"
     as_account "$staff_uid" "$reg" add 'HKLM\Software\Zorvat\Ports' /v COM1 /d "virtual:trace=$trace" /f >/dev/null ||
         fail "a staff account cannot map a port"
-    as_account "$staff_uid" "$edit_timetable" "$root/opt/zorvat/zvt20.mdb" \
+    as_account "$staff_uid" "$edit_timetable" "$(timetable_path)" \
         "UPDATE sabt SET ta3 = '07:30:00', sw2 = 'الحصة الأولى' WHERE sw1 = 1" ||
-        fail "a staff account cannot edit the timetable through /opt/zorvat/zvt20.mdb"
+        fail "a staff account cannot edit the timetable through /usr/lib/zorvat/zvt20.mdb"
     if $real_root; then
         local status=0
         as_account "$other_uid" "$reg" add 'HKLM\Software\Zorvat' /v star1 /d False /f >/dev/null 2>&1 || status=$?
@@ -300,6 +384,8 @@ check_program_starts() {
     chmod 700 "$work/runtime"
     $real_root && chown "$staff_uid:$staff_uid" "$work/runtime"
     rm -f "$trace"
+    # In a scratch root the program must find the root's timetable beside itself.
+    [[ -z $root ]] || ln -sfn "$(timetable_path)" "$root/usr/lib/zorvat/zvt20.mdb"
     account_command "$staff_uid"
     # Started through the /usr/bin link: the program still finds its timetable beside itself.
     "${account[@]}" QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/runtime" \
@@ -316,6 +402,7 @@ check_program_starts() {
     kill -TERM "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     pid=
+    [[ -z $root ]] || ln -sfn /var/lib/zorvat/zvt20.mdb "$root/usr/lib/zorvat/zvt20.mdb"
     grep -q ' open$' "$trace" || fail "no open in the device trace"
 }
 
@@ -325,6 +412,7 @@ run_life() {
     echo "installing ($kind)"
     "${kind}_install"
     check_layout
+    check_service
     check_first_run_settings
     edit_as_staff
     check_program_starts
@@ -335,18 +423,41 @@ run_life() {
     "${kind}_reinstall"
     [[ $(sums) == "$edited" ]] || fail "a reinstall changed the timetable or the settings"
     check_layout
+    check_service
+
+    # An administrator who turns the service off (a school that wants the program started at
+    # logon to ring) keeps it off through an upgrade.
+    echo "turning the bell service off and upgrading ($kind)"
+    systemctl --root="${root:-/}" disable "$unit" >/dev/null 2>&1
+    local said
+    said=$("${kind}_reinstall" 2>&1)
+    [[ $kind != system ]] || said+=$(<"$work/apt.log")
+    [[ $(systemctl --root="${root:-/}" is-enabled "$unit" 2>&1) == disabled ]] ||
+        fail "an upgrade turned the bell service on again"
+    grep -q 'turned off by an administrator and stays off' <<<"$said" ||
+        fail "setup did not say that the bell service stays off: $said"
+    systemctl --root="${root:-/}" enable "$unit" >/dev/null 2>&1
 
     echo "removing and installing again ($kind)"
     "${kind}_remove"
-    [[ ! -e $root/opt/zorvat/zorvat ]] || fail "the program is still there after removal"
+    [[ ! -e $root/usr/lib/zorvat/zorvat ]] || fail "the program is still there after removal"
+    [[ ! -e $root/usr/lib/systemd/system/$unit ]] || fail "the unit is still there after removal"
+    [[ -n $(entry_of passwd "$service_account") ]] || fail "removal (without purge) took the account $service_account"
     [[ $(sums) == "$edited" ]] || fail "removal changed the timetable or the settings"
     "${kind}_install"
     [[ $(sums) == "$edited" ]] || fail "installing after a removal changed the timetable or the settings"
+    check_service
     check_program_starts
 
     echo "purging ($kind)"
     local timetable_sum
     timetable_sum=$(sha256sum "$root/var/lib/zorvat/zvt20.mdb" | cut -d' ' -f1)
+    # A journal line the service wrote, as its account.
+    local journal=$root/var/lib/zorvat/bells.log
+    echo "2026-12-18 07:30:00 bell test" >>"$journal"
+    chown "$(entry_of passwd "$service_account" | cut -d: -f3)" "$journal"
+    local journal_sum
+    journal_sum=$(sha256sum "$journal" | cut -d' ' -f1)
     "${kind}_remove"
     "${kind}_purge" >"$work/purge.log" 2>&1 || {
         cat "$work/purge.log" >&2
@@ -358,38 +469,96 @@ run_life() {
         fail "purge changed or deleted the timetable"
     grep -q 'zvt20.mdb was kept' "$work/purge.log" || fail "purge did not say that the timetable was kept"
     grep -q 'delgroup zorvat' "$work/purge.log" || fail "purge did not say how to remove the group zorvat"
+    check_service_gone
+    [[ $(sha256sum "$journal" | cut -d' ' -f1) == "$journal_sum" ]] || fail "purge changed or deleted the bell journal"
+    [[ $(stat -c %u "$journal") == 0 ]] || fail "the bell journal is still owned by the removed account"
+    grep -q 'bells.log was kept' "$work/purge.log" || fail "purge did not say that the bell journal was kept"
 
     "${kind}_install"
     [[ $(sha256sum "$root/var/lib/zorvat/zvt20.mdb" | cut -d' ' -f1) == "$timetable_sum" ]] ||
         fail "installing after a purge replaced the timetable"
     check_first_run_settings
+    check_service
 }
 
 # A scratch root with the accounts files that groupadd --prefix works on.
 new_scratch_root() {
     root=$work/$1
     mkdir -p "$root/etc"
-    printf 'root:x:0:\ndialout:x:20:\n' >"$root/etc/group"
-    printf 'root:*::\ndialout:*::\n' >"$root/etc/gshadow"
+    printf 'root:x:0:\ndialout:x:20:\naudio:x:29:\n' >"$root/etc/group"
+    printf 'root:*::\ndialout:*::\naudio:*::\n' >"$root/etc/gshadow"
     printf 'root:x:0:0:root:/root:/bin/sh\n' >"$root/etc/passwd"
+    printf 'root:*:20000:0:99999:7:::\n' >"$root/etc/shadow"
     chmod -R a+rX "$root"
 }
 
 new_scratch_root scratch
 run_life scratch
 
-# A timetable that a hand-made install kept inside the program folder moves to the shared
-# folder instead of being replaced by the package's link.
+# A timetable that a hand-made install kept inside the old program folder moves to the shared
+# folder, where the programs find it through their link.
 echo "installing over a hand-made install (scratch)"
 new_scratch_root handmade
 mkdir -p "$root/opt/zorvat"
-"$work/scratch/opt/zorvat/zorvat-newdb" "$root/opt/zorvat/zvt20.mdb" >/dev/null
+newdb=$work/scratch/usr/lib/zorvat/zorvat-newdb
+"$newdb" "$root/opt/zorvat/zvt20.mdb" >/dev/null
 "$edit_timetable" "$root/opt/zorvat/zvt20.mdb" "UPDATE ahad SET ta3 = '08:00:00' WHERE sw1 = 2"
 handmade_sum=$(sha256sum "$root/opt/zorvat/zvt20.mdb" | cut -d' ' -f1)
 scratch_install >/dev/null
-[[ -L $root/opt/zorvat/zvt20.mdb ]] || fail "the hand-made timetable was not replaced by the link"
+[[ ! -e $root/opt/zorvat/zvt20.mdb ]] || fail "the hand-made timetable was left in /opt/zorvat"
 [[ $(sha256sum "$root/var/lib/zorvat/zvt20.mdb" | cut -d' ' -f1) == "$handmade_sum" ]] ||
     fail "the hand-made timetable was not moved to /var/lib/zorvat"
+
+# An upgrade from a package that kept the programs in /opt/zorvat, with a school's timetable,
+# settings, bell journal and start at logon: dpkg's steps, with the older package's files
+# (programs, links, the link to the timetable) taken away as dpkg takes away files that the new
+# package no longer has.
+echo "upgrading from the layout in /opt/zorvat (scratch)"
+new_scratch_root upgrade
+old_files=()
+mkdir -p "$root/opt/zorvat" "$root/usr/bin"
+for program in zorvat zorvat-reg zorvat-newdb zorvat-ring zorvat-setup; do
+    cp "$work/scratch/usr/lib/zorvat/$program" "$root/opt/zorvat/$program"
+    ln -s "../../opt/zorvat/$program" "$root/usr/bin/$program"
+    old_files+=("/opt/zorvat/$program" "/usr/bin/$program")
+done
+ln -s ../../var/lib/zorvat/zvt20.mdb "$root/opt/zorvat/zvt20.mdb"
+old_files+=(/opt/zorvat/zvt20.mdb)
+groupadd --system --prefix "$root" zorvat
+mkdir -p "$root/var/lib/zorvat" "$root/etc/xdg/autostart"
+chgrp "$(group_id)" "$root/var/lib/zorvat"
+chmod 2775 "$root/var/lib/zorvat"
+"$newdb" "$root/var/lib/zorvat/zvt20.mdb" >/dev/null
+"$edit_timetable" "$root/var/lib/zorvat/zvt20.mdb" "UPDATE kames SET ta3 = '09:15:00' WHERE sw1 = 3"
+old_reg() {
+    ZORVAT_MACHINE_DIR=$root/var/lib/zorvat ZORVAT_AUTOSTART_DIR=$root/etc/xdg/autostart "$root/opt/zorvat/zorvat-reg" "$@"
+}
+for value in star1=True comm=2 adad=4 modh=20 ftrh=50 Test=ddd; do
+    old_reg add 'HKLM\Software\Zorvat' /v "${value%%=*}" /d "${value#*=}" /f >/dev/null
+done
+old_reg add 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Run' /v zorvat /d /opt/zorvat/zorvat /f >/dev/null
+chmod 664 "$root/var/lib/zorvat/hklm.reg"
+printf '2026-12-17 07:30:00 bell 1\n' >"$root/var/lib/zorvat/bells.log"
+chmod 664 "$root/var/lib/zorvat/bells.log"
+kept=$(sha256sum "$root"/var/lib/zorvat/{zvt20.mdb,hklm.reg,bells.log} | cut -d' ' -f1)
+
+maintainer_script preinst upgrade 1.0.0 >/dev/null
+dpkg-deb -x "$deb" "$root/"
+new_files=$(package_paths)
+for path in "${old_files[@]}"; do
+    grep -qxF "$path" <<<"$new_files" || rm -f "$root$path"
+done
+rmdir "$root/opt/zorvat" "$root/opt"
+said=$(maintainer_script postinst configure 1.0.0)
+[[ $(sha256sum "$root"/var/lib/zorvat/{zvt20.mdb,hklm.reg,bells.log} | cut -d' ' -f1) == "$kept" ]] ||
+    fail "the upgrade from /opt/zorvat changed the timetable, the settings or the bell journal"
+grep -qxF 'Exec=/usr/lib/zorvat/zorvat' "$root/etc/xdg/autostart/zorvat.desktop" ||
+    fail "the autostart entry does not name /usr/lib/zorvat/zorvat: $(cat "$root/etc/xdg/autostart/zorvat.desktop")"
+grep -qF 'named /opt/zorvat/zorvat, which is gone; it now names /usr/lib/zorvat/zorvat' <<<"$said" ||
+    fail "setup did not say that it moved the autostart entry: $said"
+expect_mode "$root/etc/xdg/autostart/zorvat.desktop" "644 0:0"
+check_layout
+check_service
 
 if [[ ${CI:-} == true ]] && $real_root; then
     if dpkg-query -W zorvat >/dev/null 2>&1 || [[ -e /opt/zorvat || -e /var/lib/zorvat ]] ||
