@@ -304,7 +304,7 @@ void tst_AutostartFolder::writingAgainReplacesTheEntry()
 void tst_AutostartFolder::theProgramsEntryHasTheMenuNameAndIcon()
 {
     TestMachine machine;
-    QVERIFY(clsRegistry().SetValue(HKLM, RunKey, Value, QStringLiteral("/opt/zorvat/zorvat")));
+    QVERIFY(clsRegistry().SetValue(HKLM, RunKey, Value, QStringLiteral("/usr/lib/zorvat/zorvat")));
     QVERIFY(clsRegistry().SetValue(HKLM, RunKey, QStringLiteral("other"), QStringLiteral("/usr/bin/other")));
     QFile own(entryFile(machine));
     QVERIFY(own.open(QIODevice::ReadOnly));

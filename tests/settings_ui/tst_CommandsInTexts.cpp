@@ -53,9 +53,9 @@ void tst_CommandsInTexts::eachCommandAndPathIsOneLeftToRightLine_data()
 
     const QString runKey = QStringLiteral("'HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run'");
     QTest::newRow("the staff tooltip of the start-at-logon option")
-        << AutostartChoice::setByAdministrator(QStringLiteral("/opt/zorvat/zorvat"))
+        << AutostartChoice::setByAdministrator(QStringLiteral("/usr/lib/zorvat/zorvat"))
         << QStringList { QStringLiteral("sudo zorvat-reg delete %1 /v zorvat /f").arg(runKey),
-                         QStringLiteral("sudo zorvat-reg add %1 /v zorvat /d /opt/zorvat/zorvat /f").arg(runKey) };
+                         QStringLiteral("sudo zorvat-reg add %1 /v zorvat /d /usr/lib/zorvat/zorvat /f").arg(runKey) };
 
     // As Module1::ShowError puts it together for error 11001 of an account outside the group.
     QTest::newRow("the 11001 box of an account outside the group")

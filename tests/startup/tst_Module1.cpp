@@ -421,7 +421,7 @@ void tst_Module1::emptySettingsFileOfASetUpMachineIsReported()
     m_machine->writeSettingsFile(content);
     QString problem;
     if (autostartEntry)
-        QVERIFY(AutostartFolder::write(Settings::AutostartValue, QStringLiteral("/opt/zorvat/zorvat"), &problem));
+        QVERIFY(AutostartFolder::write(Settings::AutostartValue, QStringLiteral("/usr/lib/zorvat/zorvat"), &problem));
 
     RecordingWindows windows;
     const int status = Module1::Main(windows);
@@ -438,7 +438,8 @@ void tst_Module1::emptySettingsFileOfASetUpMachineIsReported()
                  && text.contains(QStringLiteral("فارغ")),
              qPrintable(text));
     QCOMPARE(m_machine->readFile(m_machine->settingsFile()), content);
-    QCOMPARE(AutostartFolder::read(Settings::AutostartValue).value_or(QString()), QStringLiteral("/opt/zorvat/zorvat"));
+    QCOMPARE(AutostartFolder::read(Settings::AutostartValue).value_or(QString()),
+             QStringLiteral("/usr/lib/zorvat/zorvat"));
 }
 
 void tst_Module1::aSourceBuildIsToldTheRepairScriptOfItsTree()
@@ -448,7 +449,7 @@ void tst_Module1::aSourceBuildIsToldTheRepairScriptOfItsTree()
     QVERIFY(!QFileInfo::exists(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("zorvat-setup"))));
     m_machine->writeSettingsFile(QByteArray());
     QString problem;
-    QVERIFY(AutostartFolder::write(Settings::AutostartValue, QStringLiteral("/opt/zorvat/zorvat"), &problem));
+    QVERIFY(AutostartFolder::write(Settings::AutostartValue, QStringLiteral("/usr/lib/zorvat/zorvat"), &problem));
 
     RecordingWindows windows;
     QCOMPARE(Module1::Main(windows), int(Module1::Failed));
