@@ -214,10 +214,10 @@ check_layout() {
     [[ -n $gid ]] || fail "the group zorvat was not created"
 
     expect_mode "$root/opt/zorvat" "755 0:0"
-    for program in zorvat zorvat-reg zorvat-newdb zorvat-ring zorvat-setup; do
+    for program in zorvat zorvat-reg zorvat-newdb zorvat-ring zorvat-print zorvat-setup; do
         expect_mode "$root/opt/zorvat/$program" "755 0:0"
     done
-    for program in zorvat zorvat-reg zorvat-newdb zorvat-ring zorvat-setup; do
+    for program in zorvat zorvat-reg zorvat-newdb zorvat-ring zorvat-print zorvat-setup; do
         [[ $(readlink "$root/usr/bin/$program") == ../../opt/zorvat/$program ]] || fail "/usr/bin/$program is no link"
     done
     [[ $(readlink "$root/opt/zorvat/zvt20.mdb") == ../../var/lib/zorvat/zvt20.mdb ]] ||
