@@ -8,6 +8,7 @@ set -euo pipefail
 packages=(
     build-essential
     cmake
+    # also Qt's print support (QPrinter, QPrintDialog) and PDF writer: the timetable on paper
     qt6-base-dev
     libqt6sql6-sqlite
     qt6-serialport-dev
@@ -28,6 +29,8 @@ packages=(
     pulseaudio
     pulseaudio-utils
     fonts-noto-core
+    # the printed page's test turns the PDF into images (pdftoppm) and text (pdftotext)
+    poppler-utils
     faketime
     xvfb
     xauth

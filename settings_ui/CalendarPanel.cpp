@@ -288,6 +288,11 @@ void CalendarPanel::load()
     updateEnabled();
 }
 
+void CalendarPanel::reloadTimetables()
+{
+    refreshTimetables(currentTimetable());
+}
+
 void CalendarPanel::refreshTimetables(qint64 selected)
 {
     m_timetables = store().timetables();

@@ -52,6 +52,8 @@ public:
     bool editMode() const { return m_editing; }
     // Writes the cell still being edited in the timetable grid; false when it was refused.
     bool commitEdit();
+    // Reads the special timetables again (after a copy into one), keeping the one shown.
+    void reloadTimetables();
 
     CalendarDate::Reckoning reckoning() const;
     DataGrid* timetableGrid() const { return m_grid; }

@@ -3,9 +3,12 @@
 #include "engine/LinkTest.h"
 #include "engine/SerialLine.h"
 #include "runtime/SettingsLinkTest.h"
+#include "schedule/BellCopy.h"
+#include "schedule/BellTable.h"
 #include "schedule/DayQueries.h"
 #include "schedule/DaySlots.h"
 #include "schedule/ScheduleStore.h"
+#include "settings_ui/BellCopyDialog.h"
 #include "settings_ui/CalendarPanel.h"
 #include "settings_ui/DataGrid.h"
 #include "settings_ui/DateLine.h"
@@ -13,6 +16,7 @@
 #include "settings_ui/HelpWindow.h"
 #include "settings_ui/ListChooser.h"
 #include "settings_ui/OptionsPanel.h"
+#include "settings_ui/PaperDialog.h"
 #include "settings_ui/frmAbout.h"
 #include "startup/MessageBox.h"
 #include "startup/Module1.h"
@@ -42,7 +46,7 @@ const QString Form1::GridErrorCaption = QStringLiteral("ddddddddddd");
 namespace {
 // Each button of the bottom row has an Alt accelerator on a letter of its caption (shown
 // underlined, "&" marks it): Alt+ت help, Alt+ح about, Alt+د the edit toggle in both its captions,
-// Alt+ش Run, Alt+خ Exit.
+// Alt+ن copy the day, Alt+س clear the day, Alt+ط print, Alt+ش Run, Alt+خ Exit.
 const QString EditCaption = QStringLiteral("تع&ديل");
 const QString UpdateCaption = QStringLiteral("تح&ديث");
 
@@ -191,11 +195,22 @@ QWidget* Form1::buildButtonRow()
     connect(m_com44, &QPushButton::clicked, this, [this] { Module1::Guarded([this] { Com44Click(); }); });
     connect(m_command10, &QPushButton::clicked, this, [this] { Module1::Guarded([this] { Command10Click(); }); });
     connect(m_command3, &QPushButton::clicked, this, &Form1::Command3Click);
+    m_copyDay
+        = makeButton(QStringLiteral("CommandCopyDay"), QStringLiteral("&نسخ اليوم..."),
+                     QStringLiteral("في وضع التعديل: نسخ أجراس هذا اليوم الى أيام أخرى او الى جدول خاص"), picture1);
+    m_clearDay = makeButton(QStringLiteral("CommandClearDay"), QStringLiteral("م&سح اليوم"),
+                            QStringLiteral("في وضع التعديل: مسح كل أجراس هذا اليوم"), picture1);
+    m_print = makeButton(QStringLiteral("CommandPrint"), QStringLiteral("&طباعة..."),
+                         QStringLiteral("طباعة جدول الأسبوع او يوم او جدول خاص، او حفظه في ملف PDF"), picture1);
+    connect(m_copyDay, &QPushButton::clicked, this, [this] { Module1::Guarded([this] { CommandCopyDayClick(); }); });
+    connect(m_clearDay, &QPushButton::clicked, this, [this] { Module1::Guarded([this] { CommandClearDayClick(); }); });
+    connect(m_print, &QPushButton::clicked, this, [this] { Module1::Guarded([this] { CommandPrintClick(); }); });
 
     // Right to left: the first button added sits at the right edge.
     auto* row = new QHBoxLayout(picture1);
     row->setContentsMargins(0, 0, 0, 0);
-    for (QPushButton* button : { m_command5, m_command4, m_com44, m_command10, m_command3 })
+    for (QPushButton* button :
+         { m_command5, m_command4, m_com44, m_copyDay, m_clearDay, m_print, m_command10, m_command3 })
         row->addWidget(button);
     return picture1;
 }
@@ -213,6 +228,7 @@ void Form1::load()
     m_calendar->load();
     Module1::SettingsLoaded = true;
     capp();
+    updateDayActions();
     // The grids still show the times; only edit mode is refused.
     const QString readOnly = ScheduleStore::readOnlyReason();
     if (!readOnly.isEmpty())
@@ -342,6 +358,7 @@ void Form1::Com44Click()
             return;
         Module1::EditMode = m_calendar->editMode();
         m_com44->setText(Module1::EditMode ? UpdateCaption : EditCaption);
+        updateDayActions();
         return;
     }
     const qint16 slot = static_cast<qint16>(tab);
@@ -379,6 +396,110 @@ void Form1::Com44Click()
         grid->setColumnLocked(0, true);
     }
     capp();
+    updateDayActions();
+}
+
+void Form1::updateDayActions()
+{
+    const bool editingDay = Module1::EditMode && DaySlots::isDay(static_cast<qint16>(m_tabs->currentIndex()));
+    m_copyDay->setEnabled(editingDay);
+    m_clearDay->setEnabled(editingDay);
+}
+
+void Form1::rebindDay(qint16 slot, bool editing)
+{
+    Recordset& recordset = dayRecordset(slot);
+    if (recordset.State() == Recordset::adStateOpen)
+        recordset.Close();
+    recordset.Open(editing ? DayQueries::DayAllRowsQuery(slot) : DayQueries::DayGridQuery(slot),
+                   *ScheduleStore::ScheduleConnection);
+    DataGrid* grid = Datd(slot);
+    if (editing) {
+        grid->setAllowUpdate(true);
+        grid->setDataSource(&recordset);
+        grid->setColumnLocked(0, true);
+    } else {
+        grid->setDataSource(&recordset);
+        grid->setAllowUpdate(false);
+    }
+}
+
+void Form1::CommandCopyDayClick()
+{
+    const qint16 slot = static_cast<qint16>(m_tabs->currentIndex());
+    if (!Module1::EditMode || !DaySlots::isDay(slot))
+        return;
+    // What is copied is what the file holds: the cell still being edited is written first.
+    if (!Datd(slot)->commitEdit())
+        return;
+    Recordset& recordset = dayRecordset(slot);
+    if (recordset.hasPendingEdit())
+        recordset.Update();
+    auto* dialog = new BellCopyDialog(BellTable::day(slot), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &BellCopyDialog::copied, this, [this](const QList<BellTable>& targets) {
+        Module1::Guarded([this, &targets] {
+            bool special = false;
+            for (const BellTable& target : targets) {
+                if (target.isDay())
+                    rebindDay(target.slot(), false);
+                else
+                    special = true;
+            }
+            if (special)
+                m_calendar->reloadTimetables();
+            capp();
+        });
+    });
+    dialog->open();
+}
+
+void Form1::CommandClearDayClick()
+{
+    const qint16 slot = static_cast<qint16>(m_tabs->currentIndex());
+    if (!Module1::EditMode || !DaySlots::isDay(slot))
+        return;
+    if (!Datd(slot)->commitEdit())
+        return;
+    Recordset& recordset = dayRecordset(slot);
+    if (recordset.hasPendingEdit())
+        recordset.Update();
+    BellCopy copier(*ScheduleStore::ScheduleConnection);
+    const BellTable day = BellTable::day(slot);
+    const QString question = copier.clearQuestion(day);
+    if (question.isEmpty()) {
+        MessageBox::show(this,
+                         QStringLiteral("لا أجراس في %1 لتمسح.").arg(day.title(*ScheduleStore::ScheduleConnection)),
+                         Module1::AppTitle, MessageBox::Icon::Information);
+        return;
+    }
+    MessageBox::Request ask;
+    ask.text = question;
+    ask.title = Module1::AppTitle;
+    ask.icon = MessageBox::Icon::Question;
+    ask.buttons = QMessageBox::Yes | QMessageBox::No;
+    // Clearing cannot be undone: Enter keeps the bells.
+    ask.defaultButton = QMessageBox::No;
+    if (MessageBox::show(this, ask) != QMessageBox::Yes)
+        return;
+    const QString refusal = copier.clear(day);
+    if (!refusal.isEmpty())
+        MessageBox::show(this, refusal, Module1::AppTitle, MessageBox::Icon::Critical);
+    rebindDay(slot, true);
+    capp();
+}
+
+void Form1::CommandPrintClick()
+{
+    // The page shows what the file holds: the cell still being edited is written first.
+    if (!saveOpenEdit())
+        return;
+    const qint16 tab = static_cast<qint16>(m_tabs->currentIndex());
+    const qint16 slot
+        = DaySlots::isDay(tab) ? tab : (DaySlots::isDay(ScheduleStore::DaySlot) ? ScheduleStore::DaySlot : 6);
+    auto* dialog = new PaperDialog(slot, m_calendar->reckoning(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 void Form1::Datd_Error(qint16 index, qint16 dataError, qint16& response)

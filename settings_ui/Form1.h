@@ -24,6 +24,8 @@ class SettingsLinkTest;
 // a bell is added, typing 1 takes a bell out. Rows are never added or deleted. Each accepted
 // change is written into the timetable file at once; the cell still being edited is written
 // before the toggle, Run and Exit act, and a value that is refused keeps the user in the window.
+// In edit mode the day's bells can also be copied over other days and special timetables, or
+// cleared, each in one step; the week, a day or a special timetable can be printed at any time.
 class Form1 : public QWidget
 {
     Q_OBJECT
@@ -86,6 +88,14 @@ private:
     void Command5Click();
     void Command2Click();
     void Combo2Click();
+    // The day actions of edit mode: copy the day's bells, clear the day. Their buttons act only
+    // in edit mode on a day's tab; printing works in any mode.
+    void updateDayActions();
+    void CommandCopyDayClick();
+    void CommandClearDayClick();
+    void CommandPrintClick();
+    // Binds a day's grid to its rows read afresh: all rows in edit mode, else its bells.
+    void rebindDay(qint16 slot, bool editing);
 
     QLabel* m_label12 = nullptr;
     QTabWidget* m_tabs = nullptr;
@@ -97,6 +107,9 @@ private:
     QPushButton* m_com44 = nullptr;
     QPushButton* m_command10 = nullptr;
     QPushButton* m_command3 = nullptr;
+    QPushButton* m_copyDay = nullptr;
+    QPushButton* m_clearDay = nullptr;
+    QPushButton* m_print = nullptr;
     SerialLine* m_comm = nullptr;
     SettingsLinkTest* m_portTest = nullptr;
 
