@@ -22,7 +22,7 @@ const QString BellService::CarrierUnknown = QStringLiteral("Label8");
 const QString BellService::UserStopText = QStringLiteral("أغلقت نافذة المؤقت");
 
 BellService::BellService(QObject* parent)
-    : QObject(parent)
+    : BellServiceView(parent)
     , m_engine(new BellEngine(this))
     , m_comm(new SerialLine(this))
     , m_linkTest(new LinkTest(m_comm, LinkTestWaitMilliseconds, this))
@@ -45,6 +45,15 @@ BellService::BellService(QObject* parent)
     connect(m_engine, &BellEngine::bellDue, this,
             [this](const Bell& bell) { guarded([this, bell] { handOver(bell); }); });
     connect(m_engine, &BellEngine::failed, this, &BellService::failed);
+    // What the windows see of the engine, passed on as it comes.
+    connect(m_engine, &BellEngine::dayPlanned, this, &BellServiceView::dayPlanned);
+    connect(m_engine, &BellEngine::listFilled, this, &BellServiceView::listFilled);
+    connect(m_engine, &BellEngine::noTimes, this, &BellServiceView::noTimes);
+    connect(m_engine, &BellEngine::recordsetClosed, this, &BellServiceView::recordsetClosed);
+    connect(m_engine, &BellEngine::ticked, this, &BellServiceView::ticked);
+    connect(m_engine, &BellEngine::bellPassed, this, &BellServiceView::bellPassed);
+    connect(m_engine, &BellEngine::settingsProblemChanged, this, &BellServiceView::settingsProblemChanged);
+    connect(m_engine, &BellEngine::timetableProblemChanged, this, &BellServiceView::timetableProblemChanged);
     connect(m_comm, &SerialLine::OnComm, this, [this] { guarded([this] { carrierChanged(); }); });
     connect(m_linkTest, &LinkTest::finished, this,
             [this](LinkTest::Outcome outcome) { guarded([this, outcome] { reportLinkTest(outcome); }); });
@@ -68,6 +77,31 @@ QString BellService::clockProblem() const
 }
 
 BellService::~BellService() = default;
+
+QString BellService::settingsProblem() const
+{
+    return m_engine->settingsProblem();
+}
+
+QString BellService::timetableProblem() const
+{
+    return m_engine->timetableProblem();
+}
+
+bool BellService::isTicking() const
+{
+    return m_engine->isTicking();
+}
+
+QString BellService::nextBellTime() const
+{
+    return m_engine->runList().RunRawTimes(1);
+}
+
+QString BellService::portProblem() const
+{
+    return m_linkTest->portProblem();
+}
 
 bool BellService::listenForRingNow(QString* problem)
 {

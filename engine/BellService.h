@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Bell.h"
+#include "engine/BellServiceView.h"
 #include "engine/LinkTest.h"
 #include "engine/RingOutcome.h"
 
@@ -32,7 +33,7 @@ class TerminationSignals;
 // on what the user does: Run (run()), Stop (stop()), ring now (ringNow()) and a close request on
 // the ring window (closeRing()). Stop ends the watching until the next Run; the engine's memory
 // of what has rung outlives both.
-class BellService : public QObject
+class BellService : public BellServiceView
 {
     Q_OBJECT
 
@@ -65,10 +66,10 @@ public:
     void silenceBell();
     // Run: the journal's start line, the link test (its success starts the tick) and today's run
     // list. The first load of a run raises AppError for a timetable that cannot be read.
-    void run();
+    void run() override;
     // Stop: the tick stops, the journal's stop line, the port closed; nothing is watched until
     // the next run().
-    void stop();
+    void stop() override;
     bool isWatching() const { return m_watching; }
 
     // The timer window's device link test (`testing`): the outcome decides the tick.
@@ -78,15 +79,15 @@ public:
     void reportDowntime();
     // What reportDowntime() found, for the first timer window's notes (Arabic); empty when
     // nothing. Given once.
-    QString takeDowntimeNote() { return std::exchange(m_downtimeNote, QString()); }
+    QString takeDowntimeNote() override { return std::exchange(m_downtimeNote, QString()); }
 
     // Rings the bell now, by hand, through the same hand-over as a scheduled bell: asked by the
     // timer window's button and by the ring-now channel. Returns why it did not ring (Arabic), or
     // an empty text.
-    QString ringNow(const QString& message);
+    QString ringNow(const QString& message) override;
     // A close request on the ring window: the bell ends as its finish would, DTR raised and the
     // port closed, and the watching goes on.
-    void closeRing();
+    void closeRing() override;
 
     BellEngine* engine() const { return m_engine; }
     // The tick (Timer1, the engine's).
@@ -104,42 +105,22 @@ public:
     // first line event of a run.
     const QString& carrierIndicator() const { return m_carrierIndicator; }
     // Whether the bell device of the last link test is the PC's speakers (the sound bell).
-    bool bellIsSpeakers() const;
+    bool bellIsSpeakers() const override;
     // What the bell's sound has to say (Arabic); empty when all is well.
-    const QString& soundProblem() const { return m_soundProblem; }
+    QString soundProblem() const override { return m_soundProblem; }
     // What the PC's clock has to say (Arabic); empty when all is well.
-    QString clockProblem() const;
+    QString clockProblem() const override;
+    QString settingsProblem() const override;
+    QString timetableProblem() const override;
+    bool isTicking() const override;
+    QString nextBellTime() const override;
+    QString portProblem() const override;
 
     // The timer window's note for a bell whose ring the device did not confirm. `bellTime` is the
     // bell's time, "hhmmss" (shown as hh:mm:ss) or any other text (shown as it is).
     static QString notConfirmedText(const QString& bellTime);
     // The timer window's note for a bell whose port could not be opened, with why (`problem`).
     static QString portNotOpenedText(const QString& bellTime, const QString& problem);
-
-Q_SIGNALS:
-    // The link test has its outcome, and the tick runs or stops by it.
-    void linkTestReported(LinkTest::Outcome outcome);
-    void carrierIndicatorChanged(const QString& indicator);
-    void soundProblemChanged(const QString& problem);
-    void clockProblemChanged(const QString& problem);
-    // A journal line could not be written (`problem` in Arabic).
-    void journalProblem(const QString& problem);
-    // A due bell is handed over: the tick has stopped and the port is closed; its ring sequence
-    // starts right after this signal, on its own port.
-    void bellHandedOver(const Bell& bell);
-    // CTS confirmed a ring of the bell in progress.
-    void ringStarted();
-    // DTR raised: that ring is over.
-    void ringEnded();
-    // The bell's sequence is over (every ring rung, not confirmed, or closed) and its port
-    // closed; the list is reloaded next.
-    void bellEnded(const RingOutcome& outcome);
-    // The list is reloaded after the bell; the tick and the port come back next.
-    void bellTakenBack(const RingOutcome& outcome);
-    // An engine error stopped the tick; the program cannot go on.
-    void failed(const AppError& error);
-    // A termination signal was received and the service has ended its work: the program ends.
-    void terminated(int signal);
 
 private:
     // Runs a handler of an event; an AppError stops the tick and is reported by failed().

@@ -69,6 +69,12 @@ std::optional<gid_t> RingNowChannel::staffGroupId()
     return found->gr_gid;
 }
 
+bool RingNowChannel::peerAllowed(qintptr descriptor)
+{
+    const std::optional<Peer> peer = peerReader ? peerReader(descriptor) : kernelPeer(descriptor);
+    return peer && allows(*peer, geteuid(), staffGroupReader ? staffGroupReader() : staffGroupId());
+}
+
 RingNowChannel::RingNowChannel(QObject* parent)
     : QObject(parent)
     , m_server(new QLocalServer(this))
@@ -124,9 +130,7 @@ void RingNowChannel::accept()
         // Decided from the credentials the peer had when it connected, but said only once its
         // request is read: a close with the request unread resets the connection, and the peer
         // loses the answer with it.
-        const std::optional<Peer> peer
-            = peerReader ? peerReader(socket->socketDescriptor()) : kernelPeer(socket->socketDescriptor());
-        const bool allowed = peer && allows(*peer, geteuid(), staffGroupReader ? staffGroupReader() : staffGroupId());
+        const bool allowed = peerAllowed(socket->socketDescriptor());
         auto* deadline = new IntervalTimer(socket);
         deadline->setObjectName(QStringLiteral("RingNowRequestWait"));
         connect(deadline, &IntervalTimer::timeout, this, [this, socket, allowed] { answer(socket, allowed, true); });

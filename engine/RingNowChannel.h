@@ -55,6 +55,9 @@ public:
     // How long a connection waits for its request, and then for its peer to close.
     static constexpr int RequestWaitMilliseconds = 5000;
     static std::optional<gid_t> staffGroupId();
+    // Whether the peer on a connected socket may ask (allows() for this process and the staff
+    // group), read through the seams when the tests set them.
+    static bool peerAllowed(qintptr descriptor);
 
     explicit RingNowChannel(QObject* parent = nullptr);
     ~RingNowChannel() override;

@@ -55,9 +55,15 @@ QString wrongAnswerNotes()
 const QString NoSupplyNotes = QStringLiteral("لم يتم ايصال الجهد 12 فولت, علما بأن المؤقت لايعمل");
 const QString SuccessNotes = QStringLiteral("تم ارسال البيانات واستقبلت بشكل سليم ,  وعلية فأن المؤقت يعمل بشكل سليم");
 
+const QString StopToolTip = QStringLiteral(" ايقاف تشغيل المؤقت والرجوع الى نافذة الأعدادات");
+const QString RingNowToolTip = QStringLiteral("قرع الجرس الآن خارج جدول اليوم، بعد التأكيد");
+const QString ServiceRingsCaption = QStringLiteral(" - تقرع خدمة الجرس");
+const QString NoControlText
+    = QStringLiteral("تقرع خدمة الجرس في النظام، وهذا الحساب ليس من مجموعة الجرس فلا يمكنه ايقافها ولا قرع الجرس");
+
 } // namespace
 
-Form2::Form2(BellService& service, QWidget* parent)
+Form2::Form2(BellServiceView& service, QWidget* parent)
     : QWidget(parent)
     , m_service(service)
     , m_clockLocale(Module1::locale())
@@ -77,48 +83,60 @@ Form2::Form2(BellService& service, QWidget* parent)
     // Trouble that lasts is the service's; this window shows it from its first look on.
     m_soundProblem = m_service.soundProblem();
     m_clockProblem = m_service.clockProblem();
-    m_settingsProblem = m_service.engine()->settingsProblem();
-    m_timetableProblem = m_service.engine()->timetableProblem();
+    m_settingsProblem = m_service.settingsProblem();
+    m_timetableProblem = m_service.timetableProblem();
+    m_serviceProblem = m_service.serviceProblem();
     m_downtimeNote = m_service.takeDowntimeNote();
 
-    BellEngine* engine = m_service.engine();
-    connect(engine, &BellEngine::listFilled, this, &Form2::ddw1);
-    connect(engine, &BellEngine::noTimes, this, &Form2::showNoTimes);
-    connect(engine, &BellEngine::dayPlanned, this, &Form2::showDayPlan);
-    connect(engine, &BellEngine::recordsetClosed, this, [this] {
+    BellServiceView* engine = &m_service;
+    connect(engine, &BellServiceView::listFilled, this, &Form2::ddw1);
+    connect(engine, &BellServiceView::noTimes, this, &Form2::showNoTimes);
+    connect(engine, &BellServiceView::dayPlanned, this, &Form2::showDayPlan);
+    connect(engine, &BellServiceView::recordsetClosed, this, [this] {
         MessageBox::showModeless(this,
                                  { QStringLiteral("السجل مغلق"), QStringLiteral("4444444"), MessageBox::Icon::None,
                                    QMessageBox::Ok, MessageBox::Reading::Default });
     });
-    connect(engine, &BellEngine::ticked, this, &Form2::tick);
-    connect(engine, &BellEngine::bellPassed, this, &Form2::reportPassed);
-    connect(engine, &BellEngine::settingsProblemChanged, this, [this](const QString& problem) {
+    connect(engine, &BellServiceView::ticked, this, &Form2::tick);
+    connect(engine, &BellServiceView::bellPassed, this, &Form2::reportPassed);
+    connect(engine, &BellServiceView::settingsProblemChanged, this, [this](const QString& problem) {
         m_settingsProblem = problem;
         showNotes();
     });
-    connect(engine, &BellEngine::timetableProblemChanged, this, [this](const QString& problem) {
+    connect(engine, &BellServiceView::timetableProblemChanged, this, [this](const QString& problem) {
         m_timetableProblem = problem;
         showNotes();
     });
-    connect(&m_service, &BellService::failed, this, [](const AppError& error) { Module1::EndProgram(error); });
-    connect(&m_service, &BellService::journalProblem, this,
+    connect(&m_service, &BellServiceView::failed, this, [](const AppError& error) { Module1::EndProgram(error); });
+    connect(&m_service, &BellServiceView::journalProblem, this,
             [this](const QString& problem) { setNotes(problem, NotesFailure); });
-    connect(&m_service, &BellService::linkTestReported, this, &Form2::reportLinkTest);
-    connect(&m_service, &BellService::carrierIndicatorChanged, this,
+    connect(&m_service, &BellServiceView::linkTestReported, this, &Form2::reportLinkTest);
+    connect(&m_service, &BellServiceView::carrierIndicatorChanged, this,
             [this](const QString& indicator) { m_label8->setText(indicator); });
-    connect(&m_service, &BellService::soundProblemChanged, this, [this](const QString& problem) {
+    connect(&m_service, &BellServiceView::soundProblemChanged, this, [this](const QString& problem) {
         m_soundProblem = problem;
         showNotes();
     });
-    connect(&m_service, &BellService::clockProblemChanged, this, [this](const QString& problem) {
+    connect(&m_service, &BellServiceView::clockProblemChanged, this, [this](const QString& problem) {
         m_clockProblem = problem;
         showNotes();
     });
-    connect(&m_service, &BellService::bellHandedOver, this, &Form2::beeelonn);
-    connect(&m_service, &BellService::bellEnded, this, &Form2::showBellEnded);
-    connect(&m_service, &BellService::bellTakenBack, this, [this] { show(); });
+    connect(&m_service, &BellServiceView::bellHandedOver, this, &Form2::beeelonn);
+    connect(&m_service, &BellServiceView::bellEnded, this, &Form2::showBellEnded);
+    connect(&m_service, &BellServiceView::bellTakenBack, this, [this] { show(); });
+    connect(&m_service, &BellServiceView::commandRefused, this, [this](const QString& refusal) {
+        MessageBox::showModeless(this,
+                                 { refusal, RingNowDialog::Caption, MessageBox::Icon::Warning, QMessageBox::Ok,
+                                   MessageBox::Reading::RightToLeft });
+    });
+    connect(&m_service, &BellServiceView::serviceProblemChanged, this, [this](const QString& problem) {
+        m_serviceProblem = problem;
+        showNotes();
+    });
 
     buildControls();
+    showControl(m_service.mayControl());
+    connect(&m_service, &BellServiceView::mayControlChanged, this, &Form2::showControl);
     // Larger fonts may need more than the usual size, or the notes' bottom is cut; the window is
     // placed at the size it gets, frame included, so that its bottom edge is not lost under a
     // panel.
@@ -185,12 +203,10 @@ void Form2::buildControls()
 
     m_command1 = new QPushButton(QStringLiteral("ايقـاف تشغيل المؤقت "), m_frame2);
     m_command1->setObjectName(QStringLiteral("Command1"));
-    m_command1->setToolTip(QStringLiteral(" ايقاف تشغيل المؤقت والرجوع الى نافذة الأعدادات"));
     connect(m_command1, &QPushButton::clicked, this, &QWidget::close);
 
     m_commandRingNow = new QPushButton(RingNowDialog::Caption, m_frame2);
     m_commandRingNow->setObjectName(QStringLiteral("CommandRingNow"));
-    m_commandRingNow->setToolTip(QStringLiteral("قرع الجرس الآن خارج جدول اليوم، بعد التأكيد"));
     connect(m_commandRingNow, &QPushButton::clicked, this,
             [this] { Module1::Guarded([this] { CommandRingNowClick(); }); });
 
@@ -247,6 +263,14 @@ void Form2::buildControls()
     layout->addWidget(m_commandRingNow);
     layout->addWidget(m_labww);
     layout->addWidget(m_label7);
+}
+
+void Form2::showControl(bool may)
+{
+    m_command1->setEnabled(may);
+    m_command1->setToolTip(may ? StopToolTip : NoControlText);
+    m_commandRingNow->setEnabled(may);
+    m_commandRingNow->setToolTip(may ? RingNowToolTip : NoControlText);
 }
 
 void Form2::load()
@@ -378,14 +402,16 @@ void Form2::countdown(const QTime& now)
 {
     // The text depends on the minute and on position 1 only: the tick, once a second, makes it
     // anew when one of them has changed.
-    const QString& next = m_service.engine()->runList().RunRawTimes(1);
+    const QString& next = m_service.nextBellTime();
     const int minute = now.hour() * 60 + now.minute();
     if (next != m_countdownNext || minute != m_countdownMinute) {
         m_countdownText = RunList::countdownText(next, now);
         m_countdownNext = next;
         m_countdownMinute = minute;
     }
-    setWindowTitle(m_countdownText);
+    // Who rings is said where the user looks: a bell service of the system rings on when this
+    // window is gone.
+    setWindowTitle(m_service.ringsElsewhere() ? m_countdownText + ServiceRingsCaption : m_countdownText);
 }
 
 void Form2::reportLinkTest(LinkTest::Outcome outcome)
@@ -393,9 +419,8 @@ void Form2::reportLinkTest(LinkTest::Outcome outcome)
     switch (outcome) {
     case LinkTest::Outcome::NoAnswer:
         // A port that could not be opened says why, under the usual report.
-        setNotes(m_service.linkTest()->portProblem().isEmpty()
-                     ? NoAnswerNotes
-                     : NoAnswerNotes + QLatin1Char('\n') + m_service.linkTest()->portProblem(),
+        setNotes(m_service.portProblem().isEmpty() ? NoAnswerNotes
+                                                   : NoAnswerNotes + QLatin1Char('\n') + m_service.portProblem(),
                  NotesFailure);
         setWindowTitle(QStringLiteral("خطاء في المنفذ"));
         break;
@@ -418,7 +443,7 @@ void Form2::reportLinkTest(LinkTest::Outcome outcome)
         break;
     }
     // Why the port could not be opened, where the user points at the notes.
-    m_labww->setToolTip(BidiText::isolated(m_service.linkTest()->portProblem()));
+    m_labww->setToolTip(BidiText::isolated(m_service.portProblem()));
 }
 
 void Form2::setNotes(const QString& text, const QColor& background)
@@ -442,7 +467,8 @@ void Form2::showNotes()
     if (!m_dayNotice.isEmpty())
         lines.append(m_dayNotice);
     bool trouble = false;
-    for (const QString& problem : { m_soundProblem, m_settingsProblem, m_timetableProblem, m_clockProblem }) {
+    for (const QString& problem :
+         { m_serviceProblem, m_soundProblem, m_settingsProblem, m_timetableProblem, m_clockProblem }) {
         if (!problem.isEmpty()) {
             lines.append(problem);
             trouble = true;
@@ -476,7 +502,7 @@ void Form2::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (m_service.engine()->isTicking()) {
+    if (m_service.isTicking()) {
         m_wasOnTop = m_check1->isChecked();
         if (m_wasOnTop)
             m_check1->setChecked(false);

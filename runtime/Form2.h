@@ -14,7 +14,7 @@
 #include <QStringList>
 #include <QWidget>
 
-class BellService;
+class BellServiceView;
 class QMessageBox;
 class QCheckBox;
 class QFrame;
@@ -39,10 +39,10 @@ public:
     static const QColor NotesNormal;
     static const QColor NotesFailure;
     // Runs `service` (Run) as it loads; a close that is not refused stops it (Stop).
-    explicit Form2(BellService& service, QWidget* parent = nullptr);
+    explicit Form2(BellServiceView& service, QWidget* parent = nullptr);
     ~Form2() override;
 
-    BellService& service() const { return m_service; }
+    BellServiceView& service() const { return m_service; }
     bool MinimizedFlag() const { return m_minimizedFlag; }
     bool WasOnTop() const { return m_wasOnTop; }
 
@@ -69,6 +69,8 @@ protected:
 private:
     void buildControls();
     void load();
+    // Stop and ring now, enabled when this account may use them on the bell service.
+    void showControl(bool may);
     // Shows the list the engine filled: List1, and Check1 once it holds a bell.
     void ddw1(const QStringList& items);
     void showNoTimes(const QString& message);
@@ -109,7 +111,7 @@ private:
     QLabel* m_label2 = nullptr;
     QLabel* m_label8 = nullptr;
 
-    BellService& m_service;
+    BellServiceView& m_service;
 
     bool m_minimizedFlag = false;
     bool m_wasOnTop = false;
@@ -130,6 +132,7 @@ private:
     QColor m_noteBackground;
     QString m_soundProblem;
     QString m_clockProblem;
+    QString m_serviceProblem;
     QString m_settingsProblem;
     QString m_timetableProblem;
     QPointer<QMessageBox> m_noTimesBox;

@@ -1,6 +1,6 @@
 #include "runtime/Form3.h"
 
-#include "engine/BellService.h"
+#include "engine/BellServiceView.h"
 #include "runtime/BulbPicture.h"
 #include "settings/IntervalTimer.h"
 #include "settings/NumericText.h"
@@ -119,7 +119,7 @@ void paintRed(QWidget* widget)
 }
 } // namespace
 
-Form3::Form3(BellService& service, const Bell& bell, QWidget* parent)
+Form3::Form3(BellServiceView& service, const Bell& bell, QWidget* parent)
     : QWidget(parent)
     , m_service(service)
     , m_bell(bell)
@@ -143,9 +143,9 @@ Form3::Form3(BellService& service, const Bell& bell, QWidget* parent)
         });
     });
 
-    connect(&m_service, &BellService::ringStarted, this, &Form3::ringStarted);
-    connect(&m_service, &BellService::ringEnded, this, &Form3::ringEnded);
-    connect(&m_service, &BellService::bellEnded, this, &Form3::finish);
+    connect(&m_service, &BellServiceView::ringStarted, this, &Form3::ringStarted);
+    connect(&m_service, &BellServiceView::ringEnded, this, &Form3::ringEnded);
+    connect(&m_service, &BellServiceView::bellEnded, this, &Form3::finish);
 
     Module1::Guarded([this] { load(); });
 }

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QWidget>
 
-class BellService;
+class BellServiceView;
 class BulbPicture;
 class IntervalTimer;
 class QLabel;
@@ -29,7 +29,7 @@ public:
     static constexpr int MinimizeMilliseconds = 3000;
 
     // Shows `bell`, which `service` has just handed over, for as long as it rings.
-    Form3(BellService& service, const Bell& bell, QWidget* parent = nullptr);
+    Form3(BellServiceView& service, const Bell& bell, QWidget* parent = nullptr);
     ~Form3() override;
 
     IntervalTimer* Timer2() const { return m_timer2; }
@@ -54,7 +54,7 @@ private:
     BulbPicture* m_image3 = nullptr;
     QLabel* m_label9 = nullptr;
     IntervalTimer* m_timer2 = nullptr;
-    BellService& m_service;
+    BellServiceView& m_service;
     Bell m_bell;
     bool m_unloaded = false;
 };

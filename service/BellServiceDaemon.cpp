@@ -6,6 +6,7 @@
 #include "engine/SerialLine.h"
 #include "schedule/AppError.h"
 #include "schedule/ScheduleStore.h"
+#include "service/ServiceFaceChannel.h"
 #include "service/SystemdNotifier.h"
 #include "settings/IntervalTimer.h"
 #include "settings/RegistryStore.h"
@@ -25,12 +26,15 @@ void say(const QString& text)
 BellServiceDaemon::BellServiceDaemon(QObject* parent)
     : QObject(parent)
     , m_service(std::make_unique<BellService>())
+    , m_faceChannel(new ServiceFaceChannel(*m_service, this))
     , m_watchdogFeed(new IntervalTimer(this))
     , m_linkTestRetry(new IntervalTimer(this))
 {
     m_watchdogFeed->setObjectName(QStringLiteral("WatchdogFeed"));
     m_linkTestRetry->setObjectName(QStringLiteral("LinkTestRetry"));
     connect(m_watchdogFeed, &IntervalTimer::timeout, this, &BellServiceDaemon::feedWatchdog);
+    // Stop and Run from a desktop program change what the status line says.
+    connect(m_faceChannel, &ServiceFaceChannel::commandCarriedOut, this, &BellServiceDaemon::updateStatus);
     connect(m_linkTestRetry, &IntervalTimer::timeout, this, [this] {
         m_linkTestRetry->setInterval(0);
         if (m_service->isWatching() && !m_service->engine()->isTicking() && !m_service->comSerial())
@@ -104,6 +108,9 @@ int BellServiceDaemon::start()
     // The bells do not depend on it: without it only zorvat-ring cannot reach the service.
     if (!m_service->listenForRingNow(&problem))
         say(QStringLiteral("لا يمكن فتح قناة القرع الآن: %1").arg(problem));
+    // Nor on the desktop programs that show it.
+    if (!m_faceChannel->listen(&problem))
+        say(QStringLiteral("لا يمكن فتح قناة نافذة المؤقت: %1").arg(problem));
     m_service->endOnTerminationSignals();
     m_service->watchClock();
     m_service->silenceBell();

@@ -10,6 +10,7 @@
 class AppError;
 class BellService;
 class IntervalTimer;
+class ServiceFaceChannel;
 
 // The bell service with no window, as the system starts it at boot: it takes the machine's
 // ringer lock, reads the same settings and timetable as the desktop program, silences the bell,
@@ -54,6 +55,7 @@ private:
     QString currentStatus() const;
 
     std::unique_ptr<BellService> m_service;
+    ServiceFaceChannel* m_faceChannel;
     IntervalTimer* m_watchdogFeed;
     IntervalTimer* m_linkTestRetry;
     qint64 m_watchdogMilliseconds = 0;

@@ -1,6 +1,7 @@
 #include "settings_ui/AppWindows.h"
 
 #include "engine/BellService.h"
+#include "engine/RemoteBellService.h"
 #include "engine/RingNowProtocol.h"
 #include "runtime/Form2.h"
 #include "settings_ui/Form1.h"
@@ -40,16 +41,34 @@ void AppWindows::startServices()
     bellService().watchClock();
 }
 
+bool AppWindows::attachToBellService()
+{
+    auto remote = std::make_unique<RemoteBellService>();
+    if (!remote->attach())
+        return false;
+    m_remote = std::move(remote);
+    return true;
+}
+
+BellServiceView& AppWindows::bellView()
+{
+    if (m_remote)
+        return *m_remote;
+    return bellService();
+}
+
 void AppWindows::showSettingsWindow()
 {
     // The first start path has the schedule store open: the bells fallen while the program was
-    // not running are looked for once.
-    bellService().reportDowntime();
+    // not running are looked for once (the system's bell service looks for its own).
+    if (!m_remote)
+        bellService().reportDowntime();
     (new Form1)->show();
 }
 
 void AppWindows::showTimerWindow()
 {
-    bellService().reportDowntime();
-    (new Form2(bellService()))->show();
+    if (!m_remote)
+        bellService().reportDowntime();
+    (new Form2(bellView()))->show();
 }

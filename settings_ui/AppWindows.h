@@ -5,9 +5,11 @@
 #include <memory>
 
 class BellService;
+class BellServiceView;
+class RemoteBellService;
 
 // The program's own side of the start paths: the bell service, made once and kept for the whole
-// run, and the real windows, each created anew when shown.
+// run (or the system's bell service, shown), and the real windows, each created anew when shown.
 class AppWindows : public StartWindows
 {
 public:
@@ -17,12 +19,16 @@ public:
 
     // The bell service, with the channel through which zorvat-ring asks for a bell now.
     void startServices() override;
+    bool attachToBellService() override;
     void showSettingsWindow() override;
     void showTimerWindow() override;
 
     // The one bell service of the program (made at the first need).
     BellService& bellService();
+    // What the windows show: the system's bell service once attached, else this program's.
+    BellServiceView& bellView();
 
 private:
     std::unique_ptr<BellService> m_bellService;
+    std::unique_ptr<RemoteBellService> m_remote;
 };

@@ -76,11 +76,14 @@ int Module1::Run(StartWindows& startWindows)
 int Module1::Main(StartWindows& startWindows)
 {
     windows = &startWindows;
-    if (!RingerLock::take()) {
+    // One ringer per machine: the system's bell service, or this program. While the service
+    // rings, this program is its face and rings nothing itself.
+    if (RingerLock::take()) {
+        startWindows.startServices();
+    } else if (!startWindows.attachToBellService()) {
         MessageBox::show(nullptr, QStringLiteral("لا يمكن تشغيل اكثر من نسخة للبرنامج, يوجد نسخة اخرى تعمل"), AppTitle);
         return AlreadyRunning;
     }
-    startWindows.startServices();
 
     const QDateTime now = Clock::currentDateTime();
     TodayDate = locale().toString(now.date(), QLocale::ShortFormat);

@@ -1,0 +1,255 @@
+#include "engine/BellJournal.h"
+#include "engine/BellService.h"
+#include "engine/RemoteBellService.h"
+#include "engine/RingNowChannel.h"
+#include "engine/VirtualBellDevice.h"
+#include "runtime/Form2.h"
+#include "schedule/ScheduleStore.h"
+#include "service/BellServiceDaemon.h"
+#include "settings/Settings.h"
+#include "startup/MessageBox.h"
+#include "startup/Module1.h"
+#include "tests/support/ManualTimeline.h"
+#include "tests/support/TestClock.h"
+#include "tests/support/TestMachine.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+const QDate Saturday(2026, 12, 19);
+
+// The system's bell service and a desktop program that shows it, in one process over the real
+// channel: the service on a machine of the test's own (COM1 on the virtual bell device, one bell
+// at 07:30:00 of two rings), the clock at 07:29:50 and every timer on virtual time.
+class FaceFixture
+{
+public:
+    FaceFixture()
+        : clock(QDateTime(Saturday, QTime(7, 29, 50)))
+        , timeline(&clock)
+    {
+        machine.createDatabase();
+        machine.writeSettingsFile(QByteArrayLiteral("[Software\\Zorvat]\n\"Test\"=\"ddd\"\n\"star1\"=\"True\"\n"
+                                                    "\"comm\"=\"1\"\n\"adad\"=\"2\"\n\"modh\"=\"2\"\n\"ftrh\"=\"2\"\n"
+                                                    "\n[Software\\Zorvat\\Ports]\n\"COM1\"=\"virtual\"\n"));
+        machine.execSql(QStringLiteral("INSERT INTO sabt (sw1, ta3, sw2) VALUES (30, '07:30:00', 'A')"));
+        MessageBox::setAnswerInAdvance(true);
+    }
+
+    ~FaceFixture()
+    {
+        delete window.data();
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            widget->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        remote.reset();
+        daemon.reset();
+        RingNowChannel::setPeerReader(nullptr);
+        RingNowChannel::setStaffGroupReader(nullptr);
+        MessageBox::setAnswerInAdvance(false);
+        VirtualBellDevice::forgetSupplySwitches();
+        Module1::Reset();
+    }
+
+    void startService()
+    {
+        daemon = std::make_unique<BellServiceDaemon>();
+        QCOMPARE(daemon->start(), BellServiceDaemon::Watching);
+        advance(BellService::LinkTestWaitMilliseconds);
+    }
+
+    // The desktop program: attached to the service, with its timer window open.
+    void openFace()
+    {
+        remote = std::make_unique<RemoteBellService>();
+        QVERIFY(remote->attach());
+        window = new Form2(*remote);
+        window->show();
+        QTRY_VERIFY(remote->hasState());
+        settle();
+    }
+
+    // Lets both sides read what the other wrote.
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+
+    // Runs the timers for `ms`, letting the channel carry what they cause as they go.
+    void advance(qint64 ms)
+    {
+        for (qint64 done = 0; done < ms; done += 100) {
+            timeline.advance(qMin<qint64>(100, ms - done));
+            settle();
+        }
+    }
+
+    static QWidget* topLevel(const char* name)
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QLatin1String(name) && widget->isVisible())
+                return widget;
+        }
+        return nullptr;
+    }
+
+    static int journalLines(const char* event)
+    {
+        QFile file(BellJournal::filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            return 0;
+        return static_cast<int>(file.readAll().count(QByteArray("\t") + event + '\t'));
+    }
+
+    template<typename T> T* child(const char* name) const
+    {
+        return window ? window->findChild<T*>(QLatin1String(name)) : nullptr;
+    }
+
+    TestMachine machine;
+    TestClock clock;
+    ManualTimeline timeline;
+    std::unique_ptr<BellServiceDaemon> daemon;
+    std::unique_ptr<RemoteBellService> remote;
+    QPointer<Form2> window;
+};
+} // namespace
+
+// The desktop program as the face of the system's bell service: it shows what the service does,
+// passes on what the user does, and rings nothing itself.
+class tst_ServiceFace : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void theTimerWindowShowsTheServicesDay();
+    void theRingWindowShowsABellTheServiceRang();
+    void stopInTheTimerWindowStopsTheServicesWatching();
+    void runFromTheFaceWatchesAgain();
+    void anAccountOutsideTheGroupCannotStopTheBells();
+    void aLostServiceIsSaidAndFoundAgain();
+};
+
+void tst_ServiceFace::theTimerWindowShowsTheServicesDay()
+{
+    FaceFixture fixture;
+    fixture.startService();
+    fixture.openFace();
+    auto* list = fixture.child<QListWidget>("List1");
+    QVERIFY(list);
+    QCOMPARE(list->count(), 1);
+    QVERIFY(list->item(0)->text().contains(QStringLiteral("07:30:00")));
+    fixture.advance(1000);
+    // The countdown, and who rings.
+    QVERIFY2(fixture.window->windowTitle().endsWith(QStringLiteral("تقرع خدمة الجرس")),
+             qPrintable(fixture.window->windowTitle()));
+    // The link test's outcome, as the service had it before the window opened.
+    QVERIFY(fixture.child<QLabel>("Labww")->text().contains(QStringLiteral("يعمل بشكل سليم")));
+    // The face asked for no second run: one start line in the journal.
+    QCOMPARE(FaceFixture::journalLines("start"), 1);
+}
+
+void tst_ServiceFace::theRingWindowShowsABellTheServiceRang()
+{
+    FaceFixture fixture;
+    fixture.startService();
+    fixture.openFace();
+    // To the bell's second, and the first ring.
+    QWidget* ringWindow = nullptr;
+    for (int i = 0; i < 100 && !ringWindow; ++i) {
+        fixture.advance(100);
+        ringWindow = FaceFixture::topLevel("Form3");
+    }
+    QVERIFY2(ringWindow, "no ring window for the service's bell");
+    QVERIFY(!fixture.window->isVisible());
+    QCOMPARE(ringWindow->findChild<QLabel*>(QStringLiteral("Label8"))->text(), QStringLiteral("A"));
+    // Both rings counted, then the timer window is back with the bell gone from the list.
+    fixture.advance(3000);
+    QCOMPARE(FaceFixture::journalLines("ring"), 2);
+    QTRY_VERIFY(fixture.window->isVisible());
+    QVERIFY(!FaceFixture::topLevel("Form3"));
+    QCOMPARE(fixture.child<QListWidget>("List1")->count(), 0);
+}
+
+void tst_ServiceFace::stopInTheTimerWindowStopsTheServicesWatching()
+{
+    FaceFixture fixture;
+    fixture.startService();
+    fixture.openFace();
+    MessageBox::queueAnswer(QMessageBox::Yes);
+    fixture.child<QPushButton>("Command1")->click();
+    fixture.settle();
+    QVERIFY(!fixture.daemon->service().isWatching());
+    QCOMPARE(FaceFixture::journalLines("stop"), 1);
+    // Nothing rings at the bell's time: the service does not watch.
+    fixture.advance(12000);
+    QCOMPARE(FaceFixture::journalLines("bell"), 0);
+}
+
+void tst_ServiceFace::runFromTheFaceWatchesAgain()
+{
+    FaceFixture fixture;
+    fixture.startService();
+    fixture.daemon->service().stop();
+    fixture.openFace();
+    // The window's load asks the stopped service to run: a new start line and link test.
+    QVERIFY(fixture.daemon->service().isWatching());
+    QCOMPARE(FaceFixture::journalLines("start"), 2);
+    fixture.advance(11000);
+    QCOMPARE(FaceFixture::journalLines("bell"), 1);
+}
+
+void tst_ServiceFace::anAccountOutsideTheGroupCannotStopTheBells()
+{
+    FaceFixture fixture;
+    // The peer is an account of another uid, outside the staff group.
+    RingNowChannel::setPeerReader([](qintptr) {
+        return std::optional<RingNowChannel::Peer>(RingNowChannel::Peer { 61236, 61236, {} });
+    });
+    RingNowChannel::setStaffGroupReader([] { return std::optional<gid_t>(61240); });
+    fixture.startService();
+    fixture.openFace();
+    QVERIFY(!fixture.remote->mayControl());
+    QVERIFY(!fixture.child<QPushButton>("Command1")->isEnabled());
+    QVERIFY(!fixture.child<QPushButton>("CommandRingNow")->isEnabled());
+    // Asked past the window, the service refuses it too.
+    QSignalSpy refused(fixture.remote.get(), &RemoteBellService::commandRefused);
+    fixture.remote->stop();
+    QTRY_COMPARE(refused.count(), 1);
+    QVERIFY(refused.at(0).at(0).toString().contains(QStringLiteral("ليس من مجموعة")));
+    QVERIFY(fixture.daemon->service().isWatching());
+    QVERIFY(fixture.remote->ringNow(QString()).isEmpty());
+    QTRY_COMPARE(refused.count(), 2);
+    QCOMPARE(FaceFixture::journalLines("manual"), 0);
+}
+
+void tst_ServiceFace::aLostServiceIsSaidAndFoundAgain()
+{
+    FaceFixture fixture;
+    fixture.startService();
+    fixture.openFace();
+    QSignalSpy problems(fixture.remote.get(), &RemoteBellService::serviceProblemChanged);
+    fixture.daemon.reset();
+    QTRY_COMPARE(problems.count(), 1);
+    QCOMPARE(fixture.remote->serviceProblem(), RemoteBellService::lostText());
+    QVERIFY(fixture.child<QLabel>("Labww")->text().contains(QStringLiteral("لا يصل البرنامج الى خدمة الجرس")));
+    // The service is started again (as the service manager does); the window finds it.
+    ScheduleStore::release();
+    Settings::reset();
+    fixture.startService();
+    fixture.advance(RemoteBellService::ReconnectMilliseconds);
+    QTRY_VERIFY(fixture.remote->serviceProblem().isEmpty());
+    QVERIFY(!fixture.child<QLabel>("Labww")->text().contains(QStringLiteral("لا يصل البرنامج الى خدمة الجرس")));
+    QCOMPARE(fixture.child<QListWidget>("List1")->count(), 1);
+}
+
+QTEST_MAIN(tst_ServiceFace)
+#include "tst_ServiceFace.moc"
