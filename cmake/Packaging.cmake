@@ -25,14 +25,14 @@ set(ZORVAT_PROGRAM_DIR opt/zorvat)
 set(zorvat_packaging_dir ${CMAKE_CURRENT_LIST_DIR}/../packaging)
 set(zorvat_links_dir ${CMAKE_CURRENT_BINARY_DIR}/packaging/links)
 
-install(TARGETS zorvat zorvat-reg zorvat-newdb zorvat-ring RUNTIME DESTINATION ${ZORVAT_PROGRAM_DIR})
+install(TARGETS zorvat zorvat-reg zorvat-newdb zorvat-ring zorvat-calendar RUNTIME DESTINATION ${ZORVAT_PROGRAM_DIR})
 install(PROGRAMS ${zorvat_packaging_dir}/zorvat-setup DESTINATION ${ZORVAT_PROGRAM_DIR})
 
 # Relative links, so that a tree unpacked under another root stays whole.
 file(MAKE_DIRECTORY ${zorvat_links_dir}/program ${zorvat_links_dir}/bin)
 file(CREATE_LINK ../../var/lib/zorvat/zvt20.mdb ${zorvat_links_dir}/program/zvt20.mdb SYMBOLIC)
 install(FILES ${zorvat_links_dir}/program/zvt20.mdb DESTINATION ${ZORVAT_PROGRAM_DIR})
-foreach(program zorvat zorvat-reg zorvat-newdb zorvat-ring zorvat-setup)
+foreach(program zorvat zorvat-reg zorvat-newdb zorvat-ring zorvat-calendar zorvat-setup)
     file(CREATE_LINK ../../${ZORVAT_PROGRAM_DIR}/${program} ${zorvat_links_dir}/bin/${program} SYMBOLIC)
     install(FILES ${zorvat_links_dir}/bin/${program} DESTINATION usr/bin)
 endforeach()
@@ -92,7 +92,7 @@ else()
     # Without dpkg-dev the linked libraries are named by hand.
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
         "libc6, libstdc++6, libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), \
-libqt6sql6 (>= 6.4), libqt6serialport6 (>= 6.4), libpulse0, libsndfile1, ${zorvat_runtime_depends}")
+libqt6sql6 (>= 6.4), libqt6serialport6 (>= 6.4), libpulse0, libsndfile1, libicu72, libical3, ${zorvat_runtime_depends}")
 endif()
 
 include(CPack)

@@ -166,6 +166,12 @@ void Form1::buildControls()
     connect(m_options->Command2(), &QPushButton::clicked, this,
             [this] { Module1::Guarded([this] { Command2Click(); }); });
     connect(m_options->Combo2(), &ListChooser::picked, this, [this] { Module1::Guarded([this] { Combo2Click(); }); });
+    // A new Hijri reckoning or weekend shows at once in the date line and the calendar tab.
+    connect(m_options, &OptionsPanel::calendarChosen, this, [this] {
+        m_label12->setText(
+            DateLine::text(ScheduleStore::TodayName, Module1::TodayLongDate, Module1::TodayDate, Module1::locale()));
+        m_calendar->calendarChosen();
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 6, 8, 6);

@@ -6,15 +6,16 @@
 #include "settings_ui/DataGrid.h"
 #include "settings_ui/Form1.h"
 #include "settings_ui/Form4.h"
+#include "settings_ui/MonthView.h"
 #include "startup/MessageBox.h"
 #include "startup/Module1.h"
 #include "tests/support/TestCalendar.h"
 
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,7 +26,6 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
-#include <QTextCharFormat>
 #include <QTimer>
 
 namespace {
@@ -62,15 +62,31 @@ QStringList listed(Form1* form)
     return rows;
 }
 
+// The tabular Hijri reckoning, in which most dates below are written; Umm al-Qura, the default,
+// has tests of its own.
+const QByteArray TabularReckoning = "\"HijriReckoning\"=\"islamic-civil\"\n";
+
 // The settings window on the calendar tab, in edit mode when asked.
-Form1* openCalendar(SettingsWindowFixture& fixture, bool editing)
+Form1* openCalendar(SettingsWindowFixture& fixture, bool editing, const QByteArray& settings = TabularReckoning)
 {
-    fixture.writeSettings();
+    fixture.writeSettings("False", settings);
     Form1* form = fixture.start();
     form->SSTab1()->setCurrentIndex(Form1::CalendarTab);
     if (editing)
         click(form, "Com44");
     return form;
+}
+
+// The month view's cell of a day of the month shown.
+QTableWidgetItem* cellOf(MonthView* month, const QDate& date)
+{
+    for (int row = 0; row < MonthView::Weeks; ++row) {
+        for (int column = 0; column < 7; ++column) {
+            if (month->dateAt(row, column) == date)
+                return month->grid()->item(row, column);
+        }
+    }
+    qFatal("%s is not in the month shown", qPrintable(date.toString(Qt::ISODate)));
 }
 
 QString lastMessage()
@@ -131,6 +147,9 @@ private Q_SLOTS:
     void whatRingsOnADate_data();
     void whatRingsOnADate();
     void runWritesTheCellStillBeingEdited();
+    void ummAlQuraIsTheDefault();
+    void theMonthViewKeepsTheSchoolsWeek_data();
+    void theMonthViewKeepsTheSchoolsWeek();
 };
 
 void tst_CalendarPanel::theTabComesAfterTheDayTabsAndTheOptions()
@@ -245,10 +264,12 @@ void tst_CalendarPanel::aSchoolEntersItsExamDaysAndHolidays()
     QCOMPARE(listed(form),
              (QStringList { QStringLiteral("1448/07/10|1448/07/12|اختبارات|اختبارات نهاية الفصل"),
                             QStringLiteral("1448/10/01|1448/10/04|عطلة|عيد الفطر") }));
-    auto* month = find<QCalendarWidget>(form, "MonthView");
-    QCOMPARE(month->dateTextFormat(ExamsFirst).background().color(), CalendarPanel::SpecialColour);
-    QCOMPARE(month->dateTextFormat(QDate(2027, 3, 13)).background().color(), CalendarPanel::DayOffColour);
-    QCOMPARE(month->dateTextFormat(QDate(2027, 3, 14)).background().style(), Qt::NoBrush);
+    auto* month = find<MonthView>(form, "MonthView");
+    month->setSelectedDate(ExamsFirst);
+    QCOMPARE(cellOf(month, ExamsFirst)->background().color(), CalendarPanel::SpecialColour);
+    month->setSelectedDate(QDate(2027, 3, 13));
+    QCOMPARE(cellOf(month, QDate(2027, 3, 13))->background().color(), CalendarPanel::DayOffColour);
+    QCOMPARE(cellOf(month, QDate(2027, 3, 14))->background().style(), Qt::NoBrush);
     click(form, "Com44");
 
     // What the bells will do, read back from the file.
@@ -366,7 +387,7 @@ void tst_CalendarPanel::datesShowInTheChosenReckoning()
     find<QRadioButton>(form, "OptionGregorian")->setChecked(true);
     QCOMPARE(listed(form), QStringList { QStringLiteral("2027/03/10|2027/03/13|عطلة|عيد") });
     QCOMPARE(find<QLineEdit>(form, "EntryFirst")->text(), QStringLiteral("2026/12/20"));
-    QCOMPARE(find<QCalendarWidget>(form, "MonthView")->calendar().name(), QStringLiteral("Gregorian"));
+    QCOMPARE(find<QLabel>(form, "MonthTitle")->text(), QStringLiteral("ديسمبر 2026 م"));
     // Typed now in Gregorian, stored as the same day.
     type(form, "EntryLast", QStringLiteral("2026/12/22"));
     click(form, "EntryAdd");
@@ -380,7 +401,7 @@ void tst_CalendarPanel::aDayOfTheMonthViewShowsItsEntry()
     TestCalendar(fixture.machine.databaseFile())
         .addDayOff(QDate(2027, 3, 10), QDate(2027, 3, 13), QStringLiteral("عيد"));
     Form1* form = openCalendar(fixture, true);
-    auto* month = find<QCalendarWidget>(form, "MonthView");
+    auto* month = find<MonthView>(form, "MonthView");
     Q_EMIT month->clicked(QDate(2027, 3, 12));
     QCOMPARE(find<QTableWidget>(form, "EntryList")->selectedItems().size(), 4);
     QCOMPARE(find<QLineEdit>(form, "EntryNote")->text(), QStringLiteral("عيد"));
@@ -455,6 +476,76 @@ void tst_CalendarPanel::runWritesTheCellStillBeingEdited()
     }
     QSqlDatabase::removeDatabase(name);
     QCOMPARE(stored, QStringLiteral("09:15:00"));
+}
+
+void tst_CalendarPanel::ummAlQuraIsTheDefault()
+{
+    // Eid typed from the official calendar is the official day; Safar's thirtieth exists.
+    SettingsWindowFixture fixture;
+    Form1* form = openCalendar(fixture, true, QByteArray());
+    type(form, "EntryFirst", QStringLiteral("1448/10/01"));
+    type(form, "EntryLast", QStringLiteral("1448/10/03"));
+    type(form, "EntryNote", QStringLiteral("عيد الفطر"));
+    click(form, "EntryAdd");
+    type(form, "EntryFirst", QStringLiteral("1448/02/30"));
+    type(form, "EntryLast", QString());
+    type(form, "EntryNote", QString());
+    click(form, "EntryAdd");
+    QVERIFY2(MessageBox::shown().isEmpty(), qPrintable(lastMessage()));
+    const CalendarStore store(*ScheduleStore::ScheduleConnection);
+    QCOMPARE(store.planFor(QDate(2027, 3, 8), 4).kind, DayPlan::Kind::Weekday);
+    QCOMPARE(store.planFor(QDate(2027, 3, 9), 3).kind, DayPlan::Kind::DayOff);
+    QCOMPARE(store.planFor(QDate(2027, 3, 11), 1).kind, DayPlan::Kind::DayOff);
+    QCOMPARE(store.planFor(QDate(2027, 3, 12), 0).kind, DayPlan::Kind::Weekday);
+    QCOMPARE(store.planFor(QDate(2026, 8, 13), 1).kind, DayPlan::Kind::DayOff);
+    QCOMPARE(find<QLabel>(form, "MonthTitle")->text(), QStringLiteral("رجب 1448 هـ"));
+}
+
+void tst_CalendarPanel::theMonthViewKeepsTheSchoolsWeek_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QStringList>("weekend");
+    QTest::newRow("Friday and Saturday by default, at 800")
+        << QByteArray() << 800 << QStringList { QStringLiteral("السبت"), QStringLiteral("الجمعة") };
+    QTest::newRow("Thursday and Friday, at 1024") << QByteArray("\"WeekendDays\"=\"thursday-friday\"\n") << 1024
+                                                  << QStringList { QStringLiteral("الخميس"), QStringLiteral("الجمعة") };
+}
+
+void tst_CalendarPanel::theMonthViewKeepsTheSchoolsWeek()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(int, width);
+    QFETCH(QStringList, weekend);
+    SettingsWindowFixture fixture;
+    Form1* form = openCalendar(fixture, false, settings);
+    form->resize(width, width * 3 / 4);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    auto* month = find<MonthView>(form, "MonthView");
+    QTableWidget* grid = month->grid();
+    const QStringList days { QStringLiteral("السبت"),    QStringLiteral("الأحد"),    QStringLiteral("الاثنين"),
+                             QStringLiteral("الثلاثاء"), QStringLiteral("الأربعاء"), QStringLiteral("الخميس"),
+                             QStringLiteral("الجمعة") };
+    const QFontMetrics metrics(grid->horizontalHeader()->font());
+    for (int column = 0; column < 7; ++column) {
+        QTableWidgetItem* header = grid->horizontalHeaderItem(column);
+        QCOMPARE(header->text(), days.at(column));
+        // The whole name fits its column.
+        QVERIFY2(grid->horizontalHeader()->sectionSize(column) >= metrics.horizontalAdvance(header->text()),
+                 qPrintable(header->text()));
+        QCOMPARE(header->foreground().color() == MonthView::WeekendColour, weekend.contains(header->text()));
+    }
+    QVERIFY(grid->horizontalHeader()->length() <= grid->viewport()->width());
+    // 19 December 2026 is a Saturday, in the first column; Thursday the 24th in the sixth.
+    const QTableWidgetItem* saturday = cellOf(month, QDate(2026, 12, 19));
+    QCOMPARE(saturday->column(), 0);
+    QCOMPARE(saturday->foreground().color() == MonthView::WeekendColour, weekend.contains(days.at(0)));
+    const QTableWidgetItem* thursday = cellOf(month, QDate(2026, 12, 24));
+    QCOMPARE(thursday->column(), 5);
+    QCOMPARE(thursday->foreground().color() == MonthView::WeekendColour, weekend.contains(days.at(5)));
+    // Days are written in the digits of every other date of the tab.
+    QCOMPARE(saturday->text(), QStringLiteral("10"));
 }
 
 QTEST_MAIN(tst_CalendarPanel)
