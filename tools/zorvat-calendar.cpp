@@ -28,12 +28,9 @@ int usage()
                         << ").\n";
     return 2;
 }
-} // namespace
 
-int main(int argc, char* argv[])
+int run(QStringList args)
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
     QTextStream out(stdout);
     QTextStream err(stderr);
     if (args.size() >= 2 && args.first() == QLatin1String("--timetable")) {
@@ -118,4 +115,15 @@ int main(int argc, char* argv[])
     }
     out << QStringLiteral("أضيف %1 من الأيام.").arg(plan.added.size()) << '\n';
     return 0;
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int status = run(app.arguments().mid(1));
+    // The connection and its record sets go while the application, which their driver needs, is
+    // still there.
+    ScheduleStore::release();
+    return status;
 }
