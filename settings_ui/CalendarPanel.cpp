@@ -655,12 +655,13 @@ void CalendarPanel::previewDate()
     const QString caption
         = QStringLiteral("%1 %2: %3")
               .arg(DaySlots::plainName(plan.slot), CalendarDate::labelled(date, reckoning()), plan.description());
+    const bool weekend = Weekend::contains(Weekend::chosen(), static_cast<Qt::DayOfWeek>(date.dayOfWeek()));
     if (plan.ringsNothing())
-        Form4::preview(window(), caption, QString());
+        Form4::preview(window(), caption, QString(), {}, weekend);
     else if (plan.ringsSpecialTimetable())
-        Form4::preview(window(), caption, CalendarStore::TimetableOrderedQuery(), { plan.timetable });
+        Form4::preview(window(), caption, CalendarStore::TimetableOrderedQuery(), { plan.timetable }, weekend);
     else
-        Form4::preview(window(), caption, DayQueries::DayOrderedQuery(plan.slot));
+        Form4::preview(window(), caption, DayQueries::DayOrderedQuery(plan.slot), {}, weekend);
 }
 
 bool CalendarPanel::commitEdit()

@@ -6,6 +6,7 @@
 #include "schedule/DayQueries.h"
 #include "schedule/DaySlots.h"
 #include "schedule/ScheduleStore.h"
+#include "schedule/Weekend.h"
 #include "settings_ui/CalendarPanel.h"
 #include "settings_ui/DataGrid.h"
 #include "settings_ui/DateLine.h"
@@ -446,8 +447,14 @@ void Form1::Combo2Click()
         preview.Close();
     const QString chosen = m_options->Combo2()->currentText();
     const qint16 slot = DaySlots::slotForStretchedName(chosen);
-    if (slot >= 0)
-        Form4::preview(this, chosen, DayQueries::DayOrderedQuery(slot));
+    if (slot < 0)
+        return;
+    bool weekend = false;
+    for (int day = Qt::Monday; day <= Qt::Sunday; ++day) {
+        if (DaySlots::slotForWeekday(Qt::DayOfWeek(day)) == slot)
+            weekend = Weekend::contains(Weekend::chosen(), Qt::DayOfWeek(day));
+    }
+    Form4::preview(this, chosen, DayQueries::DayOrderedQuery(slot), {}, weekend);
 }
 
 void Form1::closeEvent(QCloseEvent* event)

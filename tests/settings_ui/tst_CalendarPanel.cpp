@@ -105,6 +105,8 @@ struct Seen
 {
     QString caption;
     QStringList rows;
+    // The caption bar's colour.
+    QColor bar;
 };
 
 Seen previewOf(const std::function<void()>& ask)
@@ -115,6 +117,7 @@ Seen previewOf(const std::function<void()>& ask)
         if (!view)
             return;
         seen.caption = view->Datvv()->caption();
+        seen.bar = view->Datvv()->findChild<QLabel*>(QStringLiteral("caption"))->palette().color(QPalette::Highlight);
         const QAbstractItemModel* model = view->Datvv()->view()->model();
         for (int row = 0; row < model->rowCount(); ++row)
             seen.rows.append(model->index(row, 1).data().toString() + QLatin1Char(' ')
@@ -418,15 +421,16 @@ void tst_CalendarPanel::whatRingsOnADate_data()
     QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QStringList>("rows");
-    QTest::newRow("a plain Saturday rings its table, sorted by time")
+    QTest::addColumn<bool>("weekend");
+    QTest::newRow("a plain Saturday rings its table, sorted by time, in the weekend's colour")
         << "1448/07/09"
-        << "السبت 1448/07/09 هـ: جدول يوم السبت" << QStringList { "07:00:00 الطابور", "07:45:00 الحصة الأولى" };
+        << "السبت 1448/07/09 هـ: جدول يوم السبت" << QStringList { "07:00:00 الطابور", "07:45:00 الحصة الأولى" } << true;
     QTest::newRow("an exam day rings the exam timetable")
         << "1448/07/10"
-        << "الأحد 1448/07/10 هـ: الجدول الخاص «اختبارات»" << QStringList { "08:00:00 بداية الاختبار" };
+        << "الأحد 1448/07/10 هـ: الجدول الخاص «اختبارات»" << QStringList { "08:00:00 بداية الاختبار" } << false;
     QTest::newRow("a day off rings nothing")
         << "1448/10/02"
-        << "الخميس 1448/10/02 هـ: عطلة (عيد الفطر): لا يقرع الجرس" << QStringList {};
+        << "الخميس 1448/10/02 هـ: عطلة (عيد الفطر): لا يقرع الجرس" << QStringList {} << false;
 }
 
 void tst_CalendarPanel::whatRingsOnADate()
@@ -434,6 +438,7 @@ void tst_CalendarPanel::whatRingsOnADate()
     QFETCH(QString, date);
     QFETCH(QString, caption);
     QFETCH(QStringList, rows);
+    QFETCH(bool, weekend);
     SettingsWindowFixture fixture;
     fixture.setRow(QStringLiteral("sabt"), 1, QStringLiteral("07:45:00"), QStringLiteral("الحصة الأولى"));
     fixture.setRow(QStringLiteral("sabt"), 2, QStringLiteral("07:00:00"), QStringLiteral("الطابور"));
@@ -448,6 +453,7 @@ void tst_CalendarPanel::whatRingsOnADate()
     QVERIFY2(MessageBox::shown().isEmpty(), qPrintable(lastMessage()));
     QCOMPARE(seen.caption, caption);
     QCOMPARE(seen.rows, rows);
+    QCOMPARE(seen.bar == MonthView::WeekendColour, weekend);
     QVERIFY(ScheduleStore::DayRecordsets.at(ScheduleStore::PreviewSlot)->State() == Recordset::adStateClosed);
 
     // The special timetable alone, from its own page.
