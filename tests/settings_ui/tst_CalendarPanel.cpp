@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -153,6 +155,7 @@ private Q_SLOTS:
     void ummAlQuraIsTheDefault();
     void theMonthViewKeepsTheSchoolsWeek_data();
     void theMonthViewKeepsTheSchoolsWeek();
+    void aHolidayCalendarIsImportedInEditModeOnly();
 };
 
 void tst_CalendarPanel::theTabComesAfterTheDayTabsAndTheOptions()
@@ -552,6 +555,68 @@ void tst_CalendarPanel::theMonthViewKeepsTheSchoolsWeek()
     QCOMPARE(thursday->foreground().color() == MonthView::WeekendColour, weekend.contains(days.at(5)));
     // Days are written in the digits of every other date of the tab.
     QCOMPARE(saturday->text(), QStringLiteral("10"));
+}
+
+void tst_CalendarPanel::aHolidayCalendarIsImportedInEditModeOnly()
+{
+    SettingsWindowFixture fixture;
+    TestCalendar(fixture.machine.databaseFile())
+        .addDayOff(QDate(2027, 1, 27), QDate(2027, 1, 27), QStringLiteral("يوم مفتوح"));
+    const QString path = QDir(fixture.machine.machineDir()).filePath(QStringLiteral("عطل الإدارة.ics"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\n"
+               "BEGIN:VEVENT\r\nUID:a\r\nDTSTART;VALUE=DATE:20270309\r\nDTEND;VALUE=DATE:20270313\r\n"
+               "SUMMARY:عيد الفطر\r\nEND:VEVENT\r\n"
+               "BEGIN:VEVENT\r\nUID:b\r\nDTSTART;VALUE=DATE:20270124\r\nDTEND;VALUE=DATE:20270131\r\n"
+               "SUMMARY:منتصف العام\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    file.close();
+    Form1* form = openCalendar(fixture, false, QByteArray());
+    CalendarPanel* panel = form->calendar();
+    QVERIFY(!find<QPushButton>(form, "ImportIcs")->isEnabled());
+    QVERIFY(find<QPushButton>(form, "ExportIcs")->isEnabled());
+    const QByteArray before = digest(fixture);
+    panel->importFile(path);
+    QVERIFY(lastMessage().contains(QStringLiteral("اضغط «تعديل» أولا")));
+    QCOMPARE(digest(fixture), before);
+
+    click(form, "Com44");
+    QVERIFY(find<QPushButton>(form, "ImportIcs")->isEnabled());
+    // The question says what comes and what does not, and No, its default, adds nothing.
+    MessageBox::queueAnswer(QMessageBox::No);
+    panel->importFile(path);
+    const MessageBox::Request asked = MessageBox::shown().last();
+    QCOMPARE(asked.defaultButton, QMessageBox::No);
+    QVERIFY2(asked.text.contains(QStringLiteral("+ من 1448/10/01 هـ الى 1448/10/04 هـ (عيد الفطر)")),
+             qPrintable(asked.text));
+    QVERIFY2(asked.text.contains(QStringLiteral("(السطر 10): يتداخل مع أيام مسجلة: 2027/01/27 م (يوم مفتوح)")),
+             qPrintable(asked.text));
+    QCOMPARE(digest(fixture), before);
+    MessageBox::queueAnswer(QMessageBox::Yes);
+    panel->importFile(path);
+    QCOMPARE(listed(form),
+             (QStringList { QStringLiteral("1448/08/19||عطلة|يوم مفتوح"),
+                            QStringLiteral("1448/10/01|1448/10/04|عطلة|عيد الفطر") }));
+
+    // A file that is no calendar says so and adds nothing.
+    const QString broken = QDir(fixture.machine.machineDir()).filePath(QStringLiteral("broken.ics"));
+    QFile bad(broken);
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("not a calendar\n");
+    bad.close();
+    const int shown = MessageBox::shown().size();
+    panel->importFile(broken);
+    QCOMPARE(MessageBox::shown().size(), shown + 1);
+    QVERIFY2(lastMessage().contains(QStringLiteral("ولم يضف منه شيء:\nالسطر 1: الملف ليس ملف تقويم iCalendar")),
+             qPrintable(lastMessage()));
+    QCOMPARE(listed(form).size(), 2);
+
+    // Exported, the file holds both.
+    const QString out = QDir(fixture.machine.machineDir()).filePath(QStringLiteral("out.ics"));
+    QVERIFY(panel->exportFile(out));
+    const QByteArray written = fixture.machine.readFile(out);
+    QVERIFY(written.contains("DTSTART;VALUE=DATE:20270127\r\n"));
+    QVERIFY(written.contains("SUMMARY:عيد الفطر\r\n"));
 }
 
 QTEST_MAIN(tst_CalendarPanel)
