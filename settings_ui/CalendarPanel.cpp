@@ -184,6 +184,8 @@ QWidget* CalendarPanel::buildDaysPage()
     m_previewDate = dateBox(QStringLiteral("PreviewDate"), page);
     m_previewDateButton = button(QStringLiteral("PreviewDateButton"), QStringLiteral("عرض"), page);
     connect(m_previewDateButton, &QPushButton::clicked, this, [this] { Module1::Guarded([this] { previewDate(); }); });
+    // Enter in the box shows the day, as the button does.
+    connect(m_previewDate, &QLineEdit::returnPressed, this, [this] { Module1::Guarded([this] { previewDate(); }); });
     auto* previewRow = new QHBoxLayout;
     previewRow->addWidget(
         Controls::label(QStringLiteral("LabelPreviewDate"), QStringLiteral("ماذا يقرع في يوم:"), page));
@@ -485,9 +487,7 @@ void CalendarPanel::removeEntry()
         if (entry.id == id)
             days = CalendarStore::daysText(entry, reckoning());
     }
-    if (MessageBox::show(this, QStringLiteral("هل تريد حذف %1 من التقويم؟").arg(days), MessageTitle,
-                         MessageBox::Icon::Question, QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
+    if (!confirmed(QStringLiteral("هل تريد حذف %1 من التقويم؟").arg(days)))
         return;
     const QString refusal = store().removeEntry(id);
     if (!refusal.isEmpty())
@@ -621,10 +621,11 @@ void CalendarPanel::removeTimetable()
     const qint64 id = currentTimetable();
     if (id == 0 || !commitEdit())
         return;
-    if (MessageBox::show(this,
-                         QStringLiteral("هل تريد حذف الجدول الخاص «%1» وكل أوقاته؟").arg(m_chooser->currentText()),
-                         MessageTitle, MessageBox::Icon::Question, QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
+    // A timetable that days still use is refused, with those days, before any question.
+    bool used = false;
+    for (const CalendarStore::Entry& entry : std::as_const(m_entries))
+        used = used || (entry.kind == CalendarStore::Kind::Special && entry.timetable == id);
+    if (!used && !confirmed(QStringLiteral("هل تريد حذف الجدول الخاص «%1» وكل أوقاته؟").arg(m_chooser->currentText())))
         return;
     const QString refusal = store().removeTimetable(id, reckoning());
     if (!refusal.isEmpty()) {
@@ -720,6 +721,15 @@ QString CalendarPanel::readingHint()
 QString CalendarPanel::editingHint()
 {
     return QStringLiteral("اكتب الوقت مثل 7:30، أو 1 ليبقى السطر بدون جرس.");
+}
+
+bool CalendarPanel::confirmed(const QString& question)
+{
+    // No is the default, as in the stop question: Enter alone deletes nothing.
+    MessageBox::Request request { question, MessageTitle, MessageBox::Icon::Question,
+                                  QMessageBox::Yes | QMessageBox::No };
+    request.defaultButton = QMessageBox::No;
+    return MessageBox::show(this, request) == QMessageBox::Yes;
 }
 
 void CalendarPanel::warn(const QString& text)

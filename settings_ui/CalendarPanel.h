@@ -101,6 +101,8 @@ private:
     static QString readingHint();
     static QString editingHint();
     void warn(const QString& text);
+    // Asks a question that deletes on Yes; true for Yes.
+    bool confirmed(const QString& question);
 
     QTabWidget* m_pages = nullptr;
     QRadioButton* m_hijri = nullptr;

@@ -344,6 +344,13 @@ void Form1::Com44Click()
     if (tab == DaySlots::OptionsTab)
         return;
     if (tab == CalendarTab) {
+        // Refused on a timetable this account may only read, as a day is: every change would fail.
+        const QString readOnly = Module1::EditMode ? QString() : ScheduleStore::readOnlyReason();
+        if (!readOnly.isEmpty()) {
+            MessageBox::show(this, QStringLiteral("لا يمكن تعديل التقويم.\n") + readOnly, Module1::AppTitle,
+                             MessageBox::Icon::Warning);
+            return;
+        }
         // The calendar follows the same edit mode; the cell still being edited is written first.
         if (!m_calendar->setEditMode(!Module1::EditMode))
             return;

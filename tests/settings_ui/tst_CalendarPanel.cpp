@@ -9,6 +9,7 @@
 #include "settings_ui/MonthView.h"
 #include "startup/MessageBox.h"
 #include "startup/Module1.h"
+#include "tests/support/ReadOnlyFile.h"
 #include "tests/support/TestCalendar.h"
 
 #include <QApplication>
@@ -156,6 +157,7 @@ private Q_SLOTS:
     void theMonthViewKeepsTheSchoolsWeek_data();
     void theMonthViewKeepsTheSchoolsWeek();
     void aHolidayCalendarIsImportedInEditModeOnly();
+    void aReadOnlyTimetableRefusesEditMode();
 };
 
 void tst_CalendarPanel::theTabComesAfterTheDayTabsAndTheOptions()
@@ -353,6 +355,7 @@ void tst_CalendarPanel::anEntryIsChangedAndRemoved()
     click(form, "EntryRemove");
     QVERIFY(listed(form).isEmpty());
     QVERIFY(MessageBox::shown().last().text.contains(QStringLiteral("هل تريد حذف من 1448/10/01 هـ الى 1448/10/05 هـ")));
+    QCOMPARE(MessageBox::shown().last().defaultButton, QMessageBox::No);
 }
 
 void tst_CalendarPanel::aTimetableStillUsedIsNotDeleted()
@@ -362,8 +365,10 @@ void tst_CalendarPanel::aTimetableStillUsedIsNotDeleted()
     const qint64 exams = calendar.addTimetable(QStringLiteral("اختبارات"));
     calendar.addSpecialDays(ExamsFirst, ExamsFirst.addDays(2), exams);
     Form1* form = openCalendar(fixture, true);
-    MessageBox::queueAnswer(QMessageBox::Yes);
+    // Refused at once, with the days, and no question first.
     click(form, "TimetableRemove");
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().icon, MessageBox::Icon::Warning);
     QVERIFY2(lastMessage().contains(QStringLiteral("لا يمكن حذف الجدول الخاص «اختبارات» لأن هذه الأيام تستعمله")),
              qPrintable(lastMessage()));
     QCOMPARE(find<QComboBox>(form, "TimetableChooser")->count(), 1);
@@ -457,6 +462,9 @@ void tst_CalendarPanel::whatRingsOnADate()
     QCOMPARE(seen.caption, caption);
     QCOMPARE(seen.rows, rows);
     QCOMPARE(seen.bar == MonthView::WeekendColour, weekend);
+    // Enter in the box shows the same.
+    const Seen entered = previewOf([form] { QTest::keyClick(find<QLineEdit>(form, "PreviewDate"), Qt::Key_Return); });
+    QCOMPARE(entered.caption, caption);
     QVERIFY(ScheduleStore::DayRecordsets.at(ScheduleStore::PreviewSlot)->State() == Recordset::adStateClosed);
 
     // The special timetable alone, from its own page.
@@ -617,6 +625,22 @@ void tst_CalendarPanel::aHolidayCalendarIsImportedInEditModeOnly()
     const QByteArray written = fixture.machine.readFile(out);
     QVERIFY(written.contains("DTSTART;VALUE=DATE:20270127\r\n"));
     QVERIFY(written.contains("SUMMARY:عيد الفطر\r\n"));
+}
+
+void tst_CalendarPanel::aReadOnlyTimetableRefusesEditMode()
+{
+    SettingsWindowFixture fixture;
+    const ReadOnlyFile readOnly(fixture.machine.databaseFile());
+    if (!readOnly.ok())
+        QSKIP("the file system cannot make the file read-only for this account");
+    Form1* form = openCalendar(fixture, false);
+    MessageBox::clearShown();
+    click(form, "Com44");
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QVERIFY2(lastMessage().startsWith(QStringLiteral("لا يمكن تعديل التقويم.")), qPrintable(lastMessage()));
+    QVERIFY(!Module1::EditMode);
+    QVERIFY(!form->calendar()->editMode());
+    QVERIFY(!find<QGroupBox>(form, "EntryFrame")->isEnabled());
 }
 
 QTEST_MAIN(tst_CalendarPanel)
