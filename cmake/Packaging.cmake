@@ -32,7 +32,7 @@ set(ZORVAT_INSTALLED_PROGRAM /${ZORVAT_PROGRAM_DIR}/zorvat)
 set(zorvat_packaging_dir ${CMAKE_CURRENT_LIST_DIR}/../packaging)
 set(zorvat_links_dir ${CMAKE_CURRENT_BINARY_DIR}/packaging/links)
 
-install(TARGETS zorvat zorvat-reg zorvat-newdb zorvat-ring zorvat-print zorvat-bell-service RUNTIME DESTINATION ${ZORVAT_PROGRAM_DIR})
+install(TARGETS zorvat zorvat-reg zorvat-newdb zorvat-ring zorvat-print zorvat-calendar zorvat-bell-service RUNTIME DESTINATION ${ZORVAT_PROGRAM_DIR})
 install(PROGRAMS ${zorvat_packaging_dir}/zorvat-setup DESTINATION ${ZORVAT_PROGRAM_DIR})
 install(FILES ${zorvat_packaging_dir}/zorvat-bell-service.service DESTINATION usr/lib/systemd/system)
 
@@ -40,7 +40,7 @@ install(FILES ${zorvat_packaging_dir}/zorvat-bell-service.service DESTINATION us
 file(MAKE_DIRECTORY ${zorvat_links_dir}/program ${zorvat_links_dir}/bin)
 file(CREATE_LINK /var/lib/zorvat/zvt20.mdb ${zorvat_links_dir}/program/zvt20.mdb SYMBOLIC)
 install(FILES ${zorvat_links_dir}/program/zvt20.mdb DESTINATION ${ZORVAT_PROGRAM_DIR})
-foreach(program zorvat zorvat-reg zorvat-newdb zorvat-ring zorvat-print zorvat-setup)
+foreach(program zorvat zorvat-reg zorvat-newdb zorvat-ring zorvat-print zorvat-calendar zorvat-setup)
     file(CREATE_LINK ../lib/zorvat/${program} ${zorvat_links_dir}/bin/${program} SYMBOLIC)
     install(FILES ${zorvat_links_dir}/bin/${program} DESTINATION usr/bin)
 endforeach()
@@ -52,7 +52,7 @@ set(ZORVAT_PACKAGE_VERSION ${PROJECT_VERSION}-${ZORVAT_PACKAGE_RELEASE})
 set(zorvat_doc_build_dir ${CMAKE_CURRENT_BINARY_DIR}/packaging/doc)
 configure_file(${zorvat_packaging_dir}/changelog.Debian.in ${zorvat_doc_build_dir}/changelog.Debian @ONLY)
 set(zorvat_compressed)
-foreach(page zorvat.1 zorvat-reg.1 zorvat-newdb.1 zorvat-ring.1 zorvat-print.1 zorvat-setup.8
+foreach(page zorvat.1 zorvat-reg.1 zorvat-newdb.1 zorvat-ring.1 zorvat-print.1 zorvat-calendar.1 zorvat-setup.8
              zorvat-bell-service.8)
     string(REGEX REPLACE ".*\\.([18])$" "\\1" section ${page})
     add_custom_command(
@@ -134,7 +134,7 @@ else()
     # Without dpkg-dev the linked libraries are named by hand.
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
         "libc6, libstdc++6, libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), \
-libqt6sql6 (>= 6.4), libqt6network6 (>= 6.4), libqt6serialport6 (>= 6.4), libqt6printsupport6 (>= 6.4), libpulse0, libsndfile1, libsystemd0, \
+libqt6sql6 (>= 6.4), libqt6network6 (>= 6.4), libqt6serialport6 (>= 6.4), libqt6printsupport6 (>= 6.4), libpulse0, libsndfile1, libsystemd0, libicu72, libical3, \
 ${zorvat_runtime_depends}")
 endif()
 

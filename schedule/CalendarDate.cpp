@@ -1,5 +1,8 @@
 #include "schedule/CalendarDate.h"
 
+#include "schedule/HijriCalendar.h"
+
+#include <QCalendar>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
@@ -31,21 +34,77 @@ int number(const QString& part)
 }
 } // namespace
 
-QCalendar CalendarDate::calendar(Reckoning reckoning)
+namespace {
+// Year, month and day in the reckoning: the school's Hijri calendar, or the Gregorian one.
+HijriCalendar::Date partsOf(const QDate& date, CalendarDate::Reckoning reckoning)
 {
-    return reckoning == Reckoning::Hijri ? QCalendar(QCalendar::System::IslamicCivil)
-                                         : QCalendar(QCalendar::System::Gregorian);
+    if (reckoning == CalendarDate::Reckoning::Hijri)
+        return HijriCalendar::chosen().fromGregorian(date);
+    if (!date.isValid())
+        return {};
+    return { date.year(), date.month(), date.day() };
 }
+
+int daysIn(int year, int month, CalendarDate::Reckoning reckoning)
+{
+    if (reckoning == CalendarDate::Reckoning::Hijri)
+        return HijriCalendar::chosen().daysInMonth(year, month);
+    return month >= 1 && month <= 12 ? QDate(year, month, 1).daysInMonth() : 0;
+}
+
+QDate dateOf(int year, int month, int day, CalendarDate::Reckoning reckoning)
+{
+    if (reckoning == CalendarDate::Reckoning::Hijri)
+        return HijriCalendar::chosen().toGregorian(year, month, day);
+    return QDate(year, month, day);
+}
+
+QString monthNameOf(int month, CalendarDate::Reckoning reckoning)
+{
+    if (reckoning == CalendarDate::Reckoning::Hijri)
+        return HijriCalendar::monthName(month);
+    return QCalendar().standaloneMonthName(QLocale(QLocale::Arabic, QLocale::SaudiArabia), month);
+}
+} // namespace
 
 QString CalendarDate::text(const QDate& date, Reckoning reckoning)
 {
-    if (!date.isValid())
+    const HijriCalendar::Date parts = partsOf(date, reckoning);
+    if (!parts.isValid())
         return {};
-    const QCalendar::YearMonthDay parts = calendar(reckoning).partsFromDate(date);
     return QStringLiteral("%1/%2/%3")
         .arg(parts.year, 4, 10, QLatin1Char('0'))
         .arg(parts.month, 2, 10, QLatin1Char('0'))
         .arg(parts.day, 2, 10, QLatin1Char('0'));
+}
+
+CalendarDate::Month CalendarDate::monthOf(const QDate& date, Reckoning reckoning)
+{
+    const HijriCalendar::Date parts = partsOf(date, reckoning);
+    if (!parts.isValid())
+        return {};
+    return { parts.year, parts.month, date.addDays(1 - parts.day), daysIn(parts.year, parts.month, reckoning) };
+}
+
+CalendarDate::Month CalendarDate::monthAfter(const Month& month, int count, Reckoning reckoning)
+{
+    const int index = month.year * 12 + (month.month - 1) + count;
+    const int year = index / 12;
+    const int number = index % 12 + 1;
+    const QDate first = dateOf(year, number, 1, reckoning);
+    if (!first.isValid())
+        return month;
+    return { year, number, first, daysIn(year, number, reckoning) };
+}
+
+QString CalendarDate::monthTitle(const Month& month, Reckoning reckoning)
+{
+    return QStringLiteral("%1 %2 %3").arg(monthNameOf(month.month, reckoning)).arg(month.year).arg(mark(reckoning));
+}
+
+int CalendarDate::dayOfMonth(const QDate& date, Reckoning reckoning)
+{
+    return partsOf(date, reckoning).day;
 }
 
 QString CalendarDate::labelled(const QDate& date, Reckoning reckoning)
@@ -79,24 +138,22 @@ CalendarDate::Parsed CalendarDate::parse(const QString& typed, Reckoning reckoni
     if (year < 1 || month < 0 || day < 0)
         return malformed();
 
-    const QCalendar cal = calendar(reckoning);
     const QString written = QStringLiteral("%1/%2/%3")
                                 .arg(year, 4, 10, QLatin1Char('0'))
                                 .arg(month, 2, 10, QLatin1Char('0'))
                                 .arg(day, 2, 10, QLatin1Char('0'));
-    if (month < 1 || month > cal.monthsInYear(year)) {
+    if (month < 1 || month > 12) {
         result.error = QStringLiteral("التاريخ %1 %2 غير موجود: الشهر يكون من 1 الى 12.").arg(written, mark(reckoning));
         return result;
     }
-    const int days = cal.daysInMonth(month, year);
+    const int days = daysIn(year, month, reckoning);
     if (day < 1 || day > days) {
-        const QLocale arabic(QLocale::Arabic, QLocale::SaudiArabia);
         result.error = QStringLiteral("التاريخ %1 %2 غير موجود: شهر %3 من سنة %4 فيه %5 يوماً.")
-                           .arg(written, mark(reckoning), cal.monthName(arabic, month, year))
+                           .arg(written, mark(reckoning), monthNameOf(month, reckoning))
                            .arg(year)
                            .arg(days);
         return result;
     }
-    result.date = cal.dateFromParts(year, month, day);
+    result.date = dateOf(year, month, day, reckoning);
     return result;
 }

@@ -329,6 +329,31 @@ QString CalendarStore::saveEntry(Entry* entry, CalendarDate::Reckoning reckoning
     return refusal;
 }
 
+QString CalendarStore::addEntries(QList<Entry>* entries, CalendarDate::Reckoning reckoning)
+{
+    QList<Entry> checked = *entries;
+    const QString refusal = change([&] {
+        for (Entry& entry : checked) {
+            entry.id = 0;
+            const QString problem = checkEntry(&entry, reckoning);
+            if (!problem.isEmpty())
+                return QStringLiteral("%1: %2").arg(daysText(entry, reckoning), problem);
+            entry.id = write(m_db,
+                             QStringLiteral("INSERT INTO calendar_entries (first_day, last_day, kind, timetable, "
+                                            "note) VALUES (?, ?, ?, ?, coalesce(?, ''))"),
+                             { isoDay(entry.first), isoDay(entry.last),
+                               entry.kind == Kind::Special ? SpecialKind : DayOffKind,
+                               entry.kind == Kind::Special ? QVariant(entry.timetable) : QVariant(), entry.note })
+                           .lastInsertId()
+                           .toLongLong();
+        }
+        return QString();
+    });
+    if (refusal.isEmpty())
+        *entries = checked;
+    return refusal;
+}
+
 QString CalendarStore::removeEntry(qint64 id)
 {
     return change([&] {

@@ -75,6 +75,9 @@ public:
     // Adds the entry (id 0, which then gets its new id) or changes the stored one with its id.
     QString saveEntry(Entry* entry, CalendarDate::Reckoning reckoning);
     QString removeEntry(qint64 id);
+    // Adds all the entries (each id 0, which then gets its new id) in one transaction: all of
+    // them, or none and why.
+    QString addEntries(QList<Entry>* entries, CalendarDate::Reckoning reckoning);
 
     // The days of an entry as the list and the messages show them.
     static QString daysText(const Entry& entry, CalendarDate::Reckoning reckoning);

@@ -24,6 +24,10 @@ packages=(
     # watchdog; systemd-analyze checks its unit
     libsystemd-dev
     systemd
+    # Hijri dates in Umm al-Qura and the tabular civil reckoning
+    libicu-dev
+    # the school's holidays from and to iCalendar files
+    libical-dev
     # tests and benchmarks of the sound bell: a private sound server with a null sink, parec and
     # pactl to record it and change it
     pulseaudio

@@ -42,7 +42,7 @@ calendar timetable "يوم قصير" 07:00:00 "الطابور الصباحي" 07
 calendar special 2026-12-20 2026-12-24 "اختبارات" "اختبارات نهاية الفصل الأول"
 calendar dayoff 2026-12-25 2027-01-02 "إجازة منتصف العام"
 calendar special 2027-01-03 2027-01-03 "يوم قصير" "أول يوم بعد الإجازة"
-calendar dayoff 2027-03-10 2027-03-13 "عيد الفطر"
+calendar dayoff 2027-03-09 2027-03-12 "عيد الفطر"
 
 cat >"$work/take.sh" <<'TAKE'
 set -euo pipefail

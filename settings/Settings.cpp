@@ -32,6 +32,13 @@ const Settings::Value Settings::SpeakersToo { QStringLiteral("SpeakersToo"), QSt
                                               QStringLiteral("الرنين عبر السماعات ايضا") };
 const Settings::Value Settings::SoundFile { QStringLiteral("SoundFile"), QString(), QStringLiteral("ملف صوت الجرس") };
 
+const Settings::Value Settings::HijriReckoning { QStringLiteral("HijriReckoning"), QStringLiteral("islamic-umalqura"),
+                                                 QStringLiteral("التقويم الهجري") };
+const Settings::Value Settings::HijriAdjustment { QStringLiteral("HijriAdjustment"), QStringLiteral("0"),
+                                                  QStringLiteral("تعديل التاريخ الهجري بالأيام") };
+const Settings::Value Settings::WeekendDays { QStringLiteral("WeekendDays"), QStringLiteral("friday-saturday"),
+                                              QStringLiteral("أيام عطلة الأسبوع") };
+
 std::unique_ptr<clsRegistry> Settings::Registry;
 namespace {
 // The port devices of the last read of a whole store.
@@ -219,6 +226,25 @@ QString Settings::portDevice(const QString& portName)
         if (lastGoodPortDevices.contains(portName))
             return lastGoodPortDevices.value(portName);
         throw;
+    }
+}
+
+HijriCalendar Settings::hijriCalendar()
+{
+    try {
+        return HijriCalendar(HijriCalendar::fromKey(read(HijriReckoning)),
+                             HijriCalendar::adjustmentFromText(read(HijriAdjustment)));
+    } catch (const AppError&) {
+        return HijriCalendar();
+    }
+}
+
+Weekend::Days Settings::weekend()
+{
+    try {
+        return Weekend::fromKey(read(WeekendDays));
+    } catch (const AppError&) {
+        return Weekend::Days::FridaySaturday;
     }
 }
 

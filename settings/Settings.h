@@ -1,5 +1,7 @@
 #pragma once
 
+#include "schedule/HijriCalendar.h"
+#include "schedule/Weekend.h"
 #include "settings/clsRegistry.h"
 
 #include <QList>
@@ -45,6 +47,12 @@ public:
     // speakers play (empty: the built-in bell).
     static const Value SpeakersToo;
     static const Value SoundFile;
+    // The school's Hijri reckoning ("islamic-umalqura" or "islamic-civil") and its day adjustment
+    // ("-2" to "2"), and its weekend ("friday-saturday" or "thursday-friday"); absent in older
+    // stores, which reads as Umm al-Qura, no adjustment, Friday and Saturday.
+    static const Value HijriReckoning;
+    static const Value HijriAdjustment;
+    static const Value WeekendDays;
 
     // The single registry object (created by the start-up; made on first use where a tool or a
     // test reads settings without it).
@@ -102,6 +110,11 @@ public:
     // While the store cannot be read or has lost its first-run marker or a ring value, the
     // device of the last good read is kept. Raises AppError for a damaged store only when there is none.
     static QString portDevice(const QString& portName);
+
+    // The Hijri calendar and the weekend the stored values choose; the defaults when a value is
+    // absent, unknown or cannot be read, since a date shown a day off is better than no date.
+    static HijriCalendar hijriCalendar();
+    static Weekend::Days weekend();
 
     // The settings file, for messages.
     static QString filePath();

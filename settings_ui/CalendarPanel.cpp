@@ -1,19 +1,23 @@
 #include "settings_ui/CalendarPanel.h"
 
+#include "schedule/CalendarImport.h"
 #include "schedule/Clock.h"
 #include "schedule/DayQueries.h"
 #include "schedule/DaySlots.h"
+#include "schedule/IcsCalendar.h"
 #include "schedule/ScheduleStore.h"
+#include "settings/BidiText.h"
 #include "settings_ui/DataGrid.h"
 #include "settings_ui/Form1.h"
 #include "settings_ui/Form4.h"
+#include "settings_ui/MonthView.h"
 #include "startup/Controls.h"
 #include "startup/MessageBox.h"
 #include "startup/Module1.h"
 
 #include <QButtonGroup>
-#include <QCalendarWidget>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,10 +26,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSaveFile>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTextCharFormat>
 #include <QVBoxLayout>
 
 const QString CalendarPanel::Caption = QStringLiteral("التقويم");
@@ -123,20 +127,9 @@ QWidget* CalendarPanel::buildDaysPage()
     reckoningRow->addWidget(swatch(QStringLiteral("LegendDayOff"), QStringLiteral("عطلة"), DayOffColour, page));
     reckoningRow->addWidget(swatch(QStringLiteral("LegendSpecial"), QStringLiteral("جدول خاص"), SpecialColour, page));
 
-    m_monthView = named(new QCalendarWidget(page), QStringLiteral("MonthView"));
-    m_monthView->setLocale(Module1::locale());
-    m_monthView->setGridVisible(true);
-    m_monthView->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    // The school's weekend, Friday and Saturday, in a red that reads on the marks of days off and
-    // special days too.
-    for (int day = Qt::Monday; day <= Qt::Sunday; ++day) {
-        QTextCharFormat format = m_monthView->weekdayTextFormat(Qt::DayOfWeek(day));
-        const bool weekend = day == Qt::Friday || day == Qt::Saturday;
-        format.setForeground(weekend ? WeekendColour : m_monthView->palette().color(QPalette::Text));
-        m_monthView->setWeekdayTextFormat(Qt::DayOfWeek(day), format);
-    }
-    m_monthView->setFixedWidth(300);
-    connect(m_monthView, &QCalendarWidget::clicked, this,
+    m_monthView = new MonthView(page);
+    m_monthView->setWeekend(Weekend::chosen());
+    connect(m_monthView, &MonthView::clicked, this,
             [this](QDate date) { Module1::Guarded([this, date] { dayClicked(date); }); });
 
     m_entryList = named(new QTableWidget(0, 4, page), QStringLiteral("EntryList"));
@@ -191,6 +184,8 @@ QWidget* CalendarPanel::buildDaysPage()
     m_previewDate = dateBox(QStringLiteral("PreviewDate"), page);
     m_previewDateButton = button(QStringLiteral("PreviewDateButton"), QStringLiteral("عرض"), page);
     connect(m_previewDateButton, &QPushButton::clicked, this, [this] { Module1::Guarded([this] { previewDate(); }); });
+    // Enter in the box shows the day, as the button does.
+    connect(m_previewDate, &QLineEdit::returnPressed, this, [this] { Module1::Guarded([this] { previewDate(); }); });
     auto* previewRow = new QHBoxLayout;
     previewRow->addWidget(
         Controls::label(QStringLiteral("LabelPreviewDate"), QStringLiteral("ماذا يقرع في يوم:"), page));
@@ -198,9 +193,21 @@ QWidget* CalendarPanel::buildDaysPage()
     previewRow->addWidget(m_previewDateButton);
     previewRow->addStretch();
 
+    m_importIcs = button(QStringLiteral("ImportIcs"), QStringLiteral("استيراد عطل من ملف تقويم..."), page);
+    m_importIcs->setToolTip(QStringLiteral("ملف iCalendar (.ics) مثل تقويم العطل الذي تنشره الوزارة او الإدارة"));
+    m_exportIcs = button(QStringLiteral("ExportIcs"), QStringLiteral("تصدير الى ملف تقويم..."), page);
+    m_exportIcs->setToolTip(QStringLiteral("أيام العطل والأيام الخاصة في ملف iCalendar (.ics)"));
+    connect(m_importIcs, &QPushButton::clicked, this, [this] { Module1::Guarded([this] { chooseImportFile(); }); });
+    connect(m_exportIcs, &QPushButton::clicked, this, [this] { Module1::Guarded([this] { chooseExportFile(); }); });
+    auto* icsRow = new QHBoxLayout;
+    icsRow->addWidget(m_importIcs);
+    icsRow->addWidget(m_exportIcs);
+    icsRow->addStretch();
+
     auto* right = new QVBoxLayout;
     right->addWidget(m_monthView);
     right->addLayout(previewRow);
+    right->addLayout(icsRow);
     right->addStretch();
     auto* left = new QVBoxLayout;
     left->addWidget(m_entryList, 1);
@@ -281,7 +288,8 @@ CalendarDate::Reckoning CalendarPanel::reckoning() const
 
 void CalendarPanel::load()
 {
-    m_monthView->setCalendar(CalendarDate::calendar(reckoning()));
+    m_monthView->setWeekend(Weekend::chosen());
+    m_monthView->setReckoning(reckoning());
     m_monthView->setSelectedDate(Clock::currentDate());
     refreshTimetables(0);
     refreshEntries(0);
@@ -291,6 +299,13 @@ void CalendarPanel::load()
 void CalendarPanel::reloadTimetables()
 {
     refreshTimetables(currentTimetable());
+}
+
+void CalendarPanel::calendarChosen()
+{
+    m_monthView->setWeekend(Weekend::chosen());
+    m_monthView->setReckoning(reckoning());
+    refreshEntries(selectedEntry());
 }
 
 void CalendarPanel::refreshTimetables(qint64 selected)
@@ -344,13 +359,13 @@ void CalendarPanel::refreshEntries(qint64 selected)
 
 void CalendarPanel::markMonthView()
 {
-    m_monthView->setDateTextFormat(QDate(), QTextCharFormat());
+    QHash<QDate, QColor> marks;
     for (const CalendarStore::Entry& entry : std::as_const(m_entries)) {
-        QTextCharFormat format;
-        format.setBackground(entry.kind == CalendarStore::Kind::DayOff ? DayOffColour : SpecialColour);
+        const QColor colour = entry.kind == CalendarStore::Kind::DayOff ? DayOffColour : SpecialColour;
         for (QDate day = entry.first; day.isValid() && day <= entry.last; day = day.addDays(1))
-            m_monthView->setDateTextFormat(day, format);
+            marks.insert(day, colour);
     }
+    m_monthView->setMarks(marks);
 }
 
 void CalendarPanel::selectEntryRow(int row)
@@ -409,9 +424,7 @@ void CalendarPanel::reckoningChanged()
         if (typed.date.isValid())
             box->setText(CalendarDate::text(typed.date, now));
     }
-    const QDate shown = m_monthView->selectedDate();
-    m_monthView->setCalendar(CalendarDate::calendar(now));
-    m_monthView->setSelectedDate(shown);
+    m_monthView->setReckoning(now);
     refreshEntries(selectedEntry());
 }
 
@@ -479,14 +492,95 @@ void CalendarPanel::removeEntry()
         if (entry.id == id)
             days = CalendarStore::daysText(entry, reckoning());
     }
-    if (MessageBox::show(this, QStringLiteral("هل تريد حذف %1 من التقويم؟").arg(days), MessageTitle,
-                         MessageBox::Icon::Question, QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
+    if (!confirmed(QStringLiteral("هل تريد حذف %1 من التقويم؟").arg(days)))
         return;
     const QString refusal = store().removeEntry(id);
     if (!refusal.isEmpty())
         warn(refusal);
     refreshEntries(0);
+}
+
+namespace {
+QFileDialog* icsDialog(QWidget* parent, const QString& title, QFileDialog::AcceptMode mode)
+{
+    auto* dialog = new QFileDialog(parent, title, QString(), QStringLiteral("ملفات التقويم (*.ics)"));
+    dialog->setObjectName(QStringLiteral("IcsFileDialog"));
+    // Qt's own dialog: it reads right to left like the rest of the window.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog->setDefaultSuffix(QStringLiteral("ics"));
+    dialog->setLayoutDirection(Qt::RightToLeft);
+    return dialog;
+}
+
+QString chosenFile(QFileDialog* dialog)
+{
+    const bool chosen = dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty();
+    const QString path = chosen ? dialog->selectedFiles().constFirst() : QString();
+    delete dialog;
+    return path;
+}
+} // namespace
+
+void CalendarPanel::chooseImportFile()
+{
+    const QString path
+        = chosenFile(icsDialog(window(), QStringLiteral("استيراد عطل من ملف تقويم"), QFileDialog::AcceptOpen));
+    if (!path.isEmpty())
+        importFile(path);
+}
+
+void CalendarPanel::chooseExportFile()
+{
+    const QString path
+        = chosenFile(icsDialog(window(), QStringLiteral("تصدير التقويم الى ملف"), QFileDialog::AcceptSave));
+    if (!path.isEmpty())
+        exportFile(path);
+}
+
+void CalendarPanel::importFile(const QString& path)
+{
+    if (!m_editing) {
+        warn(QStringLiteral("اضغط «تعديل» أولا لتستورد أيام العطل."));
+        return;
+    }
+    const CalendarStore calendar = store();
+    const CalendarImport::Plan plan = CalendarImport::plan(IcsCalendar::readFile(path, Clock::currentDate()), calendar);
+    const QString file = BidiText::isolated(path);
+    if (!plan.error.isEmpty()) {
+        warn(QStringLiteral("لا يمكن استيراد الملف %1، ولم يضف منه شيء:\n%2").arg(file, plan.error));
+        return;
+    }
+    const QString what = CalendarImport::describe(plan, reckoning());
+    if (plan.added.isEmpty()) {
+        warn(QStringLiteral("لا يضيف الملف %1 شيئا:\n%2").arg(file, what));
+        return;
+    }
+    MessageBox::Request question { QStringLiteral("من الملف %1:\n%2\n\nهل تريد إضافة هذه الأيام؟").arg(file, what),
+                                   MessageTitle, MessageBox::Icon::Question, QMessageBox::Yes | QMessageBox::No };
+    question.defaultButton = QMessageBox::No;
+    if (MessageBox::show(this, question) != QMessageBox::Yes)
+        return;
+    CalendarStore writer = store();
+    const QString refusal = CalendarImport::apply(plan, writer, reckoning());
+    if (!refusal.isEmpty()) {
+        warn(QStringLiteral("لم يضف شيء من الملف:\n") + refusal);
+        return;
+    }
+    refreshEntries(0);
+}
+
+bool CalendarPanel::exportFile(const QString& path)
+{
+    const CalendarStore calendar = store();
+    const QByteArray text = IcsCalendar::write(calendar.entries(), calendar.timetables());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        warn(QStringLiteral("تعذرت كتابة الملف %1: %2").arg(BidiText::isolated(path), file.errorString()));
+        return false;
+    }
+    return true;
 }
 
 qint64 CalendarPanel::currentTimetable() const
@@ -532,10 +626,11 @@ void CalendarPanel::removeTimetable()
     const qint64 id = currentTimetable();
     if (id == 0 || !commitEdit())
         return;
-    if (MessageBox::show(this,
-                         QStringLiteral("هل تريد حذف الجدول الخاص «%1» وكل أوقاته؟").arg(m_chooser->currentText()),
-                         MessageTitle, MessageBox::Icon::Question, QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
+    // A timetable that days still use is refused, with those days, before any question.
+    bool used = false;
+    for (const CalendarStore::Entry& entry : std::as_const(m_entries))
+        used = used || (entry.kind == CalendarStore::Kind::Special && entry.timetable == id);
+    if (!used && !confirmed(QStringLiteral("هل تريد حذف الجدول الخاص «%1» وكل أوقاته؟").arg(m_chooser->currentText())))
         return;
     const QString refusal = store().removeTimetable(id, reckoning());
     if (!refusal.isEmpty()) {
@@ -566,12 +661,13 @@ void CalendarPanel::previewDate()
     const QString caption
         = QStringLiteral("%1 %2: %3")
               .arg(DaySlots::plainName(plan.slot), CalendarDate::labelled(date, reckoning()), plan.description());
+    const bool weekend = Weekend::contains(Weekend::chosen(), static_cast<Qt::DayOfWeek>(date.dayOfWeek()));
     if (plan.ringsNothing())
-        Form4::preview(window(), caption, QString());
+        Form4::preview(window(), caption, QString(), {}, weekend);
     else if (plan.ringsSpecialTimetable())
-        Form4::preview(window(), caption, CalendarStore::TimetableOrderedQuery(), { plan.timetable });
+        Form4::preview(window(), caption, CalendarStore::TimetableOrderedQuery(), { plan.timetable }, weekend);
     else
-        Form4::preview(window(), caption, DayQueries::DayOrderedQuery(plan.slot));
+        Form4::preview(window(), caption, DayQueries::DayOrderedQuery(plan.slot), {}, weekend);
 }
 
 bool CalendarPanel::commitEdit()
@@ -612,6 +708,7 @@ void CalendarPanel::rebindTimetable()
 void CalendarPanel::updateEnabled()
 {
     m_entryFrame->setEnabled(m_editing);
+    m_importIcs->setEnabled(m_editing);
     for (QWidget* control : { static_cast<QWidget*>(m_timetableName), static_cast<QWidget*>(m_timetableAdd),
                               static_cast<QWidget*>(m_timetableRename), static_cast<QWidget*>(m_timetableRemove) })
         control->setEnabled(m_editing);
@@ -629,6 +726,15 @@ QString CalendarPanel::readingHint()
 QString CalendarPanel::editingHint()
 {
     return QStringLiteral("اكتب الوقت مثل 7:30، أو 1 ليبقى السطر بدون جرس.");
+}
+
+bool CalendarPanel::confirmed(const QString& question)
+{
+    // No is the default, as in the stop question: Enter alone deletes nothing.
+    MessageBox::Request request { question, MessageTitle, MessageBox::Icon::Question,
+                                  QMessageBox::Yes | QMessageBox::No };
+    request.defaultButton = QMessageBox::No;
+    return MessageBox::show(this, request) == QMessageBox::Yes;
 }
 
 void CalendarPanel::warn(const QString& text)

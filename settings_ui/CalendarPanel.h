@@ -9,7 +9,7 @@
 #include <QWidget>
 
 class DataGrid;
-class QCalendarWidget;
+class MonthView;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -46,6 +46,8 @@ public:
 
     // Reads the calendar and the special timetables from the file.
     void load();
+    // Shows the dates again in the Hijri reckoning and weekend the settings now choose.
+    void calendarChosen();
     // Enters or leaves edit mode; false, with nothing changed, when the cell still being edited
     // in the timetable grid was refused.
     bool setEditMode(bool on);
@@ -56,6 +58,14 @@ public:
     void reloadTimetables();
 
     CalendarDate::Reckoning reckoning() const;
+
+    // Takes a holiday calendar (.ics) into the school's calendar, in edit mode only: says what
+    // it adds and what it leaves out and asks, then adds it all in one transaction. A file that
+    // cannot be taken says why and adds nothing. The buttons come here after their file dialog.
+    void importFile(const QString& path);
+    // Writes the stored days off and special days to an .ics file; false, after saying why, when
+    // it cannot be written.
+    bool exportFile(const QString& path);
     DataGrid* timetableGrid() const { return m_grid; }
 
 private:
@@ -74,6 +84,8 @@ private:
     void addEntry();
     void changeEntry();
     void removeEntry();
+    void chooseImportFile();
+    void chooseExportFile();
     void saveEntry(CalendarStore::Entry entry);
     // Selects the row of the list (none for -1).
     void selectEntryRow(int row);
@@ -91,11 +103,13 @@ private:
     static QString readingHint();
     static QString editingHint();
     void warn(const QString& text);
+    // Asks a question that deletes on Yes; true for Yes.
+    bool confirmed(const QString& question);
 
     QTabWidget* m_pages = nullptr;
     QRadioButton* m_hijri = nullptr;
     QRadioButton* m_gregorian = nullptr;
-    QCalendarWidget* m_monthView = nullptr;
+    MonthView* m_monthView = nullptr;
     QTableWidget* m_entryList = nullptr;
     QGroupBox* m_entryFrame = nullptr;
     QLineEdit* m_entryFirst = nullptr;
@@ -107,6 +121,8 @@ private:
     QPushButton* m_entryAdd = nullptr;
     QPushButton* m_entryChange = nullptr;
     QPushButton* m_entryRemove = nullptr;
+    QPushButton* m_importIcs = nullptr;
+    QPushButton* m_exportIcs = nullptr;
     QLineEdit* m_previewDate = nullptr;
     QPushButton* m_previewDateButton = nullptr;
     QComboBox* m_chooser = nullptr;

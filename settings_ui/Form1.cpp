@@ -9,6 +9,7 @@
 #include "schedule/DaySlots.h"
 #include "schedule/ScheduleStore.h"
 #include "settings_ui/BellCopyDialog.h"
+#include "schedule/Weekend.h"
 #include "settings_ui/CalendarPanel.h"
 #include "settings_ui/DataGrid.h"
 #include "settings_ui/DateLine.h"
@@ -170,6 +171,12 @@ void Form1::buildControls()
     connect(m_options->Command2(), &QPushButton::clicked, this,
             [this] { Module1::Guarded([this] { Command2Click(); }); });
     connect(m_options->Combo2(), &ListChooser::picked, this, [this] { Module1::Guarded([this] { Combo2Click(); }); });
+    // A new Hijri reckoning or weekend shows at once in the date line and the calendar tab.
+    connect(m_options, &OptionsPanel::calendarChosen, this, [this] {
+        m_label12->setText(
+            DateLine::text(ScheduleStore::TodayName, Module1::TodayLongDate, Module1::TodayDate, Module1::locale()));
+        m_calendar->calendarChosen();
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 6, 8, 6);
@@ -353,6 +360,13 @@ void Form1::Com44Click()
     if (tab == DaySlots::OptionsTab)
         return;
     if (tab == CalendarTab) {
+        // Refused on a timetable this account may only read, as a day is: every change would fail.
+        const QString readOnly = Module1::EditMode ? QString() : ScheduleStore::readOnlyReason();
+        if (!readOnly.isEmpty()) {
+            MessageBox::show(this, QStringLiteral("لا يمكن تعديل التقويم.\n") + readOnly, Module1::AppTitle,
+                             MessageBox::Icon::Warning);
+            return;
+        }
         // The calendar follows the same edit mode; the cell still being edited is written first.
         if (!m_calendar->setEditMode(!Module1::EditMode))
             return;
@@ -561,8 +575,14 @@ void Form1::Combo2Click()
         preview.Close();
     const QString chosen = m_options->Combo2()->currentText();
     const qint16 slot = DaySlots::slotForStretchedName(chosen);
-    if (slot >= 0)
-        Form4::preview(this, chosen, DayQueries::DayOrderedQuery(slot));
+    if (slot < 0)
+        return;
+    bool weekend = false;
+    for (int day = Qt::Monday; day <= Qt::Sunday; ++day) {
+        if (DaySlots::slotForWeekday(Qt::DayOfWeek(day)) == slot)
+            weekend = Weekend::contains(Weekend::chosen(), Qt::DayOfWeek(day));
+    }
+    Form4::preview(this, chosen, DayQueries::DayOrderedQuery(slot), {}, weekend);
 }
 
 void Form1::closeEvent(QCloseEvent* event)

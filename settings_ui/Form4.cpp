@@ -4,8 +4,10 @@
 #include "schedule/ScheduleStore.h"
 #include "schedule/StoredTime.h"
 #include "settings_ui/DataGrid.h"
+#include "settings_ui/MonthView.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -76,7 +78,8 @@ Form4::Form4(QWidget* parent)
     setFixedSize(580, 440);
 }
 
-void Form4::preview(QWidget* owner, const QString& caption, const QString& query, const QVariantList& values)
+void Form4::preview(QWidget* owner, const QString& caption, const QString& query, const QVariantList& values,
+                    bool weekend)
 {
     Recordset& rows = *ScheduleStore::DayRecordsets.at(ScheduleStore::PreviewSlot);
     if (rows.State() == Recordset::adStateOpen)
@@ -89,6 +92,14 @@ void Form4::preview(QWidget* owner, const QString& caption, const QString& query
     Form4* dayView = instance(owner ? owner->window() : nullptr);
     dayView->Datvv()->setDataSource(&rows);
     dayView->Datvv()->setCaption(caption);
+    if (auto* bar = dayView->Datvv()->findChild<QLabel*>(QStringLiteral("caption"))) {
+        QPalette palette = dayView->Datvv()->palette();
+        if (weekend) {
+            palette.setColor(QPalette::Highlight, MonthView::WeekendColour);
+            palette.setColor(QPalette::HighlightedText, Qt::white);
+        }
+        bar->setPalette(palette);
+    }
     dayView->centreOn(owner);
     dayView->exec();
     if (rows.State() == Recordset::adStateOpen) {

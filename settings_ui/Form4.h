@@ -30,7 +30,10 @@ public:
     // Shows the bells of `query` (an ordered bell query, `values` bound to it) sorted by time in
     // the day view over `owner`, with `caption` in its grid's caption bar, and returns when the
     // view is closed; the preview's record set is closed again. An empty query shows an empty grid.
-    static void preview(QWidget* owner, const QString& caption, const QString& query, const QVariantList& values = {});
+    // A day of the school's weekend has its caption bar in the weekend's colour, as in the month
+    // view.
+    static void preview(QWidget* owner, const QString& caption, const QString& query, const QVariantList& values = {},
+                        bool weekend = false);
 
     DataGrid* Datvv() const { return m_datvv; }
     // Places the window over the centre of `owner`.

@@ -1,5 +1,7 @@
 #include "settings_ui/OptionsPanel.h"
 
+#include "schedule/HijriCalendar.h"
+#include "schedule/Weekend.h"
 #include "settings/BidiText.h"
 #include "settings/Settings.h"
 #include "settings_ui/AutostartChoice.h"
@@ -182,6 +184,7 @@ void OptionsPanel::buildControls()
     layout->addLayout(portRow);
     layout->addWidget(m_frame1);
     layout->addWidget(buildSoundControls());
+    layout->addWidget(buildCalendarControls());
     layout->addStretch();
 }
 
@@ -219,6 +222,83 @@ QGroupBox* OptionsPanel::buildSoundControls()
     frameLayout->addWidget(m_speakersToo);
     frameLayout->addLayout(fileRow);
     return frame;
+}
+
+QGroupBox* OptionsPanel::buildCalendarControls()
+{
+    auto* frame = new QGroupBox(QStringLiteral("التقويم الهجري وعطلة الأسبوع"), this);
+    frame->setObjectName(QStringLiteral("FrameCalendar"));
+    frame->setToolTip(QStringLiteral("طابق التاريخ الهجري هنا مع تقويم المدرسة المطبوع. الأيام المسجلة في "
+                                     "التقويم تبقى في أيامها مهما تغير التقويم الهجري."));
+    // Choosers that act only on a pick from their list: never on the wheel, nor on typed text.
+    m_hijriReckoning = new ListChooser(ListChooser::ArrowKeys::Pick, frame);
+    m_hijriReckoning->setObjectName(QStringLiteral("HijriReckoningChoice"));
+    for (const HijriCalendar::Reckoning reckoning :
+         { HijriCalendar::Reckoning::UmmAlQura, HijriCalendar::Reckoning::Civil })
+        m_hijriReckoning->addItem(HijriCalendar::displayName(reckoning), HijriCalendar::key(reckoning));
+    m_hijriAdjustment = new ListChooser(ListChooser::ArrowKeys::Pick, frame);
+    m_hijriAdjustment->setObjectName(QStringLiteral("HijriAdjustmentChoice"));
+    for (int days = HijriCalendar::MinAdjustment; days <= HijriCalendar::MaxAdjustment; ++days) {
+        // A school ahead of the calendar adds days to the Hijri date; one behind takes them off.
+        const QString text = days == 0 ? QStringLiteral("بدون تعديل")
+            : days > 0 ? (days == 1 ? QStringLiteral("زيادة يوم") : QStringLiteral("زيادة يومين"))
+                       : (days == -1 ? QStringLiteral("إنقاص يوم") : QStringLiteral("إنقاص يومين"));
+        m_hijriAdjustment->addItem(text, QString::number(days));
+    }
+    m_weekend = new ListChooser(ListChooser::ArrowKeys::Pick, frame);
+    m_weekend->setObjectName(QStringLiteral("WeekendChoice"));
+    for (const Weekend::Days days : { Weekend::Days::FridaySaturday, Weekend::Days::ThursdayFriday })
+        m_weekend->addItem(Weekend::displayName(days), Weekend::key(days));
+    m_hijriToday = Controls::label(QStringLiteral("HijriToday"), QString(), frame);
+    // Only a pick stores; the choosers set from the store by strrr() write nothing.
+    for (ListChooser* chooser : { m_hijriReckoning, m_hijriAdjustment, m_weekend }) {
+        connect(chooser, &ListChooser::picked, this, [this] { Module1::Guarded([this] { storeCalendarChoices(); }); });
+        connect(chooser, &ListChooser::typingEnded, this, &OptionsPanel::showCalendarChoices);
+    }
+
+    auto* grid = new QGridLayout(frame);
+    grid->addWidget(Controls::label(QStringLiteral("LabelHijriReckoning"), QStringLiteral("التقويم الهجري:"), frame), 0,
+                    0);
+    grid->addWidget(m_hijriReckoning, 0, 1);
+    grid->addWidget(Controls::label(QStringLiteral("LabelHijriAdjustment"), QStringLiteral("تعديل التاريخ:"), frame), 0,
+                    2);
+    grid->addWidget(m_hijriAdjustment, 0, 3);
+    grid->addWidget(Controls::label(QStringLiteral("LabelWeekend"), QStringLiteral("عطلة الأسبوع:"), frame), 1, 0);
+    grid->addWidget(m_weekend, 1, 1);
+    grid->addWidget(m_hijriToday, 2, 0, 1, 4);
+    grid->setColumnStretch(4, 1);
+    return frame;
+}
+
+void OptionsPanel::showCalendarChoices()
+{
+    const HijriCalendar& hijri = HijriCalendar::chosen();
+    m_hijriReckoning->setCurrentIndex(qMax(0, m_hijriReckoning->findData(HijriCalendar::key(hijri.reckoning()))));
+    m_hijriAdjustment->setCurrentIndex(qMax(0, m_hijriAdjustment->findData(QString::number(hijri.adjustment()))));
+    m_weekend->setCurrentIndex(qMax(0, m_weekend->findData(Weekend::key(Weekend::chosen()))));
+    m_hijriToday->setText(QStringLiteral("اليوم بهذا التقويم: %1").arg(Module1::TodayLongDate));
+}
+
+void OptionsPanel::storeCalendarChoices()
+{
+    if (!Module1::SettingsLoaded)
+        return;
+    const struct
+    {
+        const Settings::Value& value;
+        QString text;
+    } choices[] = {
+        { Settings::HijriReckoning, m_hijriReckoning->currentData().toString() },
+        { Settings::HijriAdjustment, m_hijriAdjustment->currentData().toString() },
+        { Settings::WeekendDays, m_weekend->currentData().toString() },
+    };
+    for (const auto& choice : choices) {
+        if (Settings::read(choice.value) != choice.text)
+            Settings::write(choice.value, choice.text);
+    }
+    Module1::readCalendarChoices();
+    showCalendarChoices();
+    Q_EMIT calendarChosen();
 }
 
 QFileDialog* OptionsPanel::soundFileDialog(QWidget* parent, const QString& current)
@@ -287,6 +367,8 @@ void OptionsPanel::strrr()
     Settings::setRingCopies(m_tim1edit->text(), m_tim2edit->text(), m_tim3edit->text());
     m_speakersToo->setChecked(Settings::read(Settings::SpeakersToo) == Settings::True);
     m_soundFile->setText(Settings::read(Settings::SoundFile));
+    Module1::readCalendarChoices();
+    showCalendarChoices();
 }
 
 void OptionsPanel::Option1Click(int index)

@@ -37,6 +37,11 @@ public:
     QPushButton* Command2() const { return m_command2; }
     ListChooser* Combo2() const { return m_combo2; }
 
+Q_SIGNALS:
+    // The Hijri reckoning, its adjustment or the weekend was changed and stored; the process's
+    // choices (HijriCalendar::chosen, Weekend::chosen, Module1::TodayLongDate) already follow it.
+    void calendarChosen();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -44,6 +49,11 @@ private:
     void buildControls();
     // Beyond the panel's own frames: the bell through the PC's speakers.
     QGroupBox* buildSoundControls();
+    // The school's Hijri calendar, its day adjustment and its weekend, with today's Hijri date.
+    QGroupBox* buildCalendarControls();
+    void showCalendarChoices();
+    // Stores what the three choosers show, when the user picked it.
+    void storeCalendarChoices();
     void chooseSoundFile();
     void storeSoundFile(const QString& path);
     void Option1Click(int index);
@@ -73,4 +83,8 @@ private:
     QLabel* m_label3 = nullptr;
     QCheckBox* m_speakersToo = nullptr;
     QLineEdit* m_soundFile = nullptr;
+    ListChooser* m_hijriReckoning = nullptr;
+    ListChooser* m_hijriAdjustment = nullptr;
+    ListChooser* m_weekend = nullptr;
+    QLabel* m_hijriToday = nullptr;
 };

@@ -3,7 +3,9 @@
 #include "schedule/AppError.h"
 #include "schedule/Clock.h"
 #include "schedule/DaySlots.h"
+#include "schedule/HijriCalendar.h"
 #include "schedule/ScheduleStore.h"
+#include "schedule/Weekend.h"
 #include "settings/Account.h"
 #include "settings/BuildSettings.h"
 #include "settings/RegistryStore.h"
@@ -25,7 +27,6 @@ QString Module1::TodayLongDate;
 QString Module1::ExePath;
 bool Module1::SettingsLoaded = false;
 bool Module1::EditMode = false;
-QCalendar Module1::Calendar;
 
 namespace {
 StartWindows* windows = nullptr;
@@ -87,11 +88,12 @@ int Module1::Main(StartWindows& startWindows)
 
     const QDateTime now = Clock::currentDateTime();
     TodayDate = locale().toString(now.date(), QLocale::ShortFormat);
-    Calendar = QCalendar(QCalendar::System::IslamicCivil);
-    TodayLongDate = locale().toString(now.date(), QLocale::LongFormat, Calendar);
     ExePath = QCoreApplication::applicationFilePath();
     SettingsLoaded = false;
     Settings::Registry = std::make_unique<clsRegistry>();
+    // The Hijri date in the reckoning and adjustment the school chose; a first run, or a store
+    // that cannot be read, has Umm al-Qura as it is.
+    readCalendarChoices();
 
     try {
         const RegistryValue marker
@@ -139,6 +141,13 @@ void Module1::ShowTimerWindow()
 void Module1::OpenTimerWindow()
 {
     showWindow(&StartWindows::showTimerWindow);
+}
+
+void Module1::readCalendarChoices()
+{
+    HijriCalendar::choose(Settings::hijriCalendar());
+    Weekend::choose(Settings::weekend());
+    TodayLongDate = HijriCalendar::chosen().longText(Clock::currentDate(), locale());
 }
 
 QLocale Module1::locale()
@@ -202,7 +211,8 @@ void Module1::Reset()
     ExePath.clear();
     SettingsLoaded = false;
     EditMode = false;
-    Calendar = QCalendar();
+    HijriCalendar::choose(HijriCalendar());
+    Weekend::choose(Weekend::Days::FridaySaturday);
     RingerLock::release();
     windows = nullptr;
 }

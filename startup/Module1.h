@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCalendar>
 #include <QLocale>
 #include <QString>
 
@@ -30,8 +29,9 @@ public:
     static QString ExePath;
     static bool SettingsLoaded;
     static bool EditMode;
-    // The process calendar: Gregorian until Main switches it to the Hijri reckoning.
-    static QCalendar Calendar;
+    // The Hijri reckoning and the weekend the settings choose, and TodayLongDate again in that
+    // reckoning.
+    static void readCalendarChoices();
 
     // Sets up the application, runs Main and then the event loop; the program's exit status.
     static int Run(StartWindows& windows);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The school's calendar and a bell rung by hand, through the real program: started on a Friday
 # evening that the calendar makes a day off, it must ring nothing, though Friday's table holds a
-# bell; past midnight the Saturday is a day of the exam timetable, which must ring its own times
+# bell (the day off typed as 9 Rajab 1448, which is that Friday in Umm al-Qura, the reckoning of
+# settings that name none, and the Saturday in the tabular one); past midnight the Saturday is a day of the exam timetable, which must ring its own times
 # and not Saturday's; then zorvat-ring asks for a bell now, which must ring like any other. The
 # virtual device's trace and the bell journal show all of it.
 #
@@ -22,7 +23,7 @@ db=$program_dir/zvt20.mdb
 "$add_bell" "$db" qamah "23:59:58" "friday"
 "$add_bell" "$db" sabt "00:00:02" "saturday"
 "$add_calendar" "$db" timetable "اختبارات" "00:00:01" "بداية الاختبار" "00:00:03" "نهاية الاختبار"
-"$add_calendar" "$db" dayoff 2026-12-18 2026-12-18 "يوم المعلم"
+ZORVAT_MACHINE_DIR=$machine_dir "$add_calendar" "$db" dayoff 1448/07/09 1448/07/09 "يوم المعلم"
 "$add_calendar" "$db" special 2026-12-19 2026-12-21 "اختبارات" "اختبارات نهاية الفصل"
 
 # The clock reaches Friday's bell only after the link test, however long that takes.

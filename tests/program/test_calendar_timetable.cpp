@@ -3,10 +3,13 @@
 // usage: test_calendar_timetable FILE timetable NAME [HH:MM:SS MESSAGE]...
 //        test_calendar_timetable FILE dayoff FIRST LAST NOTE
 //        test_calendar_timetable FILE special FIRST LAST TIMETABLE NOTE
-// Dates are Gregorian, yyyy-mm-dd.
+// Dates are Gregorian, yyyy-mm-dd, or Hijri, yyyy/mm/dd, as staff type them in the calendar tab:
+// in the Hijri reckoning the settings choose.
 
 #include "schedule/CalendarStore.h"
 #include "schedule/Connection.h"
+#include "schedule/HijriCalendar.h"
+#include "settings/Settings.h"
 
 #include <QCoreApplication>
 #include <QSqlError>
@@ -45,9 +48,14 @@ int main(int argc, char* argv[])
                 refusal = query.lastError().text();
         }
     } else {
+        HijriCalendar::choose(Settings::hijriCalendar());
+        const auto dateOf = [](const QString& text) {
+            return text.contains(QLatin1Char('/')) ? CalendarDate::parse(text, CalendarDate::Reckoning::Hijri).date
+                                                   : QDate::fromString(text, Qt::ISODate);
+        };
         CalendarStore::Entry entry;
-        entry.first = QDate::fromString(args.at(3), Qt::ISODate);
-        entry.last = QDate::fromString(args.at(4), Qt::ISODate);
+        entry.first = dateOf(args.at(3));
+        entry.last = dateOf(args.at(4));
         entry.note = args.last();
         if (command == QLatin1String("special")) {
             entry.kind = CalendarStore::Kind::Special;

@@ -126,11 +126,12 @@ void tst_CalendarStore::whichTimetableADateRings_data()
                                                                       << "";
     QTest::newRow("a single day off") << QDate(2026, 12, 24) << K::DayOff << 1 << ""
                                       << "يوم المعلم";
-    QTest::newRow("the day before a holiday entered in Hijri") << QDate(2027, 3, 9) << K::Weekday << 3 << ""
+    // Eid typed as 1448/10/01 to 1448/10/04 in Umm al-Qura: 9 to 12 March 2027.
+    QTest::newRow("the day before a holiday entered in Hijri") << QDate(2027, 3, 8) << K::Weekday << 4 << ""
                                                                << "";
-    QTest::newRow("the first day of a holiday entered in Hijri") << QDate(2027, 3, 10) << K::DayOff << 2 << ""
+    QTest::newRow("the first day of a holiday entered in Hijri") << QDate(2027, 3, 9) << K::DayOff << 3 << ""
                                                                  << "عيد الفطر";
-    QTest::newRow("its last day") << QDate(2027, 3, 13) << K::DayOff << 6 << ""
+    QTest::newRow("its last day") << QDate(2027, 3, 12) << K::DayOff << 0 << ""
                                   << "عيد الفطر";
     QTest::newRow("a special day whose timetable was removed falls back to its weekday")
         << QDate(2026, 12, 27) << K::SpecialMissing << 5 << ""

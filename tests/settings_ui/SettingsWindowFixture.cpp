@@ -44,11 +44,11 @@ SettingsWindowFixture::~SettingsWindowFixture()
     MessageBox::setAnswerInAdvance(false);
 }
 
-void SettingsWindowFixture::writeSettings(const QByteArray& star1)
+void SettingsWindowFixture::writeSettings(const QByteArray& star1, const QByteArray& more)
 {
     machine.writeSettingsFile("[Software\\Zorvat]\n\"Test\"=\"ddd\"\n\"star1\"=\"" + star1
-                              + "\"\n\"comm\"=\"1\"\n\"adad\"=\"3\"\n\"modh\"=\"20\"\n\"ftrh\"=\"50\"\n"
-                                "\n[Software\\Zorvat\\Ports]\n\"COM1\"=\"virtual\"\n\"COM2\"=\"virtual\"\n");
+                              + "\"\n\"comm\"=\"1\"\n\"adad\"=\"3\"\n\"modh\"=\"20\"\n\"ftrh\"=\"50\"\n" + more
+                              + "\n[Software\\Zorvat\\Ports]\n\"COM1\"=\"virtual\"\n\"COM2\"=\"virtual\"\n");
 }
 
 Form1* SettingsWindowFixture::start()

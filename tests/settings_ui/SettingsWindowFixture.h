@@ -26,8 +26,9 @@ public:
     SettingsWindowFixture();
     ~SettingsWindowFixture();
 
-    // Stored settings of a normal start, COM1 and COM2 on the virtual bell device.
-    void writeSettings(const QByteArray& star1 = "False");
+    // Stored settings of a normal start, COM1 and COM2 on the virtual bell device; `more` adds
+    // lines ("\"Name\"=\"value\"\n") to the settings key.
+    void writeSettings(const QByteArray& star1 = "False", const QByteArray& more = {});
     // Runs the start-up; the settings window it opened, or nullptr.
     Form1* start();
     // Closes the settings window and opens it afresh, as the timer window's stop does.

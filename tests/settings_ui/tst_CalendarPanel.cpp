@@ -6,15 +6,19 @@
 #include "settings_ui/DataGrid.h"
 #include "settings_ui/Form1.h"
 #include "settings_ui/Form4.h"
+#include "settings_ui/MonthView.h"
 #include "startup/MessageBox.h"
 #include "startup/Module1.h"
+#include "tests/support/ReadOnlyFile.h"
 #include "tests/support/TestCalendar.h"
 
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,7 +29,6 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
-#include <QTextCharFormat>
 #include <QTimer>
 
 namespace {
@@ -62,15 +65,31 @@ QStringList listed(Form1* form)
     return rows;
 }
 
+// The tabular Hijri reckoning, in which most dates below are written; Umm al-Qura, the default,
+// has tests of its own.
+const QByteArray TabularReckoning = "\"HijriReckoning\"=\"islamic-civil\"\n";
+
 // The settings window on the calendar tab, in edit mode when asked.
-Form1* openCalendar(SettingsWindowFixture& fixture, bool editing)
+Form1* openCalendar(SettingsWindowFixture& fixture, bool editing, const QByteArray& settings = TabularReckoning)
 {
-    fixture.writeSettings();
+    fixture.writeSettings("False", settings);
     Form1* form = fixture.start();
     form->SSTab1()->setCurrentIndex(Form1::CalendarTab);
     if (editing)
         click(form, "Com44");
     return form;
+}
+
+// The month view's cell of a day of the month shown.
+QTableWidgetItem* cellOf(MonthView* month, const QDate& date)
+{
+    for (int row = 0; row < MonthView::Weeks; ++row) {
+        for (int column = 0; column < 7; ++column) {
+            if (month->dateAt(row, column) == date)
+                return month->grid()->item(row, column);
+        }
+    }
+    qFatal("%s is not in the month shown", qPrintable(date.toString(Qt::ISODate)));
 }
 
 QString lastMessage()
@@ -89,6 +108,8 @@ struct Seen
 {
     QString caption;
     QStringList rows;
+    // The caption bar's colour.
+    QColor bar;
 };
 
 Seen previewOf(const std::function<void()>& ask)
@@ -99,6 +120,7 @@ Seen previewOf(const std::function<void()>& ask)
         if (!view)
             return;
         seen.caption = view->Datvv()->caption();
+        seen.bar = view->Datvv()->findChild<QLabel*>(QStringLiteral("caption"))->palette().color(QPalette::Highlight);
         const QAbstractItemModel* model = view->Datvv()->view()->model();
         for (int row = 0; row < model->rowCount(); ++row)
             seen.rows.append(model->index(row, 1).data().toString() + QLatin1Char(' ')
@@ -131,6 +153,11 @@ private Q_SLOTS:
     void whatRingsOnADate_data();
     void whatRingsOnADate();
     void runWritesTheCellStillBeingEdited();
+    void ummAlQuraIsTheDefault();
+    void theMonthViewKeepsTheSchoolsWeek_data();
+    void theMonthViewKeepsTheSchoolsWeek();
+    void aHolidayCalendarIsImportedInEditModeOnly();
+    void aReadOnlyTimetableRefusesEditMode();
 };
 
 void tst_CalendarPanel::theTabComesAfterTheDayTabsAndTheOptions()
@@ -245,10 +272,12 @@ void tst_CalendarPanel::aSchoolEntersItsExamDaysAndHolidays()
     QCOMPARE(listed(form),
              (QStringList { QStringLiteral("1448/07/10|1448/07/12|اختبارات|اختبارات نهاية الفصل"),
                             QStringLiteral("1448/10/01|1448/10/04|عطلة|عيد الفطر") }));
-    auto* month = find<QCalendarWidget>(form, "MonthView");
-    QCOMPARE(month->dateTextFormat(ExamsFirst).background().color(), CalendarPanel::SpecialColour);
-    QCOMPARE(month->dateTextFormat(QDate(2027, 3, 13)).background().color(), CalendarPanel::DayOffColour);
-    QCOMPARE(month->dateTextFormat(QDate(2027, 3, 14)).background().style(), Qt::NoBrush);
+    auto* month = find<MonthView>(form, "MonthView");
+    month->setSelectedDate(ExamsFirst);
+    QCOMPARE(cellOf(month, ExamsFirst)->background().color(), CalendarPanel::SpecialColour);
+    month->setSelectedDate(QDate(2027, 3, 13));
+    QCOMPARE(cellOf(month, QDate(2027, 3, 13))->background().color(), CalendarPanel::DayOffColour);
+    QCOMPARE(cellOf(month, QDate(2027, 3, 14))->background().style(), Qt::NoBrush);
     click(form, "Com44");
 
     // What the bells will do, read back from the file.
@@ -326,6 +355,7 @@ void tst_CalendarPanel::anEntryIsChangedAndRemoved()
     click(form, "EntryRemove");
     QVERIFY(listed(form).isEmpty());
     QVERIFY(MessageBox::shown().last().text.contains(QStringLiteral("هل تريد حذف من 1448/10/01 هـ الى 1448/10/05 هـ")));
+    QCOMPARE(MessageBox::shown().last().defaultButton, QMessageBox::No);
 }
 
 void tst_CalendarPanel::aTimetableStillUsedIsNotDeleted()
@@ -335,8 +365,10 @@ void tst_CalendarPanel::aTimetableStillUsedIsNotDeleted()
     const qint64 exams = calendar.addTimetable(QStringLiteral("اختبارات"));
     calendar.addSpecialDays(ExamsFirst, ExamsFirst.addDays(2), exams);
     Form1* form = openCalendar(fixture, true);
-    MessageBox::queueAnswer(QMessageBox::Yes);
+    // Refused at once, with the days, and no question first.
     click(form, "TimetableRemove");
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().icon, MessageBox::Icon::Warning);
     QVERIFY2(lastMessage().contains(QStringLiteral("لا يمكن حذف الجدول الخاص «اختبارات» لأن هذه الأيام تستعمله")),
              qPrintable(lastMessage()));
     QCOMPARE(find<QComboBox>(form, "TimetableChooser")->count(), 1);
@@ -366,7 +398,7 @@ void tst_CalendarPanel::datesShowInTheChosenReckoning()
     find<QRadioButton>(form, "OptionGregorian")->setChecked(true);
     QCOMPARE(listed(form), QStringList { QStringLiteral("2027/03/10|2027/03/13|عطلة|عيد") });
     QCOMPARE(find<QLineEdit>(form, "EntryFirst")->text(), QStringLiteral("2026/12/20"));
-    QCOMPARE(find<QCalendarWidget>(form, "MonthView")->calendar().name(), QStringLiteral("Gregorian"));
+    QCOMPARE(find<QLabel>(form, "MonthTitle")->text(), QStringLiteral("ديسمبر 2026 م"));
     // Typed now in Gregorian, stored as the same day.
     type(form, "EntryLast", QStringLiteral("2026/12/22"));
     click(form, "EntryAdd");
@@ -380,7 +412,7 @@ void tst_CalendarPanel::aDayOfTheMonthViewShowsItsEntry()
     TestCalendar(fixture.machine.databaseFile())
         .addDayOff(QDate(2027, 3, 10), QDate(2027, 3, 13), QStringLiteral("عيد"));
     Form1* form = openCalendar(fixture, true);
-    auto* month = find<QCalendarWidget>(form, "MonthView");
+    auto* month = find<MonthView>(form, "MonthView");
     Q_EMIT month->clicked(QDate(2027, 3, 12));
     QCOMPARE(find<QTableWidget>(form, "EntryList")->selectedItems().size(), 4);
     QCOMPARE(find<QLineEdit>(form, "EntryNote")->text(), QStringLiteral("عيد"));
@@ -397,15 +429,16 @@ void tst_CalendarPanel::whatRingsOnADate_data()
     QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QStringList>("rows");
-    QTest::newRow("a plain Saturday rings its table, sorted by time")
+    QTest::addColumn<bool>("weekend");
+    QTest::newRow("a plain Saturday rings its table, sorted by time, in the weekend's colour")
         << "1448/07/09"
-        << "السبت 1448/07/09 هـ: جدول يوم السبت" << QStringList { "07:00:00 الطابور", "07:45:00 الحصة الأولى" };
+        << "السبت 1448/07/09 هـ: جدول يوم السبت" << QStringList { "07:00:00 الطابور", "07:45:00 الحصة الأولى" } << true;
     QTest::newRow("an exam day rings the exam timetable")
         << "1448/07/10"
-        << "الأحد 1448/07/10 هـ: الجدول الخاص «اختبارات»" << QStringList { "08:00:00 بداية الاختبار" };
+        << "الأحد 1448/07/10 هـ: الجدول الخاص «اختبارات»" << QStringList { "08:00:00 بداية الاختبار" } << false;
     QTest::newRow("a day off rings nothing")
         << "1448/10/02"
-        << "الخميس 1448/10/02 هـ: عطلة (عيد الفطر): لا يقرع الجرس" << QStringList {};
+        << "الخميس 1448/10/02 هـ: عطلة (عيد الفطر): لا يقرع الجرس" << QStringList {} << false;
 }
 
 void tst_CalendarPanel::whatRingsOnADate()
@@ -413,6 +446,7 @@ void tst_CalendarPanel::whatRingsOnADate()
     QFETCH(QString, date);
     QFETCH(QString, caption);
     QFETCH(QStringList, rows);
+    QFETCH(bool, weekend);
     SettingsWindowFixture fixture;
     fixture.setRow(QStringLiteral("sabt"), 1, QStringLiteral("07:45:00"), QStringLiteral("الحصة الأولى"));
     fixture.setRow(QStringLiteral("sabt"), 2, QStringLiteral("07:00:00"), QStringLiteral("الطابور"));
@@ -427,6 +461,10 @@ void tst_CalendarPanel::whatRingsOnADate()
     QVERIFY2(MessageBox::shown().isEmpty(), qPrintable(lastMessage()));
     QCOMPARE(seen.caption, caption);
     QCOMPARE(seen.rows, rows);
+    QCOMPARE(seen.bar == MonthView::WeekendColour, weekend);
+    // Enter in the box shows the same.
+    const Seen entered = previewOf([form] { QTest::keyClick(find<QLineEdit>(form, "PreviewDate"), Qt::Key_Return); });
+    QCOMPARE(entered.caption, caption);
     QVERIFY(ScheduleStore::DayRecordsets.at(ScheduleStore::PreviewSlot)->State() == Recordset::adStateClosed);
 
     // The special timetable alone, from its own page.
@@ -455,6 +493,154 @@ void tst_CalendarPanel::runWritesTheCellStillBeingEdited()
     }
     QSqlDatabase::removeDatabase(name);
     QCOMPARE(stored, QStringLiteral("09:15:00"));
+}
+
+void tst_CalendarPanel::ummAlQuraIsTheDefault()
+{
+    // Eid typed from the official calendar is the official day; Safar's thirtieth exists.
+    SettingsWindowFixture fixture;
+    Form1* form = openCalendar(fixture, true, QByteArray());
+    type(form, "EntryFirst", QStringLiteral("1448/10/01"));
+    type(form, "EntryLast", QStringLiteral("1448/10/03"));
+    type(form, "EntryNote", QStringLiteral("عيد الفطر"));
+    click(form, "EntryAdd");
+    type(form, "EntryFirst", QStringLiteral("1448/02/30"));
+    type(form, "EntryLast", QString());
+    type(form, "EntryNote", QString());
+    click(form, "EntryAdd");
+    QVERIFY2(MessageBox::shown().isEmpty(), qPrintable(lastMessage()));
+    const CalendarStore store(*ScheduleStore::ScheduleConnection);
+    QCOMPARE(store.planFor(QDate(2027, 3, 8), 4).kind, DayPlan::Kind::Weekday);
+    QCOMPARE(store.planFor(QDate(2027, 3, 9), 3).kind, DayPlan::Kind::DayOff);
+    QCOMPARE(store.planFor(QDate(2027, 3, 11), 1).kind, DayPlan::Kind::DayOff);
+    QCOMPARE(store.planFor(QDate(2027, 3, 12), 0).kind, DayPlan::Kind::Weekday);
+    QCOMPARE(store.planFor(QDate(2026, 8, 13), 1).kind, DayPlan::Kind::DayOff);
+    QCOMPARE(find<QLabel>(form, "MonthTitle")->text(), QStringLiteral("رجب 1448 هـ"));
+}
+
+void tst_CalendarPanel::theMonthViewKeepsTheSchoolsWeek_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QStringList>("weekend");
+    QTest::newRow("Friday and Saturday by default, at 800")
+        << QByteArray() << 800 << QStringList { QStringLiteral("السبت"), QStringLiteral("الجمعة") };
+    QTest::newRow("Thursday and Friday, at 1024") << QByteArray("\"WeekendDays\"=\"thursday-friday\"\n") << 1024
+                                                  << QStringList { QStringLiteral("الخميس"), QStringLiteral("الجمعة") };
+}
+
+void tst_CalendarPanel::theMonthViewKeepsTheSchoolsWeek()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(int, width);
+    QFETCH(QStringList, weekend);
+    SettingsWindowFixture fixture;
+    Form1* form = openCalendar(fixture, false, settings);
+    form->resize(width, width * 3 / 4);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    auto* month = find<MonthView>(form, "MonthView");
+    QTableWidget* grid = month->grid();
+    const QStringList days { QStringLiteral("السبت"),    QStringLiteral("الأحد"),    QStringLiteral("الاثنين"),
+                             QStringLiteral("الثلاثاء"), QStringLiteral("الأربعاء"), QStringLiteral("الخميس"),
+                             QStringLiteral("الجمعة") };
+    const QFontMetrics metrics(grid->horizontalHeader()->font());
+    for (int column = 0; column < 7; ++column) {
+        QTableWidgetItem* header = grid->horizontalHeaderItem(column);
+        QCOMPARE(header->text(), days.at(column));
+        // The whole name fits its column.
+        QVERIFY2(grid->horizontalHeader()->sectionSize(column) >= metrics.horizontalAdvance(header->text()),
+                 qPrintable(header->text()));
+        QCOMPARE(header->foreground().color() == MonthView::WeekendColour, weekend.contains(header->text()));
+    }
+    QVERIFY(grid->horizontalHeader()->length() <= grid->viewport()->width());
+    // 19 December 2026 is a Saturday, in the first column; Thursday the 24th in the sixth.
+    const QTableWidgetItem* saturday = cellOf(month, QDate(2026, 12, 19));
+    QCOMPARE(saturday->column(), 0);
+    QCOMPARE(saturday->foreground().color() == MonthView::WeekendColour, weekend.contains(days.at(0)));
+    const QTableWidgetItem* thursday = cellOf(month, QDate(2026, 12, 24));
+    QCOMPARE(thursday->column(), 5);
+    QCOMPARE(thursday->foreground().color() == MonthView::WeekendColour, weekend.contains(days.at(5)));
+    // Days are written in the digits of every other date of the tab.
+    QCOMPARE(saturday->text(), QStringLiteral("10"));
+}
+
+void tst_CalendarPanel::aHolidayCalendarIsImportedInEditModeOnly()
+{
+    SettingsWindowFixture fixture;
+    TestCalendar(fixture.machine.databaseFile())
+        .addDayOff(QDate(2027, 1, 27), QDate(2027, 1, 27), QStringLiteral("يوم مفتوح"));
+    const QString path = QDir(fixture.machine.machineDir()).filePath(QStringLiteral("عطل الإدارة.ics"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\n"
+               "BEGIN:VEVENT\r\nUID:a\r\nDTSTART;VALUE=DATE:20270309\r\nDTEND;VALUE=DATE:20270313\r\n"
+               "SUMMARY:عيد الفطر\r\nEND:VEVENT\r\n"
+               "BEGIN:VEVENT\r\nUID:b\r\nDTSTART;VALUE=DATE:20270124\r\nDTEND;VALUE=DATE:20270131\r\n"
+               "SUMMARY:منتصف العام\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    file.close();
+    Form1* form = openCalendar(fixture, false, QByteArray());
+    CalendarPanel* panel = form->calendar();
+    QVERIFY(!find<QPushButton>(form, "ImportIcs")->isEnabled());
+    QVERIFY(find<QPushButton>(form, "ExportIcs")->isEnabled());
+    const QByteArray before = digest(fixture);
+    panel->importFile(path);
+    QVERIFY(lastMessage().contains(QStringLiteral("اضغط «تعديل» أولا")));
+    QCOMPARE(digest(fixture), before);
+
+    click(form, "Com44");
+    QVERIFY(find<QPushButton>(form, "ImportIcs")->isEnabled());
+    // The question says what comes and what does not, and No, its default, adds nothing.
+    MessageBox::queueAnswer(QMessageBox::No);
+    panel->importFile(path);
+    const MessageBox::Request asked = MessageBox::shown().last();
+    QCOMPARE(asked.defaultButton, QMessageBox::No);
+    QVERIFY2(asked.text.contains(QStringLiteral("+ من 1448/10/01 هـ الى 1448/10/04 هـ (عيد الفطر)")),
+             qPrintable(asked.text));
+    QVERIFY2(asked.text.contains(QStringLiteral("(السطر 10): يتداخل مع أيام مسجلة: 2027/01/27 م (يوم مفتوح)")),
+             qPrintable(asked.text));
+    QCOMPARE(digest(fixture), before);
+    MessageBox::queueAnswer(QMessageBox::Yes);
+    panel->importFile(path);
+    QCOMPARE(listed(form),
+             (QStringList { QStringLiteral("1448/08/19||عطلة|يوم مفتوح"),
+                            QStringLiteral("1448/10/01|1448/10/04|عطلة|عيد الفطر") }));
+
+    // A file that is no calendar says so and adds nothing.
+    const QString broken = QDir(fixture.machine.machineDir()).filePath(QStringLiteral("broken.ics"));
+    QFile bad(broken);
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("not a calendar\n");
+    bad.close();
+    const int shown = MessageBox::shown().size();
+    panel->importFile(broken);
+    QCOMPARE(MessageBox::shown().size(), shown + 1);
+    QVERIFY2(lastMessage().contains(QStringLiteral("ولم يضف منه شيء:\nالسطر 1: الملف ليس ملف تقويم iCalendar")),
+             qPrintable(lastMessage()));
+    QCOMPARE(listed(form).size(), 2);
+
+    // Exported, the file holds both.
+    const QString out = QDir(fixture.machine.machineDir()).filePath(QStringLiteral("out.ics"));
+    QVERIFY(panel->exportFile(out));
+    const QByteArray written = fixture.machine.readFile(out);
+    QVERIFY(written.contains("DTSTART;VALUE=DATE:20270127\r\n"));
+    QVERIFY(written.contains("SUMMARY:عيد الفطر\r\n"));
+}
+
+void tst_CalendarPanel::aReadOnlyTimetableRefusesEditMode()
+{
+    SettingsWindowFixture fixture;
+    const ReadOnlyFile readOnly(fixture.machine.databaseFile());
+    if (!readOnly.ok())
+        QSKIP("the file system cannot make the file read-only for this account");
+    Form1* form = openCalendar(fixture, false);
+    MessageBox::clearShown();
+    click(form, "Com44");
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QVERIFY2(lastMessage().startsWith(QStringLiteral("لا يمكن تعديل التقويم.")), qPrintable(lastMessage()));
+    QVERIFY(!Module1::EditMode);
+    QVERIFY(!form->calendar()->editMode());
+    QVERIFY(!find<QGroupBox>(form, "EntryFrame")->isEnabled());
 }
 
 QTEST_MAIN(tst_CalendarPanel)

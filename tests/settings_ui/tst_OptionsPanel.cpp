@@ -1,10 +1,14 @@
 #include "SettingsWindowFixture.h"
 #include "runtime/SettingsLinkTest.h"
+#include "schedule/HijriCalendar.h"
+#include "schedule/Weekend.h"
 #include "settings/Account.h"
 #include "settings/AutostartFolder.h"
 #include "settings/BidiText.h"
 #include "settings/Settings.h"
 #include "settings_ui/Form1.h"
+#include "settings_ui/ListChooser.h"
+#include "settings_ui/MonthView.h"
 #include "settings_ui/OptionsPanel.h"
 #include "startup/DesktopLook.h"
 #include "startup/MessageBox.h"
@@ -107,6 +111,7 @@ private Q_SLOTS:
     void speakerChoicesAreStoredAtOnce();
     void theSoundFileChooserButtonsHoldTheirLabels_data();
     void theSoundFileChooserButtonsHoldTheirLabels();
+    void theHijriCalendarIsChosenAndShownAlikeEverywhere();
 
 private:
     SettingsWindowFixture* m_fixture = nullptr;
@@ -329,6 +334,8 @@ void tst_OptionsPanel::theWheelScrollsThePageAndNeverTheChoosers_data()
     QTest::newRow("the port chooser, wheel down") << QStringLiteral("Combo1") << -120;
     QTest::newRow("the port chooser, wheel up") << QStringLiteral("Combo1") << 120;
     QTest::newRow("the day chooser, wheel down") << QStringLiteral("Combo2") << -120;
+    QTest::newRow("the Hijri calendar chooser, wheel up") << QStringLiteral("HijriReckoningChoice") << 120;
+    QTest::newRow("the weekend chooser, wheel down") << QStringLiteral("WeekendChoice") << -120;
 }
 
 // On a small screen the options page scrolls; the wheel over a closed chooser must scroll it
@@ -666,6 +673,58 @@ void tst_OptionsPanel::theSoundFileChooserButtonsHoldTheirLabels()
     QVERIFY2(button->width() >= needed,
              qPrintable(QStringLiteral("%1: %2 < %3").arg(text).arg(button->width()).arg(needed)));
     dialog->close();
+}
+
+// Today is Saturday 19 December 2026: 10 Rajab 1448 in Umm al-Qura, 9 Rajab in the tabular
+// reckoning (written out by hand). The options tab, the date line and the calendar tab say the
+// same day, and each choice is stored only when picked.
+void tst_OptionsPanel::theHijriCalendarIsChosenAndShownAlikeEverywhere()
+{
+    m_fixture->writeSettings();
+    Form1* form = m_fixture->start();
+    const auto pick = [form](const char* name, int index) {
+        auto* chooser = child<ListChooser>(form, QLatin1String(name));
+        chooser->setCurrentIndex(index);
+        Q_EMIT chooser->picked(index);
+    };
+    const auto dateLine = [form] { return child<QLabel>(form, "Label12")->text(); };
+    const auto today = [form] { return child<QLabel>(form, "HijriToday")->text(); };
+    const auto monthTitle = [form] { return child<QLabel>(form, "MonthTitle")->text(); };
+
+    // A store from before the choice: Umm al-Qura, no adjustment, Friday and Saturday.
+    QCOMPARE(setting(m_fixture->settingsText(), "HijriReckoning"), QStringLiteral("absent"));
+    QCOMPARE(child<QComboBox>(form, "HijriReckoningChoice")->currentText(), QStringLiteral("أم القرى"));
+    QCOMPARE(child<QComboBox>(form, "HijriAdjustmentChoice")->currentText(), QStringLiteral("بدون تعديل"));
+    QCOMPARE(child<QComboBox>(form, "WeekendChoice")->currentText(), QStringLiteral("الجمعة والسبت"));
+    QCOMPARE(today(), QStringLiteral("اليوم بهذا التقويم: السبت، ١٠ رجب ١٤٤٨"));
+    QVERIFY2(dateLine().contains(QStringLiteral("السبت، ١٠ رجب ١٤٤٨")), qPrintable(dateLine()));
+    QCOMPARE(monthTitle(), QStringLiteral("رجب 1448 هـ"));
+
+    pick("HijriReckoningChoice", 1);
+    QCOMPARE(setting(m_fixture->settingsText(), "HijriReckoning"), QStringLiteral("\"islamic-civil\""));
+    QCOMPARE(today(), QStringLiteral("اليوم بهذا التقويم: السبت، ٩ رجب ١٤٤٨"));
+    QVERIFY2(dateLine().contains(QStringLiteral("السبت، ٩ رجب ١٤٤٨")), qPrintable(dateLine()));
+    auto* typed = child<QLineEdit>(form, "PreviewDate");
+    Q_EMIT child<MonthView>(form, "MonthView")->clicked(QDate(2026, 12, 19));
+    QCOMPARE(typed->text(), QStringLiteral("1448/07/09"));
+
+    // A school a day ahead of the tabular reckoning sees Umm al-Qura's date here.
+    pick("HijriAdjustmentChoice", 3);
+    QCOMPARE(setting(m_fixture->settingsText(), "HijriAdjustment"), QStringLiteral("\"1\""));
+    QCOMPARE(today(), QStringLiteral("اليوم بهذا التقويم: السبت، ١٠ رجب ١٤٤٨"));
+    Q_EMIT child<MonthView>(form, "MonthView")->clicked(QDate(2026, 12, 19));
+    QCOMPARE(typed->text(), QStringLiteral("1448/07/10"));
+
+    pick("WeekendChoice", 1);
+    QCOMPARE(setting(m_fixture->settingsText(), "WeekendDays"), QStringLiteral("\"thursday-friday\""));
+    QCOMPARE(Weekend::chosen(), Weekend::Days::ThursdayFriday);
+
+    // The next start reads the choices back.
+    form = m_fixture->reopen();
+    QCOMPARE(child<QComboBox>(form, "HijriReckoningChoice")->currentText(),
+             HijriCalendar::displayName(HijriCalendar::Reckoning::Civil));
+    QCOMPARE(child<QComboBox>(form, "HijriAdjustmentChoice")->currentText(), QStringLiteral("زيادة يوم"));
+    QCOMPARE(child<QComboBox>(form, "WeekendChoice")->currentText(), QStringLiteral("الخميس والجمعة"));
 }
 
 QTEST_MAIN(tst_OptionsPanel)

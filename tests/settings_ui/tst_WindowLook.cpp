@@ -5,13 +5,13 @@
 #include "settings_ui/Form1.h"
 #include "settings_ui/Form4.h"
 #include "settings_ui/ListChooser.h"
+#include "settings_ui/MonthView.h"
 #include "settings_ui/frmAbout.h"
 #include "startup/MessageBox.h"
 #include "startup/Module1.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -87,12 +87,10 @@ QList<QPair<QString, double>> textPairs(QWidget* window)
             add(w, "tab on button", p.color(g, QPalette::ButtonText), p.color(g, QPalette::Button));
         } else if (qobject_cast<QHeaderView*>(w))
             add(w, "header", p.color(g, QPalette::ButtonText), p.color(g, QPalette::Button));
-        else if (auto* calendar = qobject_cast<QCalendarWidget*>(w)) {
-            // The month view's day digits, drawn from text formats: on the plain days and on the
-            // marks of days off and special days.
-            for (int day = Qt::Monday; day <= Qt::Sunday; ++day) {
-                const QBrush digits = calendar->weekdayTextFormat(Qt::DayOfWeek(day)).foreground();
-                const QColor text = digits.style() == Qt::NoBrush ? p.color(g, QPalette::Text) : digits.color();
+        else if (qobject_cast<MonthView*>(w)) {
+            // The month view's day digits: plain and in the weekend's colour, on the plain days
+            // and on the marks of days off and special days.
+            for (const QColor& text : { p.color(g, QPalette::Text), MonthView::WeekendColour }) {
                 add(w, "day digits", text, p.color(g, QPalette::Base));
                 add(w, "day digits on a day off", text, CalendarPanel::DayOffColour);
                 add(w, "day digits on a special day", text, CalendarPanel::SpecialColour);

@@ -256,16 +256,16 @@ void tst_Module1::dateTextsAreGregorianThenHijri_data()
     QTest::addColumn<QDate>("date");
     QTest::addColumn<QString>("shortDate");
     QTest::addColumn<QString>("longDate");
-    // Written out by hand, in the tabular reckoning: expected texts made with the program's own
-    // calls would pass whatever those calls did.
+    // Written out by hand, in Umm al-Qura (the reckoning of a store that names none): expected
+    // texts made with the program's own calls would pass whatever those calls did.
     QTest::newRow("a Saturday in Rajab") << QDate(2026, 12, 19) << QStringLiteral("١٩\u200f/١٢\u200f/٢٠٢٦")
-                                         << QStringLiteral("السبت، ٩ رجب ١٤٤٨");
+                                         << QStringLiteral("السبت، ١٠ رجب ١٤٤٨");
     QTest::newRow("a one-digit day and month")
-        << QDate(2027, 1, 5) << QStringLiteral("٥\u200f/١\u200f/٢٠٢٧") << QStringLiteral("الثلاثاء، ٢٦ رجب ١٤٤٨");
-    QTest::newRow("the thirtieth of Ramadan")
-        << QDate(2027, 3, 9) << QStringLiteral("٩\u200f/٣\u200f/٢٠٢٧") << QStringLiteral("الثلاثاء، ٣٠ رمضان ١٤٤٨");
+        << QDate(2027, 1, 5) << QStringLiteral("٥\u200f/١\u200f/٢٠٢٧") << QStringLiteral("الثلاثاء، ٢٧ رجب ١٤٤٨");
     QTest::newRow("the first of Shawwal")
-        << QDate(2027, 3, 10) << QStringLiteral("١٠\u200f/٣\u200f/٢٠٢٧") << QStringLiteral("الأربعاء، ١ شوال ١٤٤٨");
+        << QDate(2027, 3, 9) << QStringLiteral("٩\u200f/٣\u200f/٢٠٢٧") << QStringLiteral("الثلاثاء، ١ شوال ١٤٤٨");
+    QTest::newRow("the second of Shawwal")
+        << QDate(2027, 3, 10) << QStringLiteral("١٠\u200f/٣\u200f/٢٠٢٧") << QStringLiteral("الأربعاء، ٢ شوال ١٤٤٨");
 }
 
 void tst_Module1::dateTextsAreGregorianThenHijri()

@@ -250,10 +250,10 @@ check_layout() {
     [[ -n $gid ]] || fail "the group zorvat was not created"
 
     expect_mode "$root/usr/lib/zorvat" "755 0:0"
-    for program in zorvat zorvat-reg zorvat-newdb zorvat-ring zorvat-print zorvat-setup zorvat-bell-service; do
+    for program in zorvat zorvat-reg zorvat-newdb zorvat-ring zorvat-print zorvat-calendar zorvat-setup zorvat-bell-service; do
         expect_mode "$root/usr/lib/zorvat/$program" "755 0:0"
     done
-    for program in zorvat zorvat-reg zorvat-newdb zorvat-ring zorvat-print zorvat-setup; do
+    for program in zorvat zorvat-reg zorvat-newdb zorvat-ring zorvat-print zorvat-calendar zorvat-setup; do
         [[ $(readlink "$root/usr/bin/$program") == ../lib/zorvat/$program ]] || fail "/usr/bin/$program is no link"
         expect_mode "$root/usr/share/man/man$([[ $program == zorvat-setup ]] && echo 8 || echo 1)/$program.$([[ $program == zorvat-setup ]] && echo 8 || echo 1).gz" "644 0:0"
     done
