@@ -7,10 +7,13 @@
 #include <QString>
 
 // The built-in sound bell, selected by the port setting "sound[:options]": the PC's audio output
-// (speakers, a PA system) rung like the bell device. It answers the link test's probe, asserts
-// carrier detect while the system has an audio output (the device's supply), and on the first
-// start character "0" after a ring-start DTR pulse starts the bell sound and asserts CTS once it
-// plays; raising DTR stops the sound and drops CTS. Options, comma-separated:
+// (speakers, a PA system) rung like the bell device, through a sound server or the sound card
+// itself (BellPlayer). It answers the link test's probe, asserts carrier detect while the system
+// has an audio output (the device's supply), and on the first start character "0" after a
+// ring-start DTR pulse starts the bell sound and asserts CTS once it plays; raising DTR stops the
+// sound and drops CTS. While carrier detect is down no start is tried, and a start that fails
+// drops it; note() says why, when a card is there but cannot play the bell (another program
+// holds it). Options, comma-separated:
 //   file=PATH    the sound to play (WAV, OGG and the other formats the system decodes); without
 //                it, the sound file of the settings, else the built-in bell. A file that is
 //                missing or cannot be decoded gives way to the built-in bell, and note() says why.
