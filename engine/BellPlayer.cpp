@@ -23,6 +23,11 @@ bool BellPlayer::outputPresent()
     return SoundOutput::instance().look() != SoundOutput::Way::None;
 }
 
+bool BellPlayer::outputStillPresent()
+{
+    return SoundOutput::instance().look(SoundOutput::Look::Quiet) != SoundOutput::Way::None;
+}
+
 QString BellPlayer::outputProblem()
 {
     return SoundOutput::instance().problem();
@@ -74,7 +79,8 @@ bool BellPlayer::start()
         break;
     case SoundOutput::Way::Card:
         if (!m_card.start(std::move(samples), m_sound->sampleRate(), 1, BufferMilliseconds)) {
-            sayNotHeard(SoundCardStream::problemText(m_card.error()));
+            output.cardFailed(m_card.error());
+            sayNotHeard(output.problem());
             return false;
         }
         m_onCard = true;

@@ -33,6 +33,9 @@ public:
     // through a sound server, or the sound card itself when no server can be reached; false
     // while neither plays, and true again once one does.
     static bool outputPresent();
+    // The same for a watch that looks often: a sound card found before is not opened again until
+    // a start on it fails (SoundOutput::Look::Quiet).
+    static bool outputStillPresent();
     // Why there is no output after outputPresent() said so (Arabic: a card that another program
     // holds, say); empty when the machine simply has none.
     static QString outputProblem();

@@ -54,7 +54,7 @@ SoundBellDevice::SoundBellDevice(qint16 port, const QString& optionText)
 {
     m_outputPoll.setObjectName(QStringLiteral("SoundOutputPoll"));
     QObject::connect(&m_outputPoll, &IntervalTimer::timeout, &m_outputPoll,
-                     [this] { setCd(BellPlayer::outputPresent()); });
+                     [this] { setCd(BellPlayer::outputStillPresent()); });
 }
 
 SoundBellDevice::~SoundBellDevice()

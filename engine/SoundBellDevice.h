@@ -32,7 +32,7 @@ public:
 
     static const QString Name;
     // How often an open device looks whether an audio output came or went (the system tells of
-    // no such change).
+    // no such change; a sound card found before is not opened again by these looks).
     static constexpr int OutputPollMilliseconds = 500;
 
     static bool isSound(const QString& device);

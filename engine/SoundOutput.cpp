@@ -10,15 +10,16 @@ SoundOutput& SoundOutput::instance()
     return output;
 }
 
-SoundOutput::Way SoundOutput::look()
+SoundOutput::Way SoundOutput::look(Look how)
 {
+    const Way last = m_way;
     m_problem.clear();
     if (m_watch.outputPresent()) {
         m_way = Way::Server;
     } else if (m_watch.serverReached()) {
         // A server that has no output holds no card either: the machine has none.
         m_way = Way::None;
-    } else if (m_cardStreams > 0) {
+    } else if (m_cardStreams > 0 || (how == Look::Quiet && last == Way::Card)) {
         m_way = Way::Card;
     } else {
         const int error = SoundCardStream::tryOpen();
@@ -38,6 +39,12 @@ void SoundOutput::cardTaken()
 void SoundOutput::cardGiven()
 {
     m_cardStreams = qMax(0, m_cardStreams - 1);
+}
+
+void SoundOutput::cardFailed(int error)
+{
+    m_way = Way::None;
+    m_problem = SoundCardStream::problemText(error);
 }
 
 QString SoundOutput::serverText()

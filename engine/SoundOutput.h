@@ -24,10 +24,20 @@ public:
         Card
     };
 
+    enum class Look
+    {
+        // The card is opened to see whether it can play now.
+        Full,
+        // For a watch that looks often: a card that the last look found is not opened again (each
+        // opening wakes the card, which some answer with a click in the speakers). A start that
+        // fails on it (cardFailed()) makes the next looks open it again.
+        Quiet
+    };
+
     static SoundOutput& instance();
 
     // Looks again: the way the next sound takes.
-    Way look();
+    Way look(Look how = Look::Full);
     // As at the last look.
     Way way() const { return m_way; }
     // Why there is no way (Arabic), after a look that found none; empty when there is one, and
@@ -38,6 +48,8 @@ public:
     // there), from the start to the stop.
     void cardTaken();
     void cardGiven();
+    // A start on the card failed with ALSA's `error`: no way, until a look finds one.
+    void cardFailed(int error);
 
     // The journal's lines when the way changes.
     static QString serverText();

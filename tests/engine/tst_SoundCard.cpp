@@ -96,6 +96,7 @@ private Q_SLOTS:
     void aCardThatCannotPlaySaysWhy_data();
     void aCardThatCannotPlaySaysWhy();
     void theWayFollowsTheServer();
+    void theWatchLeavesAFoundCardClosed();
 
 private:
     QTemporaryDir m_dir;
@@ -251,6 +252,25 @@ void tst_SoundCard::theWayFollowsTheServer()
     QVERIFY2(said.size() >= 2, qPrintable(said.join(QLatin1Char('\n'))));
     QCOMPARE(said.mid(said.size() - 2), QStringList({ SoundOutput::serverText(), SoundOutput::cardText() }));
     QVERIFY(SoundOutput::cardText().contains(QStringLiteral("null")));
+}
+
+// The sound bell's watch looks twice a second; opening the card each time would wake it again and
+// again. A card found stays found for the watch; the full looks, at the link test and at each
+// ring, open it.
+void tst_SoundCard::theWatchLeavesAFoundCardClosed()
+{
+    SoundOutput& output = SoundOutput::instance();
+    useCard(QStringLiteral("null"));
+    QVERIFY(output.look() == SoundOutput::Way::Card);
+    // Another program takes the card.
+    useCard(QStringLiteral("zorvat_busy"));
+    QVERIFY(output.look(SoundOutput::Look::Quiet) == SoundOutput::Way::Card);
+    QVERIFY(output.look() == SoundOutput::Way::None);
+    QVERIFY(output.problem().contains(QStringLiteral("مشغولة")));
+    // Once found taken, the watch opens it until it can play again.
+    QVERIFY(output.look(SoundOutput::Look::Quiet) == SoundOutput::Way::None);
+    useCard(QStringLiteral("null"));
+    QVERIFY(output.look(SoundOutput::Look::Quiet) == SoundOutput::Way::Card);
 }
 
 QTEST_GUILESS_MAIN(tst_SoundCard)
