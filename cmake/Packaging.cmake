@@ -123,7 +123,8 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # font, Qt's Arabic texts for standard buttons, groupadd and useradd, and adduser for
 # zorvat-setup.
 set(zorvat_runtime_depends "libqt6sql6-sqlite, fonts-noto-core, qt6-translations-l10n, passwd, adduser")
-# The sound bell plays through a PulseAudio server: PulseAudio itself or PipeWire's.
+# The sound bell plays through a PulseAudio server (PulseAudio itself or PipeWire's) where one can
+# be reached, else on the sound card itself through ALSA (libasound2, found by the library scan).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse")
 find_program(ZORVAT_DPKG_SHLIBDEPS dpkg-shlibdeps)
 find_program(ZORVAT_FILE_PROGRAM file)
@@ -134,7 +135,7 @@ else()
     # Without dpkg-dev the linked libraries are named by hand.
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
         "libc6, libstdc++6, libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), \
-libqt6sql6 (>= 6.4), libqt6network6 (>= 6.4), libqt6serialport6 (>= 6.4), libqt6printsupport6 (>= 6.4), libpulse0, libsndfile1, libsystemd0, libicu72, libical3, \
+libqt6sql6 (>= 6.4), libqt6network6 (>= 6.4), libqt6serialport6 (>= 6.4), libqt6printsupport6 (>= 6.4), libpulse0, libasound2, libsndfile1, libsystemd0, libicu72, libical3, \
 ${zorvat_runtime_depends}")
 endif()
 

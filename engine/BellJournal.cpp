@@ -107,6 +107,8 @@ QString BellJournal::eventName(Event event)
         return QStringLiteral("timetable");
     case Event::ClockProblem:
         return QStringLiteral("clock");
+    case Event::Sound:
+        return QStringLiteral("sound");
     case Event::LinesLost:
         return QStringLiteral("lost");
     }

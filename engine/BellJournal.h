@@ -40,6 +40,9 @@ public:
         TimetableProblem,
         // The PC's clock stepped, or has not been synchronised for a long time.
         ClockProblem,
+        // The way the speakers' sound takes changed (a sound server, the card itself), or the
+        // speakers could not sound a ring.
+        Sound,
         // Lines that could not be written to the file before this one.
         LinesLost
     };

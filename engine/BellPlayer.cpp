@@ -1,7 +1,8 @@
 #include "engine/BellPlayer.h"
 
+#include "engine/BellJournal.h"
 #include "engine/BellSound.h"
-#include "engine/SoundOutputWatch.h"
+#include "engine/SoundOutput.h"
 
 #include <cmath>
 #include <utility>
@@ -19,8 +20,23 @@ BellPlayer::~BellPlayer()
 
 bool BellPlayer::outputPresent()
 {
-    static SoundOutputWatch watch;
-    return watch.outputPresent();
+    return SoundOutput::instance().look() != SoundOutput::Way::None;
+}
+
+bool BellPlayer::outputStillPresent()
+{
+    return SoundOutput::instance().look(SoundOutput::Look::Quiet) != SoundOutput::Way::None;
+}
+
+QString BellPlayer::outputProblem()
+{
+    return SoundOutput::instance().problem();
+}
+
+QString BellPlayer::notHeardText(const QString& problem)
+{
+    return QStringLiteral("لم يسمع الجرس عبر السماعات: %1")
+        .arg(problem.isEmpty() ? QStringLiteral("لا يوجد مخرج صوت في هذا الجهاز") : problem);
 }
 
 bool BellPlayer::prepare()
@@ -53,8 +69,28 @@ bool BellPlayer::start()
         for (qsizetype i = 0; i < samples.size() / qsizetype(sizeof(qint16)); ++i)
             sample[i] = qint16(std::lround(sample[i] * m_volume));
     }
-    if (!m_stream.start(std::move(samples), m_sound->sampleRate(), 1, BufferMilliseconds))
+    SoundOutput& output = SoundOutput::instance();
+    switch (output.look()) {
+    case SoundOutput::Way::Server:
+        if (!m_stream.start(std::move(samples), m_sound->sampleRate(), 1, BufferMilliseconds)) {
+            sayNotHeard(QStringLiteral("رفض خادم الصوت تشغيل الجرس"));
+            return false;
+        }
+        break;
+    case SoundOutput::Way::Card:
+        if (!m_card.start(std::move(samples), m_sound->sampleRate(), 1, BufferMilliseconds)) {
+            output.cardFailed(m_card.error());
+            sayNotHeard(output.problem());
+            return false;
+        }
+        m_onCard = true;
+        output.cardTaken();
+        break;
+    case SoundOutput::Way::None:
+        sayNotHeard(output.problem());
         return false;
+    }
+    m_notHeardSaid = false;
     m_playsFile = m_sound->usesFile();
     return true;
 }
@@ -62,9 +98,21 @@ bool BellPlayer::start()
 void BellPlayer::stop()
 {
     m_stream.stop();
+    if (std::exchange(m_onCard, false)) {
+        m_card.stop();
+        SoundOutput::instance().cardGiven();
+    }
 }
 
 bool BellPlayer::isPlaying() const
 {
-    return m_stream.isPlaying();
+    return m_stream.isPlaying() || m_card.isPlaying();
+}
+
+void BellPlayer::sayNotHeard(const QString& problem)
+{
+    // A start tried again and again while the speakers stay silent is one line, not one a try.
+    if (std::exchange(m_notHeardSaid, true))
+        return;
+    BellJournal::record(BellJournal::Event::Sound, {}, notHeardText(problem));
 }

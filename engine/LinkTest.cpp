@@ -21,6 +21,12 @@ const QString LinkTest::NoAudioOutputText
 const QString LinkTest::NoSpeakersTooText
     = QStringLiteral("لا يوجد مخرج صوت في هذا الجهاز، لذلك لن يسمع الجرس عبر السماعات");
 
+QString LinkTest::noSpeakersTooText()
+{
+    const QString problem = BellPlayer::outputProblem();
+    return problem.isEmpty() ? NoSpeakersTooText : problem + QStringLiteral("، لذلك لن يسمع الجرس عبر السماعات");
+}
+
 LinkTest::LinkTest(SerialLine* line, int waitMilliseconds, QObject* parent)
     : QObject(parent)
     , m_line(line)
@@ -81,7 +87,7 @@ void LinkTest::read()
     if (m_deviceKind == SerialLine::DeviceKind::Sound)
         m_soundNote = m_line->deviceNote();
     else if (m_speakersSound)
-        m_soundNote = BellPlayer::outputPresent() ? m_speakersSound->problem() : NoSpeakersTooText;
+        m_soundNote = BellPlayer::outputPresent() ? m_speakersSound->problem() : noSpeakersTooText();
     if (received.isEmpty()) {
         m_supplyMissing = false;
         Q_EMIT finished(Outcome::NoAnswer);

@@ -36,6 +36,9 @@ public:
     static const QString NoAudioOutputText;
     // The note when the bell is to ring through the speakers too and there are none.
     static const QString NoSpeakersTooText;
+    // The same after BellPlayer::outputPresent() said false: with why, when a card is there but
+    // cannot play the bell (another program holds it).
+    static QString noSpeakersTooText();
 
     // `line` is the window's serial control; `waitMilliseconds` the wait before reading
     // (1500 in the timer window, 500 in the settings window).

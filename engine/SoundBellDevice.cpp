@@ -54,7 +54,7 @@ SoundBellDevice::SoundBellDevice(qint16 port, const QString& optionText)
 {
     m_outputPoll.setObjectName(QStringLiteral("SoundOutputPoll"));
     QObject::connect(&m_outputPoll, &IntervalTimer::timeout, &m_outputPoll,
-                     [this] { setCd(BellPlayer::outputPresent()); });
+                     [this] { setCd(BellPlayer::outputStillPresent()); });
 }
 
 SoundBellDevice::~SoundBellDevice()
@@ -85,7 +85,12 @@ SerialBackend::OpenResult SoundBellDevice::open()
 
 QString SoundBellDevice::note() const
 {
-    return m_player.sound()->problem();
+    // Why the speakers are silent, when the machine has a card that cannot play the bell now.
+    const QString output = cd() ? QString() : BellPlayer::outputProblem();
+    const QString& file = m_player.sound()->problem();
+    if (output.isEmpty() || file.isEmpty())
+        return file + output;
+    return file + QStringLiteral("؛ ") + output;
 }
 
 QByteArray SoundBellDevice::probeAnswer() const
@@ -95,9 +100,14 @@ QByteArray SoundBellDevice::probeAnswer() const
 
 bool SoundBellDevice::startCharacter()
 {
-    // Without an output, or refused by it, the ring waits: the next start character tries again.
-    if (!m_player.start())
+    // Without an output, or refused by it, the ring waits: a start character tries again once
+    // the output is back (the poll sees it), not on every one of them.
+    if (!cd())
         return false;
+    if (!m_player.start()) {
+        setCd(false);
+        return false;
+    }
     trace(m_player.playsFile() ? QStringLiteral("SOUND file") : QStringLiteral("SOUND built-in"));
     return true;
 }

@@ -7,10 +7,13 @@
 #include <QString>
 
 // The built-in sound bell, selected by the port setting "sound[:options]": the PC's audio output
-// (speakers, a PA system) rung like the bell device. It answers the link test's probe, asserts
-// carrier detect while the system has an audio output (the device's supply), and on the first
-// start character "0" after a ring-start DTR pulse starts the bell sound and asserts CTS once it
-// plays; raising DTR stops the sound and drops CTS. Options, comma-separated:
+// (speakers, a PA system) rung like the bell device, through a sound server or the sound card
+// itself (BellPlayer). It answers the link test's probe, asserts carrier detect while the system
+// has an audio output (the device's supply), and on the first start character "0" after a
+// ring-start DTR pulse starts the bell sound and asserts CTS once it plays; raising DTR stops the
+// sound and drops CTS. While carrier detect is down no start is tried, and a start that fails
+// drops it; note() says why, when a card is there but cannot play the bell (another program
+// holds it). Options, comma-separated:
 //   file=PATH    the sound to play (WAV, OGG and the other formats the system decodes); without
 //                it, the sound file of the settings, else the built-in bell. A file that is
 //                missing or cannot be decoded gives way to the built-in bell, and note() says why.
@@ -29,7 +32,7 @@ public:
 
     static const QString Name;
     // How often an open device looks whether an audio output came or went (the system tells of
-    // no such change).
+    // no such change; a sound card found before is not opened again by these looks).
     static constexpr int OutputPollMilliseconds = 500;
 
     static bool isSound(const QString& device);

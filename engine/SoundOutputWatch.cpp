@@ -47,6 +47,11 @@ bool SoundOutputWatch::outputPresent()
     return pa_context_get_state(m_context) == PA_CONTEXT_READY && m_sinks > 0;
 }
 
+bool SoundOutputWatch::serverReached() const
+{
+    return m_context && pa_context_get_state(m_context) == PA_CONTEXT_READY;
+}
+
 bool SoundOutputWatch::settled() const
 {
     const pa_context_state_t state = pa_context_get_state(m_context);

@@ -22,6 +22,8 @@ public:
 
     // Takes in what the server said since the last look; true while it has at least one output.
     bool outputPresent();
+    // Whether the last look reached a server (with outputs or without).
+    bool serverReached() const;
 
 private:
     static void stateChanged(pa_context* context, void* self);

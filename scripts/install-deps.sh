@@ -20,6 +20,9 @@ packages=(
     libpulse-dev
     pkg-config
     libsndfile1-dev
+    # with no sound server to reach (the bell service at boot), the sound bell plays on the sound
+    # card itself through ALSA
+    libasound2-dev
     # the bell service tells the service manager that it is ready, its status, and feeds its
     # watchdog; systemd-analyze checks its unit
     libsystemd-dev
