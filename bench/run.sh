@@ -9,7 +9,9 @@
 #      bare widget window's resident size
 #   4. ring exactness: ring length (first rings too), gap and ring period against their ticks
 #   5. start-up: process start to the first paint of the first window (under Xvfb), beside a bare
-#      widget window started in the same run, and the resident size once the window is up
+#      widget window started in the same run, and the resident size once the window is up; the
+#      timer window alone, the settings window, and the face (the timer window of a program that
+#      finds the bell service ringing and shows it)
 #   6. settings read: one read of a setting from a settings file of 1 MB
 #   7. the bell through the speakers: sound start after the bell's second, sound length and the
 #      silence between rings, from a recording of a private sound server's null sink beside the
@@ -373,15 +375,26 @@ part_startup() {
         "$timetable" "$dir/program/zvt20.mdb" all 23:59:59
         mv "$dir/machine/hklm.reg" "$dir/hklm.reg"
     done
-    for window in bare timer settings; do : >"$work/startup-$window.starts"; done
+    # The face: the timer window of a program that finds the bell service ringing and shows it.
+    new_instance startup-face True 3 20 50
+    dir=$work/startup-face
+    "$timetable" "$dir/program/zvt20.mdb" all 23:59:59
+    cp "$bell_service" "$dir/program/"
+    ZORVAT_MACHINE_DIR=$dir/machine "$dir/program/zorvat-bell-service" >"$dir/service.log" 2>&1 &
+    local face_service=$!
+    children+=("$face_service")
+    wait_for 10 test -S "$dir/machine/zorvat-bell-service.socket" || fail "start-up: the bell service did not listen"
+    for window in bare timer settings face; do : >"$work/startup-$window.starts"; done
     for ((i = 0; i <= starts; i++)); do
-        for window in bare timer settings; do
+        for window in bare timer settings face; do
             if [[ $window == bare ]]; then
                 line=$(DISPLAY=$display QT_QPA_PLATFORM=xcb "$firstmap" --settle 1000 \
                     --smaps "$work/startup-bare.smaps" 10000 "$barewindow" || true)
             else
                 dir=$work/startup-$window
-                rm -rf "$dir/machine" && mkdir "$dir/machine" && cp "$dir/hklm.reg" "$dir/machine/"
+                # The face's machine folder is the running service's.
+                [[ $window == face ]] ||
+                    { rm -rf "$dir/machine" && mkdir "$dir/machine" && cp "$dir/hklm.reg" "$dir/machine/"; }
                 line=$(DISPLAY=$display QT_QPA_PLATFORM=xcb ZORVAT_MACHINE_DIR=$dir/machine \
                     ZORVAT_AUTOSTART_DIR=$dir/autostart XDG_RUNTIME_DIR=$dir/runtime \
                     "$firstmap" --settle 1000 --smaps "$work/startup-$window.smaps" 10000 "$dir/program/zorvat" || true)
@@ -393,11 +406,11 @@ part_startup() {
             fi
         done
     done
-    kill -TERM "$xvfb" 2>/dev/null || true
-    wait "$xvfb" 2>/dev/null || true
+    kill -TERM "$xvfb" "$face_service" 2>/dev/null || true
+    wait "$xvfb" "$face_service" 2>/dev/null || true
 
     local column figure
-    for window in bare timer settings; do
+    for window in bare timer settings face; do
         column=1
         for figure in paint map cpu; do
             awk -v c=$column '{ print $c }' "$work/startup-$window.starts" >"$work/startup-$window-$figure.ms"
@@ -1031,7 +1044,7 @@ done
 if wanted startup && [[ -n $(result startup_paint_bare) ]]; then
     bare_paint=$(median "$(result startup_paint_bare)")
     bare_rss=$(median "$(result startup_rss_bare)")
-    for window in timer settings; do
+    for window in timer settings face; do
         paint=$(result "startup_paint_$window")
         ratio=$(awk -v a="$(median "$paint")" -v b="$bare_paint" 'BEGIN { printf (b > 0 ? "%.2fx" : "-"), a / (b > 0 ? b : 1) }')
         row "5. Start-up to the $window window painted, ms" "-" "$(median "$paint")" "$(span "$paint")" \
@@ -1042,7 +1055,7 @@ if wanted startup && [[ -n $(result startup_paint_bare) ]]; then
     paint=$(result startup_paint_bare)
     row "   floor: bare widget window painted, ms" "-" "$bare_paint" "$(span "$paint")" \
         "map $(median "$(result startup_map_bare)"), CPU $(median "$(result startup_cpu_bare)") ms" "-"
-    for window in timer settings; do
+    for window in timer settings face; do
         rss=$(result "startup_rss_$window")
         ratio=$(awk -v a="$(median "$rss")" -v b="$bare_rss" 'BEGIN { printf (b > 0 ? "%.2fx" : "-"), a / (b > 0 ? b : 1) }')
         row "   resident 1 s after, $window window, MB" "-" "$(median "$rss")" "$(span "$rss")" \
