@@ -8,8 +8,8 @@
 #include "schedule/DayQueries.h"
 #include "schedule/DaySlots.h"
 #include "schedule/ScheduleStore.h"
-#include "settings_ui/BellCopyDialog.h"
 #include "schedule/Weekend.h"
+#include "settings_ui/BellCopyDialog.h"
 #include "settings_ui/CalendarPanel.h"
 #include "settings_ui/DataGrid.h"
 #include "settings_ui/DateLine.h"
@@ -438,17 +438,24 @@ void Form1::rebindDay(qint16 slot, bool editing)
     }
 }
 
+bool Form1::writeOpenCell(qint16 slot)
+{
+    if (!Datd(slot)->commitEdit())
+        return false;
+    Recordset& recordset = dayRecordset(slot);
+    if (recordset.hasPendingEdit())
+        recordset.Update();
+    return true;
+}
+
 void Form1::CommandCopyDayClick()
 {
     const qint16 slot = static_cast<qint16>(m_tabs->currentIndex());
     if (!Module1::EditMode || !DaySlots::isDay(slot))
         return;
     // What is copied is what the file holds: the cell still being edited is written first.
-    if (!Datd(slot)->commitEdit())
+    if (!writeOpenCell(slot))
         return;
-    Recordset& recordset = dayRecordset(slot);
-    if (recordset.hasPendingEdit())
-        recordset.Update();
     auto* dialog = new BellCopyDialog(BellTable::day(slot), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &BellCopyDialog::copied, this, [this](const QList<BellTable>& targets) {
@@ -473,11 +480,8 @@ void Form1::CommandClearDayClick()
     const qint16 slot = static_cast<qint16>(m_tabs->currentIndex());
     if (!Module1::EditMode || !DaySlots::isDay(slot))
         return;
-    if (!Datd(slot)->commitEdit())
+    if (!writeOpenCell(slot))
         return;
-    Recordset& recordset = dayRecordset(slot);
-    if (recordset.hasPendingEdit())
-        recordset.Update();
     BellCopy copier(*ScheduleStore::ScheduleConnection);
     const BellTable day = BellTable::day(slot);
     const QString question = copier.clearQuestion(day);

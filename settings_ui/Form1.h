@@ -94,6 +94,9 @@ private:
     void CommandCopyDayClick();
     void CommandClearDayClick();
     void CommandPrintClick();
+    // Writes the day grid's cell still being edited, and the row it is in, to the file; false
+    // when the cell holds what cannot be stored (said to the user).
+    bool writeOpenCell(qint16 slot);
     // Binds a day's grid to its rows read afresh: all rows in edit mode, else its bells.
     void rebindDay(qint16 slot, bool editing);
 

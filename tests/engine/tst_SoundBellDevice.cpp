@@ -6,13 +6,13 @@
 #include "tests/support/SoundRecorder.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/TestWave.h"
 
 #include <QFile>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
 
 #include <cmath>
 #include <memory>
@@ -31,37 +31,6 @@ void pulse(SoundBellDevice& device)
 {
     device.setDtr(true);
     device.setDtr(false);
-}
-
-// A WAV file of `seconds` of a 440 Hz tone at `level` (0: silence), 22050 Hz mono 16-bit, so
-// decoding has to convert it.
-void writeWave(const QString& path, double seconds, double level)
-{
-    constexpr int Rate = 22050;
-    const auto count = static_cast<quint32>(seconds * Rate);
-    QByteArray data(qsizetype(count) * 2, Qt::Uninitialized);
-    for (quint32 i = 0; i < count; ++i) {
-        const auto value = static_cast<qint16>(level * 32767 * std::sin(2 * M_PI * 440 * i / Rate));
-        qToLittleEndian(value, data.data() + 2 * i);
-    }
-    QByteArray header;
-    const auto u32 = [&header](quint32 v) { header.append(reinterpret_cast<const char*>(&v), 4); };
-    const auto u16 = [&header](quint16 v) { header.append(reinterpret_cast<const char*>(&v), 2); };
-    header.append("RIFF");
-    u32(36 + quint32(data.size()));
-    header.append("WAVEfmt ");
-    u32(16);
-    u16(1); // PCM
-    u16(1); // mono
-    u32(Rate);
-    u32(Rate * 2);
-    u16(2);
-    u16(16);
-    header.append("data");
-    u32(quint32(data.size()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(header + data);
 }
 
 // A compressed file of half a second of a 440 Hz tone, in libsndfile's `format`: stereo at
@@ -400,9 +369,9 @@ void tst_SoundBellDevice::soundOfTheFile()
     QFETCH(QString, kind);
     const QString file = m_dir.filePath(name);
     if (kind == QLatin1String("wav")) {
-        writeWave(file, 0.5, 0.5);
+        QVERIFY(writeTestWave(file, 0.5, 0.5));
     } else if (kind == QLatin1String("silent")) {
-        writeWave(file, 0.5, 0);
+        QVERIFY(writeTestWave(file, 0.5, 0));
     } else if (kind == QLatin1String("ogg")) {
         writeCompressed(file, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
     } else if (kind == QLatin1String("flac")) {
@@ -442,7 +411,7 @@ void tst_SoundBellDevice::settingsSoundFileWhenThePortNamesNone()
 {
     TestMachine machine;
     const QString file = m_dir.filePath(QStringLiteral("settings-bell.wav"));
-    writeWave(file, 0.3, 0.5);
+    QVERIFY(writeTestWave(file, 0.3, 0.5));
     machine.writeSettingsFile(QStringLiteral("[Software\\Zorvat]\n\"SoundFile\"=\"%1\"\n").arg(file).toUtf8());
 
     SoundBellDevice device(1, QString());

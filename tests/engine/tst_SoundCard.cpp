@@ -12,6 +12,7 @@
 #include "engine/SoundOutput.h"
 #include "tests/support/SoundRecorder.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/TestWave.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,9 +20,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
-
-#include <cmath>
 
 namespace {
 constexpr int WaitMilliseconds = 10000;
@@ -36,35 +34,6 @@ void pulse(SoundBellDevice& device)
 void useCard(const QString& device)
 {
     qputenv("ZORVAT_ALSA_DEVICE", device.toLocal8Bit());
-}
-
-// A WAV file of `seconds` of a 440 Hz tone, 22050 Hz mono 16-bit: a rate of its own, which the
-// card's layers convert.
-void writeWave(const QString& path, double seconds)
-{
-    constexpr int Rate = 22050;
-    const auto count = static_cast<quint32>(seconds * Rate);
-    QByteArray data(qsizetype(count) * 2, Qt::Uninitialized);
-    for (quint32 i = 0; i < count; ++i)
-        qToLittleEndian(static_cast<qint16>(16000 * std::sin(2 * M_PI * 440 * i / Rate)), data.data() + 2 * i);
-    QByteArray header;
-    const auto u32 = [&header](quint32 v) { header.append(reinterpret_cast<const char*>(&v), 4); };
-    const auto u16 = [&header](quint16 v) { header.append(reinterpret_cast<const char*>(&v), 2); };
-    header.append("RIFF");
-    u32(36 + quint32(data.size()));
-    header.append("WAVEfmt ");
-    u32(16);
-    u16(1); // PCM
-    u16(1); // mono
-    u32(Rate);
-    u32(Rate * 2);
-    u16(2);
-    u16(16);
-    header.append("data");
-    u32(quint32(data.size()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(header + data);
 }
 
 // The details of the journal's sound lines.
@@ -146,7 +115,7 @@ void tst_SoundCard::ringsOnTheCardToTheEnd()
     QString options = QStringLiteral("trace=") + trace;
     if (sound == QLatin1String("wav")) {
         const QString file = m_dir.filePath(name + QStringLiteral(".wav"));
-        writeWave(file, 0.3);
+        QVERIFY(writeTestWave(file, 0.3));
         options += QStringLiteral(",file=") + file;
     }
     useCard(QStringLiteral("file:'%1',raw").arg(recording));
