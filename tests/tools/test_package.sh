@@ -406,6 +406,58 @@ check_program_starts() {
     grep -q ' open$' "$trace" || fail "no open in the device trace"
 }
 
+# The bell service as the system starts it, with nobody logged in: the installed program under
+# its own account and groups, with no session (no runtime folder, no display, no sound server)
+# and a bell a few seconds ahead on today's table. The bell rings on the virtual device and the
+# journal says so; SIGTERM ends the service in order. Real root only: it runs as the account.
+check_service_rings() {
+    $real_root || return 0
+    local now
+    now=$(date +%s)
+    if (($(date -d "@$((now + 30))" +%j) != $(date -d "@$now" +%j))); then
+        echo "the bell service's own bell is left out: too near midnight"
+        return 0
+    fi
+    local uid gid groups=
+    IFS=: read -r _ _ uid gid _ <<<"$(entry_of passwd "$service_account")"
+    local group
+    for group in zorvat dialout audio; do
+        groups+=${groups:+,}$(entry_of group "$group" | cut -d: -f3)
+    done
+    local tables=(athnen thatha arba kames qamah sabt ahad)
+    local table=${tables[$(($(date -d "@$now" +%u) - 1))]}
+    local bell
+    bell=$(date -d "@$((now + 6))" +%H:%M:%S)
+    "$edit_timetable" "$(timetable_path)" \
+        "INSERT INTO $table (sw1, ta3, sw2) VALUES (90, '$bell', 'جرس بلا دخول')" ||
+        fail "the service's bell could not be added"
+    rm -f "$trace"
+    chmod 1777 "$work/trace"
+    [[ -z $root ]] || ln -sfn "$(timetable_path)" "$root/usr/lib/zorvat/zvt20.mdb"
+    local journal=$root/var/lib/zorvat/bells.log
+    env -i PATH=/usr/bin:/bin ${root:+ZORVAT_MACHINE_DIR="$root/var/lib/zorvat"} \
+        setpriv --reuid="$uid" --regid="$gid" --groups="$groups" \
+        timeout -s KILL 60 "$root/usr/lib/zorvat/zorvat-bell-service" >"$work/service.log" 2>&1 &
+    pid=$!
+    local tenths=300
+    until grep -qs $'\tfinish\t'"$(date -d "@$now" +%F) $bell" "$journal"; do
+        if ! kill -0 "$pid" 2>/dev/null || ((tenths-- == 0)); then
+            cat "$work/service.log" "$journal" >&2
+            fail "the bell service under its own account did not ring $bell"
+        fi
+        sleep 0.1
+    done
+    kill -TERM "$pid"
+    local status=0
+    wait "$pid" || status=$?
+    pid=
+    [[ -z $root ]] || ln -sfn /var/lib/zorvat/zvt20.mdb "$root/usr/lib/zorvat/zvt20.mdb"
+    ((status == 0)) || fail "the bell service ended with $status on SIGTERM: $(cat "$work/service.log")"
+    grep -q ' open$' "$trace" || fail "the bell service opened no port on the virtual device"
+    "$edit_timetable" "$(timetable_path)" "DELETE FROM $table WHERE sw1 = 90" ||
+        fail "the service's bell could not be taken out again"
+}
+
 # The whole life of the package in one root.
 run_life() {
     local kind=$1
@@ -416,6 +468,7 @@ run_life() {
     check_first_run_settings
     edit_as_staff
     check_program_starts
+    check_service_rings
     local edited
     edited=$(sums)
 
