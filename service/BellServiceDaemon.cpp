@@ -63,6 +63,13 @@ BellServiceDaemon::BellServiceDaemon(QObject* parent)
 
 BellServiceDaemon::~BellServiceDaemon()
 {
+    // The timetable's connection goes before the application object does: Qt's database
+    // registry does not outlive it, and a connection closed after it ends the process with a
+    // crash instead of the exit status the service manager reads.
+    delete m_faceChannel;
+    m_service.reset();
+    ScheduleStore::release();
+    Settings::reset();
     RingerLock::release();
 }
 
