@@ -435,9 +435,11 @@ check_service_rings() {
     chmod 1777 "$work/trace"
     [[ -z $root ]] || ln -sfn "$(timetable_path)" "$root/usr/lib/zorvat/zvt20.mdb"
     local journal=$root/var/lib/zorvat/bells.log
+    # env and setpriv run the service in their own process, so $pid is the service and its own
+    # exit status is read; the cleanup kills it when the test fails.
     env -i PATH=/usr/bin:/bin ${root:+ZORVAT_MACHINE_DIR="$root/var/lib/zorvat"} \
         setpriv --reuid="$uid" --regid="$gid" --groups="$groups" \
-        timeout -s KILL 60 "$root/usr/lib/zorvat/zorvat-bell-service" >"$work/service.log" 2>&1 &
+        "$root/usr/lib/zorvat/zorvat-bell-service" >"$work/service.log" 2>&1 &
     pid=$!
     local tenths=300
     until grep -qs $'\tfinish\t'"$(date -d "@$now" +%F) $bell" "$journal"; do
