@@ -111,8 +111,8 @@ import -window "$dayview" "$out/day-view.png"
 xdotool key Return
 sleep 0.5
 
-# The about box, second button from the right in the bottom row.
-xdotool mousemove --window "$settings" 502 542 click 1
+# The about box, second button from the right in the bottom row of eight.
+xdotool mousemove --window "$settings" 590 542 click 1
 about=$(find_window 'حول برنامج .*')
 import -window "$about" "$out/about.png"
 xdotool key Return
@@ -157,7 +157,7 @@ sleep 3
 timer=$(find_window_like 'دقيقة' 0)
 import -window "$timer" "$out/timer-exam-day.png"
 # "اقرع الجرس الآن", the row under the buttons.
-xdotool mousemove --window "$timer" 200 202 click 1
+xdotool mousemove --window "$timer" 200 188 click 1
 question=$(find_window 'اقرع الجرس الآن' 0.7)
 import -window "$question" "$out/ring-now.png"
 TAKE
