@@ -312,8 +312,12 @@ check_service() {
     local state
     state=$(systemctl --root="${root:-/}" is-enabled "$unit" 2>&1) || true
     [[ $state == enabled ]] || fail "the bell service's unit is $state, not enabled"
-    [[ $(readlink "$root/etc/systemd/system/multi-user.target.wants/$unit") == /usr/lib/systemd/system/$unit ]] ||
-        fail "the bell service has no link in multi-user.target.wants"
+    # deb-systemd-helper names the unit by the folder it looks in first: /lib on a machine whose
+    # /lib is a link to /usr/lib (every Debian 12), /usr/lib in a scratch root.
+    local wants
+    wants=$(readlink "$root/etc/systemd/system/multi-user.target.wants/$unit") || true
+    [[ $wants == /usr/lib/systemd/system/$unit || $wants == /lib/systemd/system/$unit ]] ||
+        fail "the bell service has no link in multi-user.target.wants ($wants)"
     local line
     line=$(entry_of passwd "$service_account")
     [[ -n $line ]] || fail "there is no account $service_account"
