@@ -2,8 +2,10 @@
 
 #include "engine/BellJournal.h"
 #include "schedule/AppError.h"
+#include "schedule/BellSoundStore.h"
 #include "schedule/CalendarStore.h"
 #include "schedule/Clock.h"
+#include "schedule/Connection.h"
 #include "schedule/DayQueries.h"
 #include "schedule/DaySlots.h"
 #include "schedule/ScheduleStore.h"
@@ -184,6 +186,7 @@ void BellEngine::loadTimetable()
         // timetable; every other day its weekday's table.
         m_plan = CalendarStore(connection).planFor(m_listDate, ScheduleStore::DaySlot);
         Q_EMIT dayPlanned(m_plan);
+        m_sounds.clear();
         if (m_plan.ringsNothing()) {
             m_runList.clear();
             connection.Close();
@@ -191,6 +194,9 @@ void BellEngine::loadTimetable()
         } else {
             if (!m_plan.ringsSpecialTimetable())
                 journalRowsNotTimes();
+            readSounds(connection,
+                       m_plan.ringsSpecialTimetable() ? BellTable::special(m_plan.timetable)
+                                                      : BellTable::day(ScheduleStore::DaySlot));
             openRows(m_plan, ScheduleStore::DaySlot);
             fill();
         }
@@ -246,6 +252,20 @@ void BellEngine::journalRowsNotTimes()
                        StoredTime::text(row.stored));
         if (!named.contains(detail))
             BellJournal::record(BellJournal::Event::NotATime, {}, detail);
+    }
+}
+
+void BellEngine::readSounds(const Connection& connection, const BellTable& table)
+{
+    const QHash<qint64, BellSoundStore::Choice> choices = BellSoundStore(connection).choices(table);
+    if (choices.isEmpty())
+        return;
+    for (const BellTable::Row& row : table.rows(connection)) {
+        const QTime time = StoredTime::timeOfDay(row.stored);
+        const auto choice = choices.constFind(row.sequence.toLongLong());
+        // Two rows of one second ring once; the first of them with a sound gives it.
+        if (time.isValid() && choice != choices.constEnd() && !m_sounds.contains(RunList::timeText(time)))
+            m_sounds.insert(RunList::timeText(time), *choice);
     }
 }
 
@@ -368,8 +388,11 @@ void BellEngine::tick()
     if (m_runList.isPassed(nowText)
         || (!rung.isEmpty() && !m_runList.RunTimes(1).isEmpty() && m_runList.RunTimes(1) <= rung))
         load();
-    if (m_runList.isDue(nowText))
-        Q_EMIT bellDue(Bell { m_listDate, m_runList.RunTimes(1), m_runList.RunMessages(1) });
+    if (m_runList.isDue(nowText)) {
+        Bell bell { m_listDate, m_runList.RunTimes(1), m_runList.RunMessages(1) };
+        bell.sound = m_sounds.value(bell.time);
+        Q_EMIT bellDue(bell);
+    }
     // From here on a bell that goes by was seen go by by a running tick.
     if (isTicking())
         m_stoppedAt = QDateTime();

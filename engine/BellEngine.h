@@ -2,10 +2,12 @@
 
 #include "engine/Bell.h"
 #include "engine/RunList.h"
+#include "schedule/BellTable.h"
 #include "schedule/DayPlan.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -13,6 +15,7 @@
 #include <QStringList>
 
 class AppError;
+class Connection;
 class IntervalTimer;
 
 // What rings today and when, apart from the timer window that shows it: loading today's run
@@ -161,6 +164,8 @@ private:
     // Opens the run-list rows of `plan` (a special timetable, or the table of day slot `slot`).
     void openRows(const DayPlan& plan, qint16 slot);
     void fill();
+    // Reads which of the table's bells have a sound of their own into m_sounds.
+    void readSounds(const Connection& connection, const BellTable& table);
     void sayNoTimes(const QString& message);
     // Reports passed every bell of `day` that was not rung: a day the watch went past unseen.
     void reportUnseenDay(const QDate& day);
@@ -174,6 +179,9 @@ private:
     IntervalTimer* m_timer1;
     IntervalTimer* m_passWatch;
     RunList m_runList;
+    // The sounds of today's bells that have one, by their "hhmmss": read with the list, so a
+    // bell due takes its sound without reading the file in its second.
+    QHash<QString, BellSoundStore::Choice> m_sounds;
     QDate m_listDate;
     // The first day whose bells went by unseen and are still to be reported (invalid: none).
     QDate m_unseenFrom;

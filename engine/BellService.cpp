@@ -2,10 +2,13 @@
 
 #include "engine/BellEngine.h"
 #include "engine/BellJournal.h"
+#include "engine/BellPlayer.h"
+#include "engine/BellSound.h"
 #include "engine/ClockWatch.h"
 #include "engine/RingNowChannel.h"
 #include "engine/RingSequencer.h"
 #include "engine/RunList.h"
+#include "engine/SchoolSounds.h"
 #include "engine/SerialLine.h"
 #include "engine/TerminationSignals.h"
 #include "schedule/AppError.h"
@@ -28,8 +31,13 @@ BellService::BellService(QObject* parent)
     , m_linkTest(new LinkTest(m_comm, LinkTestWaitMilliseconds, this))
     , m_settingsWatch(new IntervalTimer(this, IntervalTimer::Pace::WallClock))
     , m_clockWatch(new ClockWatch(this))
+    , m_filePlayer(new BellPlayer(this))
+    , m_fileEnd(new IntervalTimer(this, IntervalTimer::Pace::Deadlines))
     , m_carrierIndicator(CarrierUnknown)
 {
+    m_filePlayer->setObjectName(QStringLiteral("FilePlayer"));
+    m_fileEnd->setObjectName(QStringLiteral("FileEnd"));
+    connect(m_fileEnd, &IntervalTimer::timeout, this, [this] { guarded([this] { endFile(false); }); });
     m_startedAt = Clock::currentDateTime();
     m_settingsWatch->setObjectName(QStringLiteral("SettingsWatch"));
     connect(m_settingsWatch, &IntervalTimer::timeout, this, [this] {
@@ -217,6 +225,20 @@ void BellService::terminate(int signal)
     if (m_watching) {
         // A bell in the middle of its rings ends as a close request ends it: DTR raised, its
         // port closed, its outcome written. Nothing is watched again.
+        if (m_filePlays) {
+            m_fileEnd->setInterval(0);
+            m_filePlayer->stop();
+            m_filePlays = false;
+            m_file.reset();
+            RingOutcome outcome = m_ringsOutcome;
+            outcome.ending = RingOutcome::Ending::Closed;
+            BellJournal::record(
+                BellJournal::Event::BellClosed, outcome.bell,
+                QStringLiteral("انتهى البرنامج بالإشارة %1 أثناء تشغيل الملف «%2»").arg(name, outcome.bell.sound.file));
+            m_engine->handBack();
+            Q_EMIT fileEnded();
+            Q_EMIT bellEnded(outcome);
+        }
         if (m_sequencer) {
             RingOutcome outcome = endSequence();
             outcome.ending = RingOutcome::Ending::Closed;
@@ -264,15 +286,44 @@ QString BellService::ringNow(const QString& message)
     return m_engine->ringNow(message);
 }
 
-void BellService::handOver(const Bell& bell)
+void BellService::handOver(const Bell& due)
 {
+    // The bell's school file is decoded before anything rings: a file that cannot play leaves
+    // the bell to ring in its place.
+    Bell bell = due;
+    m_file.reset();
+    m_fileProblem.clear();
+    if (due.sound.playsFile()) {
+        const QString path = SchoolSounds::pathOf(due.sound.file);
+        std::shared_ptr<BellSound> file = BellSound::forSchoolFile(path);
+        if (file->usesFile()) {
+            m_file = std::move(file);
+        } else {
+            m_fileProblem = fileNotPlayedText(due,
+                                              !path.isEmpty() && !QFileInfo::exists(path)
+                                                  ? QStringLiteral("الملف غير موجود في مجلد أصوات المدرسة")
+                                                  : QStringLiteral("تعذر فتح الملف أو قراءة صوته"));
+            bell.sound = {};
+        }
+    }
     // The ring sequence drives the device through a port of its own.
     m_comm->setPortOpen(false);
     m_engine->handOver(bell);
+    if (!m_fileProblem.isEmpty())
+        BellJournal::record(BellJournal::Event::Sound, bell, m_fileProblem);
     // A re-test still waiting would read a port the ring sequence now drives: it is made again
     // once the bell is over.
     m_retestAfterBell = m_linkTest->isWaiting();
     m_linkTest->cancel();
+    if (m_file && !bell.sound.ringsBell()) {
+        // A bell of its file alone: no port, no rings.
+        m_settingsKept.clear();
+        Q_EMIT bellHandedOver(bell);
+        RingOutcome outcome;
+        outcome.bell = bell;
+        playFile(outcome);
+        return;
+    }
 
     m_comSerial = new SerialLine(this);
     m_comSerial->setObjectName(QStringLiteral("comSerial"));
@@ -288,7 +339,13 @@ void BellService::handOver(const Bell& bell)
         delete m_comSerial;
         m_comSerial = nullptr;
         m_settingsKept.clear();
-        takeBack(outcome);
+        if (m_file) {
+            // The speakers need no port: the file is heard though the device stays silent.
+            Q_EMIT bellHandedOver(bell);
+            playFile(outcome);
+        } else {
+            takeBack(outcome);
+        }
         return;
     }
     m_sequencer = new RingSequencer(this);
@@ -309,14 +366,74 @@ void BellService::handOver(const Bell& bell)
 
 void BellService::closeRing()
 {
-    guarded([this] { endBell(); });
+    guarded([this] {
+        if (m_filePlays)
+            endFile(true);
+        else
+            endBell();
+    });
 }
 
 void BellService::endBell()
 {
     if (!m_sequencer)
         return;
-    takeBack(endSequence());
+    const RingOutcome outcome = endSequence();
+    // A close request ends the bell, its file too.
+    if (m_file && outcome.ending != RingOutcome::Ending::Closed)
+        playFile(outcome);
+    else
+        takeBack(outcome);
+}
+
+void BellService::playFile(const RingOutcome& outcome)
+{
+    m_ringsOutcome = outcome;
+    const QString& name = outcome.bell.sound.file;
+    m_filePlayer->setSound(m_file);
+    if (!m_filePlayer->start()) {
+        // The player's journal line says why the speakers could not be reached.
+        m_fileProblem = QStringLiteral("لم يُسمع ملف الصوت «%1» لجرس %2: %3")
+                            .arg(name, RunList::shownTime(outcome.bell.time),
+                                 BellPlayer::notHeardText(BellPlayer::outputProblem()));
+        m_file.reset();
+        takeBack(outcome);
+        return;
+    }
+    m_filePlays = true;
+    const qint64 milliseconds = m_file->milliseconds();
+    BellJournal::record(BellJournal::Event::Sound, outcome.bell,
+                        QStringLiteral("يشغَّل الملف «%1» (%2)").arg(name, durationText(milliseconds)));
+    // The player loops: it is stopped when the file has been heard once.
+    m_fileEnd->setInterval(int(qMax<qint64>(1, milliseconds)));
+    Q_EMIT filePlaying(name, milliseconds);
+}
+
+void BellService::endFile(bool closed)
+{
+    if (!m_filePlays)
+        return;
+    m_fileEnd->setInterval(0);
+    m_filePlayer->stop();
+    m_filePlays = false;
+    m_file.reset();
+    Q_EMIT fileEnded();
+    RingOutcome outcome = m_ringsOutcome;
+    if (closed)
+        outcome.ending = RingOutcome::Ending::Closed;
+    takeBack(outcome);
+}
+
+QString BellService::fileNotPlayedText(const Bell& bell, const QString& why)
+{
+    return QStringLiteral("لم يشغَّل ملف الصوت «%1» لجرس %2 (%3)، فقُرع الجرس بدلًا منه.")
+        .arg(bell.sound.file, RunList::shownTime(bell.time), why);
+}
+
+QString BellService::durationText(qint64 milliseconds)
+{
+    const qint64 seconds = (milliseconds + 999) / 1000;
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
 RingOutcome BellService::endSequence()
@@ -350,8 +467,9 @@ RingOutcome BellService::endSequence()
     return outcome;
 }
 
-void BellService::takeBack(const RingOutcome& outcome)
+void BellService::takeBack(RingOutcome outcome)
 {
+    outcome.soundProblem = std::exchange(m_fileProblem, QString());
     const QString rings = QStringLiteral("%1 من %2").arg(outcome.ringsDone).arg(outcome.ringsAsked);
     switch (outcome.ending) {
     case RingOutcome::Ending::Finished:

@@ -15,6 +15,8 @@
 
 class AppError;
 class BellEngine;
+class BellPlayer;
+class BellSound;
 class ClockWatch;
 class IntervalTimer;
 class RingNowChannel;
@@ -121,18 +123,28 @@ public:
     static QString notConfirmedText(const QString& bellTime);
     // The timer window's note for a bell whose port could not be opened, with why (`problem`).
     static QString portNotOpenedText(const QString& bellTime, const QString& problem);
+    // The notes' and the journal's words for a bell whose school file was not played, and why.
+    static QString fileNotPlayedText(const Bell& bell, const QString& why);
+    // "1:05": a file's length as people read it.
+    static QString durationText(qint64 milliseconds);
+    // Whether the bell's school file plays now (the bell in progress is not over until it ends).
+    bool filePlays() const { return m_filePlays; }
 
 private:
     // Runs a handler of an event; an AppError stops the tick and is reported by failed().
     void guarded(const std::function<void()>& handler);
-    void handOver(const Bell& bell);
+    void handOver(const Bell& due);
     void endBell();
     // Ends the bell's sequence (DTR raised if a ring sounds), closes its port and lets go of
     // the sequencer; the outcome.
     RingOutcome endSequence();
     void endWatching(const QString& why);
     void terminate(int signal);
-    void takeBack(const RingOutcome& outcome);
+    void takeBack(RingOutcome outcome);
+    // After the rings (or in their place), the bell's school file; the bell is taken back at its
+    // end. A file that cannot play takes the bell back at once.
+    void playFile(const RingOutcome& outcome);
+    void endFile(bool closed);
     void reportLinkTest(LinkTest::Outcome outcome);
     void carrierChanged();
     // Tests the link again when the settings name another device for the watched port than the
@@ -148,6 +160,15 @@ private:
     ClockWatch* m_clockWatch;
     SerialLine* m_comSerial = nullptr;
     RingSequencer* m_sequencer = nullptr;
+    // The bell's school file: chosen at the hand-over, played after the rings.
+    std::shared_ptr<BellSound> m_file;
+    BellPlayer* m_filePlayer;
+    IntervalTimer* m_fileEnd;
+    bool m_filePlays = false;
+    // Why the bell's file was not played, given with its outcome.
+    QString m_fileProblem;
+    // The outcome of the rings, given with the bell's end once the file is over.
+    RingOutcome m_ringsOutcome;
     std::unique_ptr<RingNowChannel> m_channel;
     std::unique_ptr<TerminationSignals> m_signals;
     bool m_watching = false;

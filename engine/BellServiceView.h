@@ -81,6 +81,10 @@ Q_SIGNALS:
     void ringStarted();
     // DTR raised: that ring is over.
     void ringEnded();
+    // The bell's school file plays, after its rings or in their place: its name and how long it
+    // lasts. The bell ends when it is over (bellEnded), and fileEnded comes first.
+    void filePlaying(const QString& name, qint64 milliseconds);
+    void fileEnded();
     // The bell's sequence is over (every ring rung, not confirmed, or closed); the list is
     // reloaded next.
     void bellEnded(const RingOutcome& outcome);

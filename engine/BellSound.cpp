@@ -23,6 +23,13 @@ QHash<QString, std::shared_ptr<BellSound>>& decodedFiles()
     return files;
 }
 
+// Apart from the looped bell sounds: the same file is kept longer when it is played once.
+QHash<QString, std::shared_ptr<BellSound>>& decodedSchoolFiles()
+{
+    static QHash<QString, std::shared_ptr<BellSound>> files;
+    return files;
+}
+
 QString fallbackText(const QString& reason)
 {
     return reason + QStringLiteral("، لذلك يرن الجرس بالصوت المدمج في البرنامج");
@@ -75,17 +82,30 @@ std::shared_ptr<BellSound> BellSound::forFile(const QString& path)
     std::shared_ptr<BellSound>& entry = decodedFiles()[key];
     if (entry && (key.isEmpty() || (entry->m_size == info.size() && entry->m_modified == info.lastModified())))
         return entry;
-    entry.reset(new BellSound(key));
+    entry.reset(new BellSound(key, MaxSeconds));
+    return entry;
+}
+
+std::shared_ptr<BellSound> BellSound::forSchoolFile(const QString& path)
+{
+    const QString key = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    const QFileInfo info(key);
+    std::shared_ptr<BellSound>& entry = decodedSchoolFiles()[key];
+    if (entry && (key.isEmpty() || (entry->m_size == info.size() && entry->m_modified == info.lastModified())))
+        return entry;
+    entry.reset(new BellSound(key, MaxSchoolFileSeconds));
     return entry;
 }
 
 void BellSound::forgetFiles()
 {
     decodedFiles().clear();
+    decodedSchoolFiles().clear();
 }
 
-BellSound::BellSound(const QString& path)
+BellSound::BellSound(const QString& path, int maxSeconds)
     : m_path(path)
+    , m_maxSeconds(maxSeconds)
 {
     if (path.isEmpty())
         return;
@@ -112,6 +132,11 @@ int BellSound::sampleRate() const
     return usesFile() ? m_sampleRate : SampleRate;
 }
 
+qint64 BellSound::milliseconds() const
+{
+    return qint64(samples().size() / qsizetype(sizeof(qint16))) * 1000 / sampleRate();
+}
+
 void BellSound::decode()
 {
     // libsndfile reads WAV, FLAC, OGG (Vorbis, Opus) and MP3 with no sound server or media
@@ -128,7 +153,7 @@ void BellSound::decode()
         return;
     }
     // One channel, the others mixed into it, at the file's own rate: the sound server resamples.
-    const sf_count_t most = sf_count_t(MaxSeconds) * info.samplerate;
+    const sf_count_t most = sf_count_t(m_maxSeconds) * info.samplerate;
     std::vector<float> frames(size_t(info.samplerate) * size_t(info.channels));
     QByteArray samples;
     sf_count_t kept = 0;

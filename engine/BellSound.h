@@ -24,12 +24,20 @@ public:
     // The sound of the file at `path`; an empty path gives the built-in bell. Shared by every
     // caller in the process and decoded again only when the file has changed.
     static std::shared_ptr<BellSound> forFile(const QString& path);
+    // The most of a school's file played after a bell (an announcement, the anthem) is kept: it
+    // plays once, so all of it is heard up to this length.
+    static constexpr int MaxSchoolFileSeconds = 300;
+    // A school's file played once after a bell, decoded up to MaxSchoolFileSeconds. A file that
+    // is missing or cannot be decoded gives the built-in bell, with problem() saying why.
+    static std::shared_ptr<BellSound> forSchoolFile(const QString& path);
     // Forgets the decoded files (between tests).
     static void forgetFiles();
 
     ~BellSound();
 
     const QString& path() const { return m_path; }
+    // How long the samples last.
+    qint64 milliseconds() const;
     // The samples to play, and their rate.
     const QByteArray& samples() const;
     int sampleRate() const;
@@ -39,7 +47,7 @@ public:
     const QString& problem() const { return m_problem; }
 
 private:
-    explicit BellSound(const QString& path);
+    BellSound(const QString& path, int maxSeconds);
     void decode();
     // Keeps the decoded samples without the silence around them.
     void keep(QByteArray samples);
@@ -51,4 +59,5 @@ private:
     QByteArray m_samples;
     int m_sampleRate = 0;
     QString m_problem;
+    int m_maxSeconds = MaxSeconds;
 };

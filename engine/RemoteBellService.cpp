@@ -169,6 +169,10 @@ void RemoteBellService::handle(const QJsonObject& line)
         Q_EMIT ringStarted();
     } else if (kind == QLatin1String("ringEnded")) {
         Q_EMIT ringEnded();
+    } else if (kind == QLatin1String("filePlaying")) {
+        Q_EMIT filePlaying(text("name"), qint64(line.value(QStringLiteral("milliseconds")).toDouble()));
+    } else if (kind == QLatin1String("fileEnded")) {
+        Q_EMIT fileEnded();
     } else if (kind == QLatin1String("bellEnded")) {
         Q_EMIT bellEnded(ServiceFaceProtocol::outcomeFrom(object("outcome")));
     } else if (kind == QLatin1String("takenBack")) {

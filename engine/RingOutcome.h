@@ -27,6 +27,9 @@ struct RingOutcome
     int ringsAsked = 0;
     // Why the port could not be opened (Arabic).
     QString problem;
+    // Why the bell's school file was not played and the bell rang instead (Arabic); empty when
+    // it played or the bell has none.
+    QString soundProblem;
 };
 
 Q_DECLARE_METATYPE(RingOutcome)

@@ -28,7 +28,9 @@ QJsonObject ServiceFaceProtocol::toJson(const Bell& bell)
     return { { QStringLiteral("date"), bell.date.toString(Qt::ISODate) },
              { QStringLiteral("time"), bell.time },
              { QStringLiteral("message"), bell.message },
-             { QStringLiteral("manual"), bell.manual } };
+             { QStringLiteral("manual"), bell.manual },
+             { QStringLiteral("sound"), BellSoundStore::kindWord(bell.sound.kind) },
+             { QStringLiteral("file"), bell.sound.file } };
 }
 
 Bell ServiceFaceProtocol::bellFrom(const QJsonObject& object)
@@ -38,6 +40,8 @@ Bell ServiceFaceProtocol::bellFrom(const QJsonObject& object)
     bell.time = object.value(QStringLiteral("time")).toString();
     bell.message = object.value(QStringLiteral("message")).toString();
     bell.manual = object.value(QStringLiteral("manual")).toBool();
+    bell.sound.kind = BellSoundStore::kindOf(object.value(QStringLiteral("sound")).toString());
+    bell.sound.file = object.value(QStringLiteral("file")).toString();
     return bell;
 }
 
@@ -47,7 +51,8 @@ QJsonObject ServiceFaceProtocol::toJson(const RingOutcome& outcome)
              { QStringLiteral("ending"), static_cast<int>(outcome.ending) },
              { QStringLiteral("done"), outcome.ringsDone },
              { QStringLiteral("asked"), outcome.ringsAsked },
-             { QStringLiteral("problem"), outcome.problem } };
+             { QStringLiteral("problem"), outcome.problem },
+             { QStringLiteral("soundProblem"), outcome.soundProblem } };
 }
 
 RingOutcome ServiceFaceProtocol::outcomeFrom(const QJsonObject& object)
@@ -61,6 +66,7 @@ RingOutcome ServiceFaceProtocol::outcomeFrom(const QJsonObject& object)
     outcome.ringsDone = object.value(QStringLiteral("done")).toInt();
     outcome.ringsAsked = object.value(QStringLiteral("asked")).toInt();
     outcome.problem = object.value(QStringLiteral("problem")).toString();
+    outcome.soundProblem = object.value(QStringLiteral("soundProblem")).toString();
     return outcome;
 }
 

@@ -385,6 +385,9 @@ void Form2::showBellEnded(const RingOutcome& outcome)
         setNotes(BellService::portNotOpenedText(outcome.bell.time, outcome.problem), NotesFailure);
         break;
     }
+    // The bell rang in place of its school file: said after how the bell ended.
+    if (!outcome.soundProblem.isEmpty())
+        setNotes(outcome.soundProblem, NotesFailure);
 }
 
 void Form2::reportPassed(const Bell& bell, BellEngine::PassReason reason)

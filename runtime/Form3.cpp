@@ -1,5 +1,6 @@
 #include "runtime/Form3.h"
 
+#include "engine/BellService.h"
 #include "engine/BellServiceView.h"
 #include "runtime/BulbPicture.h"
 #include "settings/IntervalTimer.h"
@@ -147,6 +148,18 @@ Form3::Form3(BellServiceView& service, const Bell& bell, QWidget* parent)
     connect(&m_service, &BellServiceView::ringEnded, this, &Form3::ringEnded);
     connect(&m_service, &BellServiceView::bellEnded, this, &Form3::finish);
 
+    // The file's counter goes down once a second, whatever the rings did.
+    m_timerFile = new IntervalTimer(this, IntervalTimer::Pace::Deadlines);
+    m_timerFile->setObjectName(QStringLiteral("TimerFile"));
+    connect(m_timerFile, &IntervalTimer::timeout, this, [this] {
+        Module1::Guarded([this] {
+            m_fileLeft = qMax<qint64>(0, m_fileLeft - 1000);
+            showFileLeft();
+        });
+    });
+    connect(&m_service, &BellServiceView::filePlaying, this, &Form3::filePlaying);
+    connect(&m_service, &BellServiceView::fileEnded, this, &Form3::fileEnded);
+
     Module1::Guarded([this] { load(); });
 }
 
@@ -193,10 +206,19 @@ void Form3::buildControls()
     row->addWidget(m_label9);
     row->addStretch();
 
+    m_labelFile = new QLabel(this);
+    m_labelFile->setObjectName(QStringLiteral("LabelFile"));
+    m_labelFile->setFont(boldArial(20));
+    paintRed(m_labelFile);
+    m_labelFile->setAlignment(Qt::AlignCenter);
+    m_labelFile->setTextFormat(Qt::PlainText);
+    m_labelFile->hide();
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->addWidget(m_label8, 3);
     layout->addLayout(row);
+    layout->addWidget(m_labelFile);
     layout->addStretch(1);
 
     setFocusProxy(m_command1);
@@ -228,6 +250,28 @@ void Form3::ringEnded()
     m_image3->hide();
 }
 
+void Form3::filePlaying(const QString& name, qint64 milliseconds)
+{
+    m_fileName = name;
+    m_fileLeft = milliseconds;
+    showFileLeft();
+    m_labelFile->show();
+    m_timerFile->setInterval(1000);
+}
+
+void Form3::showFileLeft()
+{
+    // The name is the school's own: kept in one direction run so a Latin name reads whole.
+    m_labelFile->setText(QStringLiteral("يُذاع «%1» — بقي %2")
+                             .arg(QChar(0x2068) + m_fileName + QChar(0x2069), BellService::durationText(m_fileLeft)));
+}
+
+void Form3::fileEnded()
+{
+    m_timerFile->setInterval(0);
+    m_labelFile->hide();
+}
+
 void Form3::finish()
 {
     if (m_unloaded)
@@ -235,6 +279,7 @@ void Form3::finish()
     m_unloaded = true;
     // Nothing of the bell event may tick between the unload and the window's deletion.
     m_timer2->setInterval(0);
+    m_timerFile->setInterval(0);
     disconnect(&m_service, nullptr, this, nullptr);
     hide();
     setWindowState(windowState() | Qt::WindowMinimized);

@@ -1,6 +1,7 @@
 #include "schedule/BellCopy.h"
 
 #include "schedule/AppError.h"
+#include "schedule/BellSoundStore.h"
 #include "schedule/Connection.h"
 #include "schedule/DaySlots.h"
 
@@ -121,7 +122,7 @@ QString BellCopy::change(const std::function<QString()>& steps)
     return refused;
 }
 
-void BellCopy::replaceRows(const BellTable& target, const QList<BellTable::Row>& rows)
+void BellCopy::replaceRows(const BellTable& source, const BellTable& target, const QList<BellTable::Row>& rows)
 {
     if (target.isDay()) {
         const QString table = DaySlots::tableName(target.slot());
@@ -129,12 +130,20 @@ void BellCopy::replaceRows(const BellTable& target, const QList<BellTable::Row>&
         for (const BellTable::Row& row : rows)
             write(m_db, QStringLiteral("INSERT INTO %1 (sw1, ta3, sw2) VALUES (?, ?, ?)").arg(table),
                   { row.sequence, row.stored, row.message });
-        return;
+    } else {
+        write(m_db, QStringLiteral("DELETE FROM special_bells WHERE timetable=?"), { target.timetable() });
+        for (const BellTable::Row& row : rows)
+            write(m_db, QStringLiteral("INSERT INTO special_bells (timetable, sw1, ta3, sw2) VALUES (?, ?, ?, ?)"),
+                  { target.timetable(), row.sequence, row.stored, row.message });
     }
-    write(m_db, QStringLiteral("DELETE FROM special_bells WHERE timetable=?"), { target.timetable() });
-    for (const BellTable::Row& row : rows)
-        write(m_db, QStringLiteral("INSERT INTO special_bells (timetable, sw1, ta3, sw2) VALUES (?, ?, ?, ?)"),
-              { target.timetable(), row.sequence, row.stored, row.message });
+    // The sounds go with the bells; a file that has never stored a sound has none to copy.
+    if (!BellSoundStore(m_connection).stored())
+        return;
+    write(m_db, QStringLiteral("DELETE FROM bell_sounds WHERE slot=? AND timetable=?"), BellSoundStore::key(target));
+    write(m_db,
+          QStringLiteral("INSERT INTO bell_sounds (slot, timetable, sw1, kind, file) "
+                         "SELECT ?, ?, sw1, kind, file FROM bell_sounds WHERE slot=? AND timetable=?"),
+          BellSoundStore::key(target) + BellSoundStore::key(source));
 }
 
 QString BellCopy::copy(const BellTable& source, const QList<BellTable>& targets)
@@ -147,7 +156,7 @@ QString BellCopy::copy(const BellTable& source, const QList<BellTable>& targets)
             return problem;
         const QList<BellTable::Row> rows = source.rows(m_connection);
         for (const BellTable& target : targets)
-            replaceRows(target, rows);
+            replaceRows(source, target, rows);
         return QString();
     });
 }
@@ -171,6 +180,10 @@ QString BellCopy::clear(const BellTable& table)
         else
             write(m_db, QStringLiteral("UPDATE special_bells SET ta3=1, sw2=NULL WHERE timetable=?"),
                   { table.timetable() });
+        // A placeholder rings nothing, so it keeps no sound for the bell typed into it later.
+        if (BellSoundStore(m_connection).stored())
+            write(m_db, QStringLiteral("DELETE FROM bell_sounds WHERE slot=? AND timetable=?"),
+                  BellSoundStore::key(table));
         return QString();
     });
 }

@@ -11,10 +11,10 @@
 class Connection;
 
 // Copies one table's bells over other tables, and clears a table, in the timetable file. A copy
-// makes each target the source's rows exactly (sequence numbers, times, messages, placeholders):
-// the target's own bells are replaced, which the question shown first lists. Each change is one
-// transaction: written whole, or refused with an Arabic reason and nothing written. The file
-// keeps its tables; nothing new is stored, so old files stay as they were.
+// makes each target the source's rows exactly (sequence numbers, times, messages, placeholders,
+// and each bell's sound): the target's own bells are replaced, which the question shown first
+// lists. Each change is one transaction: written whole, or refused with an Arabic reason and
+// nothing written. The file keeps its tables; no new table is made, so old files stay as they were.
 class BellCopy
 {
 public:
@@ -38,7 +38,7 @@ private:
     // The bells of a table in one line: "07:00 الطابور، 07:30 الحصة الأولى، ...".
     QString bellsLine(const BellTable& table) const;
     QString change(const std::function<QString()>& steps);
-    void replaceRows(const BellTable& target, const QList<BellTable::Row>& rows);
+    void replaceRows(const BellTable& source, const BellTable& target, const QList<BellTable::Row>& rows);
 
     const Connection& m_connection;
     QSqlDatabase m_db;

@@ -1,6 +1,7 @@
 #include "schedule/CalendarStore.h"
 
 #include "schedule/AppError.h"
+#include "schedule/BellSoundStore.h"
 #include "schedule/Connection.h"
 
 #include <QSqlError>
@@ -250,6 +251,9 @@ QString CalendarStore::removeTimetable(qint64 id, CalendarDate::Reckoning reckon
                                   "غير هذه الأيام او احذفها أولا.")
                 .arg(doomed->name, days.join(QLatin1Char('\n')));
         write(m_db, QStringLiteral("DELETE FROM special_bells WHERE timetable=?"), { id });
+        // Its sounds go with it: a timetable added later may be given the same number.
+        if (hasTable(BellSoundStore::TableName))
+            write(m_db, QStringLiteral("DELETE FROM bell_sounds WHERE slot=0 AND timetable=?"), { id });
         write(m_db, QStringLiteral("DELETE FROM special_timetables WHERE id=?"), { id });
         return QString();
     });

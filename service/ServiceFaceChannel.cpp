@@ -73,6 +73,11 @@ ServiceFaceChannel::ServiceFaceChannel(BellService& service, QObject* parent)
     });
     relay(&BellServiceView::ringStarted, [] { return faceEvent(QStringLiteral("ringStarted")); });
     relay(&BellServiceView::ringEnded, [] { return faceEvent(QStringLiteral("ringEnded")); });
+    relay(&BellServiceView::filePlaying, [](const QString& name, qint64 milliseconds) {
+        return faceEvent(QStringLiteral("filePlaying"),
+                         { { QStringLiteral("name"), name }, { QStringLiteral("milliseconds"), milliseconds } });
+    });
+    relay(&BellServiceView::fileEnded, [] { return faceEvent(QStringLiteral("fileEnded")); });
     relay(&BellServiceView::bellEnded, [](const RingOutcome& outcome) {
         return faceEvent(QStringLiteral("bellEnded"),
                          { { QStringLiteral("outcome"), ServiceFaceProtocol::toJson(outcome) } });

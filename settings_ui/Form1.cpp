@@ -10,6 +10,7 @@
 #include "schedule/ScheduleStore.h"
 #include "schedule/Weekend.h"
 #include "settings_ui/BellCopyDialog.h"
+#include "settings_ui/BellSoundDialog.h"
 #include "settings_ui/CalendarPanel.h"
 #include "settings_ui/DataGrid.h"
 #include "settings_ui/DateLine.h"
@@ -22,6 +23,7 @@
 #include "startup/MessageBox.h"
 #include "startup/Module1.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -36,6 +38,7 @@
 #include <QShortcutEvent>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -146,6 +149,16 @@ void Form1::buildControls()
         connect(grid, &DataGrid::Error, this,
                 [this, slot](qint16 dataError, qint16* response) { Datd_Error(slot, dataError, *response); });
         m_datd.at(static_cast<size_t>(slot)) = grid;
+        // The row's own sound, from the grid's menu: the button row has no room left.
+        auto* bellSound = new QAction(QStringLiteral("صوت الجرس..."), grid->view());
+        bellSound->setObjectName(QStringLiteral("ActionBellSound%1").arg(slot));
+        bellSound->setToolTip(QStringLiteral("في وضع التعديل: الصوت الذي يسمع في جرس هذا الصف"));
+        bellSound->setEnabled(false);
+        grid->view()->addAction(bellSound);
+        grid->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
+        connect(bellSound, &QAction::triggered, this,
+                [this] { Module1::Guarded([this] { CommandBellSoundClick(); }); });
+        m_bellSoundActions.append(bellSound);
         m_tabs->addTab(grid, DaySlots::plainName(slot));
     }
     // On a small screen the options scroll rather than push the window past the screen's free
@@ -418,6 +431,8 @@ void Form1::updateDayActions()
     const bool editingDay = Module1::EditMode && DaySlots::isDay(static_cast<qint16>(m_tabs->currentIndex()));
     m_copyDay->setEnabled(editingDay);
     m_clearDay->setEnabled(editingDay);
+    for (QAction* action : std::as_const(m_bellSoundActions))
+        action->setEnabled(editingDay);
 }
 
 void Form1::rebindDay(qint16 slot, bool editing)
@@ -472,6 +487,27 @@ void Form1::CommandCopyDayClick()
             capp();
         });
     });
+    dialog->open();
+}
+
+void Form1::CommandBellSoundClick()
+{
+    const qint16 slot = static_cast<qint16>(m_tabs->currentIndex());
+    if (!Module1::EditMode || !DaySlots::isDay(slot))
+        return;
+    if (!writeOpenCell(slot))
+        return;
+    // The bell is the grid's current row, named by its sequence number.
+    const QModelIndex current = Datd(slot)->view()->currentIndex();
+    const QVariant sequence
+        = current.isValid() ? Datd(slot)->view()->model()->index(current.row(), 0).data(Qt::EditRole) : QVariant();
+    if (!sequence.isValid() || sequence.isNull()) {
+        MessageBox::show(this, QStringLiteral("اختر صف الجرس في الجدول أولا، ثم «صوت الجرس...» من قائمته."),
+                         Module1::AppTitle, MessageBox::Icon::Information);
+        return;
+    }
+    auto* dialog = new BellSoundDialog(BellTable::day(slot), sequence, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
 

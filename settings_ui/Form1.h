@@ -93,6 +93,7 @@ private:
     void updateDayActions();
     void CommandCopyDayClick();
     void CommandClearDayClick();
+    void CommandBellSoundClick();
     void CommandPrintClick();
     // Writes the day grid's cell still being edited, and the row it is in, to the file; false
     // when the cell holds what cannot be stored (said to the user).
@@ -112,6 +113,8 @@ private:
     QPushButton* m_command3 = nullptr;
     QPushButton* m_copyDay = nullptr;
     QPushButton* m_clearDay = nullptr;
+    // «صوت الجرس...» in each day grid's menu, for the row the menu was opened on.
+    QList<QAction*> m_bellSoundActions;
     QPushButton* m_print = nullptr;
     SerialLine* m_comm = nullptr;
     SettingsLinkTest* m_portTest = nullptr;

@@ -2,6 +2,7 @@
 
 #include "engine/BellJournal.h"
 #include "schedule/AppError.h"
+#include "schedule/BellSoundStore.h"
 #include "schedule/Clock.h"
 #include "schedule/ScheduleStore.h"
 #include "settings/IntervalTimer.h"
@@ -135,6 +136,7 @@ class tst_BellEngine : public QObject
 private Q_SLOTS:
     void theBellIsDueInItsSecondAndTheTickStopsAtTheHandOver();
     void aPassedBellIsSkippedAndTheNextOneRings();
+    void aBellDueCarriesItsSound();
     void theBellIsFoundInItsSecondWhateverTheWakeMoment_data();
     void theBellIsFoundInItsSecondWhateverTheWakeMoment();
     void pastMidnightTheNewDayIsLoaded();
@@ -192,6 +194,26 @@ void tst_BellEngine::theBellIsDueInItsSecondAndTheTickStopsAtTheHandOver()
     QVERIFY(fixture.engine.isTicking());
     QCOMPARE(fixture.engine.runList().RunTimes(1), QStringLiteral("081500"));
     QCOMPARE(filled.last().first().toStringList(), QStringList { QStringLiteral("08:15:00 <  >  الحصة الثانية") });
+}
+
+void tst_BellEngine::aBellDueCarriesItsSound()
+{
+    EngineFixture fixture(QDateTime(Saturday, QTime(7, 29, 57)));
+    fixture.machine.execSql(QStringLiteral("UPDATE sabt SET ta3='07:30:00', sw2='النشيد' WHERE sw1=1"));
+    fixture.machine.execSql(QStringLiteral("UPDATE sabt SET ta3='07:31:00', sw2='الحصة الأولى' WHERE sw1=2"));
+    EngineFixture::openStore();
+    const BellSoundStore::Choice anthem { BellSoundStore::Kind::BellThenFile, QStringLiteral("anthem.ogg") };
+    QVERIFY(BellSoundStore(*ScheduleStore::ScheduleConnection).setChoice(BellTable::day(6), 1, anthem).isEmpty());
+    fixture.start();
+
+    fixture.runUntil(QDateTime(Saturday, QTime(7, 31, 30)));
+    QCOMPARE(fixture.rungTimes(), (QStringList { QStringLiteral("073000"), QStringLiteral("073100") }));
+    QCOMPARE(fixture.rung.at(0).sound, anthem);
+    // A row without a sound of its own, and a bell by hand, ring the bell.
+    QCOMPARE(fixture.rung.at(1).sound, BellSoundStore::Choice());
+    QVERIFY(fixture.engine.ringNow(QString()).isEmpty());
+    QCOMPARE(fixture.rung.size(), 3);
+    QCOMPARE(fixture.rung.last().sound, BellSoundStore::Choice());
 }
 
 void tst_BellEngine::aPassedBellIsSkippedAndTheNextOneRings()

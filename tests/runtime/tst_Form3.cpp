@@ -131,6 +131,7 @@ private Q_SLOTS:
     void theFirstStartCharacterGoesOutBeforeTheWindowIsPainted();
     void captionAndCounterCountTheRingsAndTheBulbLightsWhileOneSounds();
     void timer2MinimizesTheWindowOnceWhileTheRingsGoOn();
+    void theFileThatPlaysIsNamedWithWhatIsLeft();
     void aKeyPressMinimizesTheWindow_data();
     void aKeyPressMinimizesTheWindow();
     void theFinishHandsEverythingBackToTheTimerWindow();
@@ -257,6 +258,30 @@ void tst_Form3::captionAndCounterCountTheRingsAndTheBulbLightsWhileOneSounds()
 
     QCOMPARE(atStarts, (QStringList { "1 1 lit", "2 2 lit", "3 3 lit" }));
     QCOMPARE(atEnds, (QStringList { "1 1 dark", "2 2 dark", "3 3 dark" }));
+}
+
+void tst_Form3::theFileThatPlaysIsNamedWithWhatIsLeft()
+{
+    SchoolMorning morning;
+    morning.open();
+    QPointer<Form3> ring = morning.ringAt(QTime(7, 30, 0));
+    QVERIFY(ring);
+    auto* labelFile = ring->findChild<QLabel*>(QStringLiteral("LabelFile"));
+    QVERIFY(labelFile);
+    QVERIFY(labelFile->isHidden());
+
+    // What the service says of a file as it starts; the window counts down by itself.
+    Q_EMIT morning.fixture.service.filePlaying(QStringLiteral("anthem.ogg"), 65000);
+    QVERIFY(!labelFile->isHidden());
+    QCOMPARE(labelFile->text(), QStringLiteral("يُذاع «\u2068anthem.ogg\u2069» — بقي 1:05"));
+    morning.fixture.timeline.advance(2000);
+    QVERIFY(labelFile->text().endsWith(QStringLiteral("بقي 1:03")));
+    // The message and the ring counter stay as they are.
+    QCOMPARE(ring->findChild<QLabel*>(QStringLiteral("Label8"))->text(), FirstBell);
+
+    Q_EMIT morning.fixture.service.fileEnded();
+    QVERIFY(labelFile->isHidden());
+    QVERIFY(!ring->TimerFile()->isActive());
 }
 
 void tst_Form3::timer2MinimizesTheWindowOnceWhileTheRingsGoOn()

@@ -168,6 +168,7 @@ zorvat-setup: gave the group zorvat write access to $(settings): mode and owner 
 [[ $(sha256sum "$(settings)" "$(entry)") == "$before" ]] || fail "setup changed the contents of restored settings"
 head -c 16 "$root/var/lib/zorvat/zvt20.mdb" | grep -q 'SQLite format 3' || fail "the empty timetable was not replaced"
 [[ $(stat -c '%a %g' "$root/var/lib/zorvat/zvt20.mdb") == "664 $gid" ]] || fail "the new timetable is not the group's"
+[[ $(stat -c '%a %g' "$root/var/lib/zorvat/sounds") == "2775 $gid" ]] || fail "the sound folder is not the group's"
 [[ -z $(find "$root/var/lib/zorvat" -name '.zorvat-setup.*') ]] || fail "setup left its scratch folder behind"
 [[ -z $(run_setup) ]] || fail "repaired: a second setup still found something to say"
 

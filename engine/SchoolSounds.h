@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// The school's sound files (announcements, recitations, the anthem): one folder, sounds/, in the
+// machine-wide folder beside the timetable and the settings, readable by the staff group. A bell
+// names a file of it by its name alone (BellSoundStore).
+class SchoolSounds
+{
+public:
+    static QString folder();
+    // The file's path in the folder; empty for a name that is refused (a path, "..").
+    static QString pathOf(const QString& name);
+};

@@ -1,0 +1,180 @@
+#include "settings_ui/BellSoundDialog.h"
+
+#include "engine/BellPlayer.h"
+#include "engine/BellSound.h"
+#include "engine/SchoolSounds.h"
+#include "schedule/ScheduleStore.h"
+#include "settings/BidiText.h"
+#include "settings/IntervalTimer.h"
+#include "startup/MessageBox.h"
+#include "startup/Module1.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+const QString BellSoundDialog::Caption = QStringLiteral("صوت الجرس");
+
+namespace {
+const QString PlayText = QStringLiteral("&تشغيل");
+const QString StopText = QStringLiteral("إي&قاف");
+} // namespace
+
+BellSoundDialog::BellSoundDialog(const BellTable& table, const QVariant& sequence, QWidget* parent)
+    : QDialog(parent)
+    , m_table(table)
+    , m_sequence(sequence)
+{
+    setObjectName(QStringLiteral("BellSoundDialog"));
+    setLayoutDirection(Qt::RightToLeft);
+    setWindowTitle(Caption);
+
+    auto* intro = new QLabel(QStringLiteral("ما يسمع في هذا الجرس. ملفات المدرسة (WAV أو OGG أو MP3 أو FLAC) في "
+                                            "المجلد %1.")
+                                 .arg(BidiText::isolated(SchoolSounds::folder())),
+                             this);
+    intro->setObjectName(QStringLiteral("SoundIntro"));
+    intro->setWordWrap(true);
+
+    m_kind = new QComboBox(this);
+    m_kind->setObjectName(QStringLiteral("ComboKind"));
+    m_kind->addItem(QStringLiteral("الجرس"), int(BellSoundStore::Kind::Bell));
+    m_kind->addItem(QStringLiteral("ملف من أصوات المدرسة بدل الرنات"), int(BellSoundStore::Kind::File));
+    m_kind->addItem(QStringLiteral("الرنات ثم ملف من أصوات المدرسة"), int(BellSoundStore::Kind::BellThenFile));
+    m_file = new QComboBox(this);
+    m_file->setObjectName(QStringLiteral("ComboFile"));
+    m_file->addItems(schoolFiles());
+    m_play = new QPushButton(PlayText, this);
+    m_play->setObjectName(QStringLiteral("CommandPlay"));
+
+    const BellSoundStore::Choice stored = BellSoundStore(*ScheduleStore::ScheduleConnection).choice(table, sequence);
+    m_kind->setCurrentIndex(m_kind->findData(int(stored.kind)));
+    if (stored.kind != BellSoundStore::Kind::Bell) {
+        // A file gone from the folder is still shown, so the choice is seen as it is stored.
+        if (m_file->findText(stored.file) < 0)
+            m_file->addItem(stored.file);
+        m_file->setCurrentText(stored.file);
+    }
+
+    m_save = new QPushButton(QStringLiteral("&حفظ"), this);
+    m_save->setObjectName(QStringLiteral("CommandSave"));
+    m_save->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("إل&غاء"), this);
+    cancel->setObjectName(QStringLiteral("CommandCancel"));
+
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(m_file, 1);
+    fileRow->addWidget(m_play);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("الصوت:"), m_kind);
+    form->addRow(QStringLiteral("الملف:"), fileRow);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_save);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(intro);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+
+    m_player = new BellPlayer(this);
+    m_playEnd = new IntervalTimer(this, IntervalTimer::Pace::Deadlines);
+    m_playEnd->setObjectName(QStringLiteral("PlayEnd"));
+    connect(m_playEnd, &IntervalTimer::timeout, this, [this] { stopPlaying(); });
+    connect(m_kind, &QComboBox::currentIndexChanged, this, [this] { kindChanged(); });
+    connect(m_play, &QPushButton::clicked, this, [this] { Module1::Guarded([this] { playClicked(); }); });
+    connect(m_save, &QPushButton::clicked, this, [this] { Module1::Guarded([this] { saveClicked(); }); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(this, &QDialog::finished, this, [this] { stopPlaying(); });
+    kindChanged();
+}
+
+BellSoundDialog::~BellSoundDialog() = default;
+
+QStringList BellSoundDialog::schoolFiles()
+{
+    QStringList files;
+    const QStringList found
+        = QDir(SchoolSounds::folder())
+              .entryList({ QStringLiteral("*.wav"), QStringLiteral("*.ogg"), QStringLiteral("*.mp3"),
+                           QStringLiteral("*.flac"), QStringLiteral("*.WAV"), QStringLiteral("*.OGG"),
+                           QStringLiteral("*.MP3"), QStringLiteral("*.FLAC") },
+                         QDir::Files | QDir::Readable, QDir::Name);
+    for (const QString& name : found) {
+        if (BellSoundStore::nameRefusal(name).isEmpty() && !files.contains(name))
+            files.append(name);
+    }
+    return files;
+}
+
+BellSoundStore::Choice BellSoundDialog::choice() const
+{
+    const auto kind = BellSoundStore::Kind(m_kind->currentData().toInt());
+    if (kind == BellSoundStore::Kind::Bell)
+        return {};
+    return { kind, m_file->currentText() };
+}
+
+void BellSoundDialog::kindChanged()
+{
+    const bool file = choice().kind != BellSoundStore::Kind::Bell;
+    m_file->setEnabled(file);
+    m_play->setEnabled(file && m_file->count() > 0);
+}
+
+void BellSoundDialog::playClicked()
+{
+    if (m_player->isPlaying()) {
+        stopPlaying();
+        return;
+    }
+    const QString name = m_file->currentText();
+    const std::shared_ptr<BellSound> sound = BellSound::forSchoolFile(SchoolSounds::pathOf(name));
+    if (!sound->usesFile()) {
+        MessageBox::show(
+            this,
+            QStringLiteral("لا يمكن تشغيل الملف «%1»: لا يوجد في مجلد أصوات المدرسة أو تعذرت قراءة صوته.").arg(name),
+            Caption, MessageBox::Icon::Warning);
+        return;
+    }
+    m_player->setSound(sound);
+    if (!m_player->start()) {
+        MessageBox::show(this, BellPlayer::notHeardText(BellPlayer::outputProblem()), Caption,
+                         MessageBox::Icon::Warning);
+        return;
+    }
+    // Heard once: the player loops, so it is stopped at the file's end.
+    m_playEnd->setInterval(int(qMax<qint64>(1, sound->milliseconds())));
+    m_play->setText(StopText);
+}
+
+void BellSoundDialog::stopPlaying()
+{
+    m_playEnd->setInterval(0);
+    m_player->stop();
+    m_play->setText(PlayText);
+}
+
+void BellSoundDialog::saveClicked()
+{
+    const BellSoundStore::Choice chosen = choice();
+    if (chosen.kind != BellSoundStore::Kind::Bell && chosen.file.isEmpty()) {
+        MessageBox::show(this,
+                         QStringLiteral("لا ملفات في مجلد أصوات المدرسة %1. ضع الملف فيه أولا.")
+                             .arg(BidiText::isolated(SchoolSounds::folder())),
+                         Caption, MessageBox::Icon::Warning);
+        return;
+    }
+    const QString refusal = BellSoundStore(*ScheduleStore::ScheduleConnection).setChoice(m_table, m_sequence, chosen);
+    if (!refusal.isEmpty()) {
+        MessageBox::show(this, refusal, Caption, MessageBox::Icon::Warning);
+        return;
+    }
+    stopPlaying();
+    Q_EMIT saved();
+    accept();
+}
