@@ -30,8 +30,12 @@ ServiceFaceChannel::ServiceFaceChannel(BellService& service, QObject* parent)
     const auto text = [](const QString& kind, const QString& key) {
         return [kind, key](const QString& value) { return faceEvent(kind, { { key, value } }); };
     };
+    // The tick comes once a second: with no program connected nothing is built for it.
     const auto relay = [this](auto signal, auto toEvent) {
-        connect(&m_service, signal, this, [this, toEvent](const auto&... values) { broadcast(toEvent(values...)); });
+        connect(&m_service, signal, this, [this, toEvent](const auto&... values) {
+            if (!m_faces.isEmpty())
+                broadcast(toEvent(values...));
+        });
     };
     connect(&m_service, &BellServiceView::dayPlanned, this, [this](const DayPlan& plan) {
         m_plan = plan;
