@@ -103,6 +103,13 @@ void BellSound::forgetFiles()
     decodedSchoolFiles().clear();
 }
 
+void BellSound::forgetFile(const QString& path)
+{
+    const QString key = QFileInfo(path).absoluteFilePath();
+    decodedFiles().remove(key);
+    decodedSchoolFiles().remove(key);
+}
+
 BellSound::BellSound(const QString& path, int maxSeconds)
     : m_path(path)
     , m_maxSeconds(maxSeconds)

@@ -32,6 +32,8 @@ public:
     static std::shared_ptr<BellSound> forSchoolFile(const QString& path);
     // Forgets the decoded files (between tests).
     static void forgetFiles();
+    // Forgets one decoded file that is gone for good (a recording not kept).
+    static void forgetFile(const QString& path);
 
     ~BellSound();
 

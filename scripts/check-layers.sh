@@ -12,8 +12,8 @@ root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 widgets_dir=${2:-}
 
 # Lowest first.
-layers=(schedule settings engine service paper startup runtime settings_ui)
-widget_free=(schedule settings engine service paper)
+layers=(schedule settings engine service paper recording startup runtime settings_ui)
+widget_free=(schedule settings engine service paper recording)
 
 declare -A rank
 for i in "${!layers[@]}"; do

@@ -1,11 +1,11 @@
 #include "settings_ui/BellSoundDialog.h"
 
-#include "engine/BellPlayer.h"
-#include "engine/BellSound.h"
+#include "settings_ui/AnnouncementDialog.h"
+
 #include "engine/SchoolSounds.h"
+#include "engine/SoundAudition.h"
 #include "schedule/ScheduleStore.h"
 #include "settings/BidiText.h"
-#include "settings/IntervalTimer.h"
 #include "startup/MessageBox.h"
 #include "startup/Module1.h"
 
@@ -50,6 +50,8 @@ BellSoundDialog::BellSoundDialog(const BellTable& table, const QVariant& sequenc
     m_file->addItems(schoolFiles());
     m_play = new QPushButton(PlayText, this);
     m_play->setObjectName(QStringLiteral("CommandPlay"));
+    auto* record = new QPushButton(QStringLiteral("تسجيل ا&علان..."), this);
+    record->setObjectName(QStringLiteral("CommandRecordAnnouncement"));
 
     const BellSoundStore::Choice stored = BellSoundStore(*ScheduleStore::ScheduleConnection).choice(table, sequence);
     m_kind->setCurrentIndex(m_kind->findData(int(stored.kind)));
@@ -69,6 +71,7 @@ BellSoundDialog::BellSoundDialog(const BellTable& table, const QVariant& sequenc
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(m_file, 1);
     fileRow->addWidget(m_play);
+    fileRow->addWidget(record);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("الصوت:"), m_kind);
     form->addRow(QStringLiteral("الملف:"), fileRow);
@@ -81,12 +84,11 @@ BellSoundDialog::BellSoundDialog(const BellTable& table, const QVariant& sequenc
     layout->addLayout(form);
     layout->addLayout(buttons);
 
-    m_player = new BellPlayer(this);
-    m_playEnd = new IntervalTimer(this, IntervalTimer::Pace::Deadlines);
-    m_playEnd->setObjectName(QStringLiteral("PlayEnd"));
-    connect(m_playEnd, &IntervalTimer::timeout, this, [this] { stopPlaying(); });
+    m_audition = new SoundAudition(this);
+    connect(m_audition, &SoundAudition::ended, this, [this] { stopPlaying(); });
     connect(m_kind, &QComboBox::currentIndexChanged, this, [this] { kindChanged(); });
     connect(m_play, &QPushButton::clicked, this, [this] { Module1::Guarded([this] { playClicked(); }); });
+    connect(record, &QPushButton::clicked, this, [this] { Module1::Guarded([this] { recordClicked(); }); });
     connect(m_save, &QPushButton::clicked, this, [this] { Module1::Guarded([this] { saveClicked(); }); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(this, &QDialog::finished, this, [this] { stopPlaying(); });
@@ -128,35 +130,42 @@ void BellSoundDialog::kindChanged()
 
 void BellSoundDialog::playClicked()
 {
-    if (m_player->isPlaying()) {
+    if (m_audition->isPlaying()) {
         stopPlaying();
         return;
     }
     const QString name = m_file->currentText();
-    const std::shared_ptr<BellSound> sound = BellSound::forSchoolFile(SchoolSounds::pathOf(name));
-    if (!sound->usesFile()) {
-        MessageBox::show(
-            this,
-            QStringLiteral("لا يمكن تشغيل الملف «%1»: لا يوجد في مجلد أصوات المدرسة أو تعذرت قراءة صوته.").arg(name),
-            Caption, MessageBox::Icon::Warning);
+    const QString problem = m_audition->play(SchoolSounds::pathOf(name), name);
+    if (!problem.isEmpty()) {
+        MessageBox::show(this, problem, Caption, MessageBox::Icon::Warning);
         return;
     }
-    m_player->setSound(sound);
-    if (!m_player->start()) {
-        MessageBox::show(this, BellPlayer::notHeardText(BellPlayer::outputProblem()), Caption,
-                         MessageBox::Icon::Warning);
-        return;
-    }
-    // Heard once: the player loops, so it is stopped at the file's end.
-    m_playEnd->setInterval(int(qMax<qint64>(1, sound->milliseconds())));
     m_play->setText(StopText);
 }
 
 void BellSoundDialog::stopPlaying()
 {
-    m_playEnd->setInterval(0);
-    m_player->stop();
+    m_audition->stop();
     m_play->setText(PlayText);
+}
+
+void BellSoundDialog::recordClicked()
+{
+    stopPlaying();
+    auto* dialog = new AnnouncementDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // A kept announcement is this bell's file at once; «حفظ» still stores the choice.
+    connect(dialog, &AnnouncementDialog::kept, this, [this](const QString& name) {
+        if (m_file->findText(name) < 0) {
+            m_file->clear();
+            m_file->addItems(schoolFiles());
+        }
+        m_file->setCurrentText(name);
+        if (choice().kind == BellSoundStore::Kind::Bell)
+            m_kind->setCurrentIndex(m_kind->findData(int(BellSoundStore::Kind::File)));
+        kindChanged();
+    });
+    dialog->open();
 }
 
 void BellSoundDialog::saveClicked()

@@ -6,8 +6,7 @@
 #include <QDialog>
 #include <QVariant>
 
-class BellPlayer;
-class IntervalTimer;
+class SoundAudition;
 class QComboBox;
 class QPushButton;
 
@@ -38,6 +37,7 @@ private:
     void kindChanged();
     void playClicked();
     void stopPlaying();
+    void recordClicked();
     void saveClicked();
 
     BellTable m_table;
@@ -46,6 +46,5 @@ private:
     QComboBox* m_file = nullptr;
     QPushButton* m_play = nullptr;
     QPushButton* m_save = nullptr;
-    BellPlayer* m_player = nullptr;
-    IntervalTimer* m_playEnd = nullptr;
+    SoundAudition* m_audition = nullptr;
 };

@@ -1,0 +1,291 @@
+#include "recording/AnnouncementRecorder.h"
+
+#include "engine/BellPlayer.h"
+#include "engine/BellSound.h"
+#include "engine/SchoolSounds.h"
+#include "settings/Account.h"
+#include "tests/support/TestMachine.h"
+#include "tests/support/TestMicrophone.h"
+#include "tests/support/TestWave.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <sndfile.h>
+
+#include <memory>
+
+namespace {
+// Short takes keep the test quick; the limit is the same rule at any length.
+constexpr qint64 Limit = 1500;
+// The recorder and the sound server are other threads and another process, and a first start
+// of the media framework reads its plugins.
+constexpr int WaitMilliseconds = 30000;
+
+using State = AnnouncementRecorder::State;
+
+// How long the WAV file at `path` lasts; -1 when it cannot be read.
+qint64 fileMilliseconds(const QString& path)
+{
+    SF_INFO info {};
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!file)
+        return -1;
+    sf_close(file);
+    return info.samplerate > 0 ? info.frames * 1000 / info.samplerate : -1;
+}
+
+// Every file in the sound folder, hidden ones too.
+QStringList folderFiles()
+{
+    return QDir(SchoolSounds::folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+} // namespace
+
+// An announcement recorded from the microphone of the test's sound server into the school's
+// sound folder of a machine of the test's own.
+class tst_AnnouncementRecorder : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void aTakeStopsAtTheLimitWithWhatTheMicrophoneHeard();
+    void aKeptTakeIsAFileEveryBellMayPlay();
+    void aNameThatIsNoPlainFileNameKeepsTheTake();
+    void keptName_data();
+    void keptName();
+    void aSilentTakeIsSaidAndNotKept();
+    void aTakeNotKeptLeavesNothingBehind();
+    void withNoMicrophoneNothingIsRecorded();
+    void aFolderTheAccountMayNotWriteIsSaid();
+
+private:
+    // The microphone in use, seen by the recorder.
+    bool useMicrophone(TestMicrophone::Hears hears);
+    // A finished take of `recorder`, from the microphone hearing a tone played on the sink.
+    bool recordTone(AnnouncementRecorder& recorder);
+
+    std::unique_ptr<TestMachine> m_machine;
+    std::unique_ptr<TestMicrophone> m_microphone;
+    std::unique_ptr<BellPlayer> m_tone;
+};
+
+void tst_AnnouncementRecorder::init()
+{
+    m_machine = std::make_unique<TestMachine>();
+    QVERIFY(QDir().mkpath(SchoolSounds::folder()));
+}
+
+void tst_AnnouncementRecorder::cleanup()
+{
+    m_tone.reset();
+    m_microphone.reset();
+    Account::pretend(std::nullopt);
+    BellSound::forgetFiles();
+    // The next test starts with no microphone.
+    QTRY_VERIFY_WITH_TIMEOUT(AnnouncementRecorder::microphone().isEmpty(), WaitMilliseconds);
+    m_machine.reset();
+}
+
+bool tst_AnnouncementRecorder::useMicrophone(TestMicrophone::Hears hears)
+{
+    m_microphone.reset();
+    m_microphone = std::make_unique<TestMicrophone>(hears);
+    if (!m_microphone->isPresent())
+        return false;
+    // The media framework hears of a new device from the server a moment later.
+    QDeadlineTimer deadline(WaitMilliseconds);
+    while (AnnouncementRecorder::microphone() != m_microphone->description() && !deadline.hasExpired())
+        QTest::qWait(20);
+    return AnnouncementRecorder::microphone() == m_microphone->description();
+}
+
+bool tst_AnnouncementRecorder::recordTone(AnnouncementRecorder& recorder)
+{
+    if (!m_tone) {
+        const QString tone = m_machine->machineDir() + QStringLiteral("/tone.wav");
+        if (!useMicrophone(TestMicrophone::Hears::TheSink) || !writeTestWave(tone, 1.0))
+            return false;
+        // The tone loops on the sink for as long as the takes last.
+        m_tone = std::make_unique<BellPlayer>();
+        m_tone->setSound(BellSound::forFile(tone));
+        if (!m_tone->start())
+            return false;
+    }
+    if (!recorder.record())
+        return false;
+    QSignalSpy recorded(&recorder, &AnnouncementRecorder::recorded);
+    return recorded.wait(WaitMilliseconds) && recorder.state() == State::Recorded;
+}
+
+void tst_AnnouncementRecorder::aTakeStopsAtTheLimitWithWhatTheMicrophoneHeard()
+{
+    AnnouncementRecorder recorder(Limit);
+    QSignalSpy recorded(&recorder, &AnnouncementRecorder::recorded);
+    QSignalSpy problems(&recorder, &AnnouncementRecorder::problem);
+    QVERIFY(recordTone(recorder));
+    QCOMPARE(recorded.size(), 1);
+    QCOMPARE(recorded.at(0).at(0).toBool(), true);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.value(0).value(0).toString()));
+
+    // Hidden in the folder until it is kept, and as long as the limit (the recorder's reports
+    // come some tens of milliseconds apart, and a busy machine stops it later).
+    const QString take = recorder.takePath();
+    QVERIFY(QFileInfo(take).fileName().startsWith(QLatin1Char('.')));
+    QCOMPARE(QFileInfo(take).absolutePath(), QFileInfo(SchoolSounds::folder()).absoluteFilePath());
+    const qint64 length = fileMilliseconds(take);
+    QVERIFY2(length >= Limit - 100 && length <= Limit + 2000, qPrintable(QString::number(length)));
+    QVERIFY(recorder.milliseconds() >= Limit);
+    // The tone is in it: a bell would play it.
+    QVERIFY(BellSound::forSchoolFile(take)->usesFile());
+
+    QVERIFY(recorder.listen().isEmpty());
+    QVERIFY(recorder.isListening());
+    recorder.stopListening();
+    QVERIFY(!recorder.isListening());
+}
+
+void tst_AnnouncementRecorder::aKeptTakeIsAFileEveryBellMayPlay()
+{
+    AnnouncementRecorder recorder(Limit);
+    QVERIFY(recordTone(recorder));
+    const QString take = recorder.takePath();
+    const QString name = AnnouncementRecorder::keptName(QStringLiteral("نشيد الصباح"));
+    QVERIFY(!QFile::exists(SchoolSounds::pathOf(name)));
+    QCOMPARE(recorder.keep(name), QString());
+
+    QCOMPARE(recorder.state(), State::Idle);
+    QCOMPARE(folderFiles(), QStringList { QStringLiteral("نشيد الصباح.wav") });
+    QVERIFY(!QFile::exists(take));
+    // The bell service reads it through the staff group, whatever this account's umask.
+    const QFile::Permissions permissions = QFile::permissions(SchoolSounds::pathOf(name));
+    QVERIFY(permissions.testFlag(QFile::ReadGroup));
+    QVERIFY(permissions.testFlag(QFile::ReadOther));
+    QVERIFY(BellSound::forSchoolFile(SchoolSounds::pathOf(name))->usesFile());
+
+    // A second take under the same name replaces the file.
+    QVERIFY(QFile::resize(SchoolSounds::pathOf(name), 100));
+    QVERIFY(recordTone(recorder));
+    QCOMPARE(recorder.keep(name), QString());
+    QCOMPARE(folderFiles(), QStringList { QStringLiteral("نشيد الصباح.wav") });
+    QVERIFY(QFileInfo(SchoolSounds::pathOf(name)).size() > 100);
+}
+
+void tst_AnnouncementRecorder::aNameThatIsNoPlainFileNameKeepsTheTake()
+{
+    AnnouncementRecorder recorder(Limit);
+    QVERIFY(recordTone(recorder));
+    for (const QString& name : { QStringLiteral(""), QStringLiteral("../نشيد.wav"), QStringLiteral("الطابور/نشيد.wav"),
+                                 QStringLiteral("a\\b.wav") }) {
+        QVERIFY2(!recorder.keep(AnnouncementRecorder::keptName(name)).isEmpty(), qPrintable(name));
+        QCOMPARE(recorder.state(), State::Recorded);
+        QVERIFY(QFile::exists(recorder.takePath()));
+    }
+    QCOMPARE(folderFiles().size(), 1);
+    QVERIFY(QDir(m_machine->machineDir()).entryList({ QStringLiteral("*نشيد*") }).isEmpty());
+}
+
+void tst_AnnouncementRecorder::keptName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("a name gets the take's ending") << "اعلان الطابور"
+                                                   << "اعلان الطابور.wav";
+    QTest::newRow("blanks around a name are dropped") << "  اعلان  "
+                                                      << "اعلان.wav";
+    QTest::newRow("a WAV ending in capitals is kept") << "اعلان.WAV"
+                                                      << "اعلان.WAV";
+    QTest::newRow("another ending is not the take's") << "اعلان.ogg"
+                                                      << "اعلان.ogg.wav";
+    QTest::newRow("nothing typed stays nothing") << "   "
+                                                 << "";
+}
+
+void tst_AnnouncementRecorder::keptName()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QCOMPARE(AnnouncementRecorder::keptName(typed), kept);
+}
+
+void tst_AnnouncementRecorder::aSilentTakeIsSaidAndNotKept()
+{
+    QVERIFY(useMicrophone(TestMicrophone::Hears::Nothing));
+    AnnouncementRecorder recorder(Limit);
+    QSignalSpy problems(&recorder, &AnnouncementRecorder::problem);
+    QSignalSpy recorded(&recorder, &AnnouncementRecorder::recorded);
+    QVERIFY(recorder.record());
+    QCOMPARE(recorder.state(), State::Recording);
+    // Stopped by hand before the limit.
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.milliseconds() > 0, WaitMilliseconds);
+    recorder.stop();
+    QVERIFY(recorded.wait(WaitMilliseconds));
+    QCOMPARE(recorded.at(0).at(0).toBool(), false);
+    QCOMPARE(problems.size(), 1);
+    QCOMPARE(problems.at(0).at(0).toString(), AnnouncementRecorder::silentText());
+
+    QCOMPARE(recorder.keep(QStringLiteral("صامت.wav")), AnnouncementRecorder::silentText());
+    QCOMPARE(recorder.state(), State::Recorded);
+    recorder.discard();
+    QCOMPARE(recorder.state(), State::Idle);
+    QVERIFY(folderFiles().isEmpty());
+}
+
+void tst_AnnouncementRecorder::aTakeNotKeptLeavesNothingBehind()
+{
+    {
+        AnnouncementRecorder recorder(Limit);
+        QVERIFY(recordTone(recorder));
+        QCOMPARE(folderFiles().size(), 1);
+    }
+    QVERIFY(folderFiles().isEmpty());
+    {
+        // Gone in the middle of a take.
+        AnnouncementRecorder recorder(AnnouncementRecorder::LimitMilliseconds);
+        QVERIFY(recorder.record());
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.milliseconds() > 0, WaitMilliseconds);
+    }
+    QVERIFY(folderFiles().isEmpty());
+    // A new take drops the one before it.
+    AnnouncementRecorder recorder(Limit);
+    QVERIFY(recordTone(recorder));
+    const QString first = recorder.takePath();
+    QVERIFY(recordTone(recorder));
+    QVERIFY(!QFile::exists(first));
+    QCOMPARE(folderFiles().size(), 1);
+}
+
+void tst_AnnouncementRecorder::withNoMicrophoneNothingIsRecorded()
+{
+    AnnouncementRecorder recorder(Limit);
+    QSignalSpy problems(&recorder, &AnnouncementRecorder::problem);
+    QVERIFY(AnnouncementRecorder::microphone().isEmpty());
+    QVERIFY(!recorder.record());
+    QCOMPARE(recorder.state(), State::Idle);
+    QCOMPARE(problems.size(), 1);
+    QVERIFY(problems.at(0).at(0).toString().contains(QStringLiteral("لا يوجد ميكروفون")));
+    QVERIFY(folderFiles().isEmpty());
+}
+
+void tst_AnnouncementRecorder::aFolderTheAccountMayNotWriteIsSaid()
+{
+    QVERIFY(useMicrophone(TestMicrophone::Hears::Nothing));
+    Account::pretend(Account::Pretended { QStringLiteral("teacher"),
+                                          { QStringLiteral("teacher") },
+                                          { SchoolSounds::folder() },
+                                          QStringLiteral("zorvat") });
+    AnnouncementRecorder recorder(Limit);
+    QSignalSpy problems(&recorder, &AnnouncementRecorder::problem);
+    QVERIFY(!recorder.record());
+    QCOMPARE(recorder.state(), State::Idle);
+    QCOMPARE(problems.size(), 1);
+    QVERIFY(problems.at(0).at(0).toString().contains(QStringLiteral("zorvat-setup")));
+    QVERIFY(folderFiles().isEmpty());
+}
+
+QTEST_MAIN(tst_AnnouncementRecorder)
+#include "tst_AnnouncementRecorder.moc"
