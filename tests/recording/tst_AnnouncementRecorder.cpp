@@ -1,12 +1,10 @@
 #include "recording/AnnouncementRecorder.h"
 
-#include "engine/BellPlayer.h"
 #include "engine/BellSound.h"
 #include "engine/SchoolSounds.h"
 #include "settings/Account.h"
 #include "tests/support/TestMachine.h"
 #include "tests/support/TestMicrophone.h"
-#include "tests/support/TestWave.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,12 +64,11 @@ private Q_SLOTS:
 private:
     // The microphone in use, seen by the recorder.
     bool useMicrophone(TestMicrophone::Hears hears);
-    // A finished take of `recorder`, from the microphone hearing a tone played on the sink.
-    bool recordTone(AnnouncementRecorder& recorder);
+    // A finished take of `recorder`, from a microphone that hears a noise.
+    bool recordNoise(AnnouncementRecorder& recorder);
 
     std::unique_ptr<TestMachine> m_machine;
     std::unique_ptr<TestMicrophone> m_microphone;
-    std::unique_ptr<BellPlayer> m_tone;
 };
 
 void tst_AnnouncementRecorder::init()
@@ -82,7 +79,6 @@ void tst_AnnouncementRecorder::init()
 
 void tst_AnnouncementRecorder::cleanup()
 {
-    m_tone.reset();
     m_microphone.reset();
     Account::pretend(std::nullopt);
     BellSound::forgetFiles();
@@ -104,18 +100,11 @@ bool tst_AnnouncementRecorder::useMicrophone(TestMicrophone::Hears hears)
     return AnnouncementRecorder::microphone() == m_microphone->description();
 }
 
-bool tst_AnnouncementRecorder::recordTone(AnnouncementRecorder& recorder)
+bool tst_AnnouncementRecorder::recordNoise(AnnouncementRecorder& recorder)
 {
-    if (!m_tone) {
-        const QString tone = m_machine->machineDir() + QStringLiteral("/tone.wav");
-        if (!useMicrophone(TestMicrophone::Hears::TheSink) || !writeTestWave(tone, 1.0))
-            return false;
-        // The tone loops on the sink for as long as the takes last.
-        m_tone = std::make_unique<BellPlayer>();
-        m_tone->setSound(BellSound::forFile(tone));
-        if (!m_tone->start())
-            return false;
-    }
+    if (!(m_microphone && m_microphone->description() == TestMicrophone::NoiseDescription)
+        && !useMicrophone(TestMicrophone::Hears::Noise))
+        return false;
     if (!recorder.record())
         return false;
     QSignalSpy recorded(&recorder, &AnnouncementRecorder::recorded);
@@ -127,7 +116,7 @@ void tst_AnnouncementRecorder::aTakeStopsAtTheLimitWithWhatTheMicrophoneHeard()
     AnnouncementRecorder recorder(Limit);
     QSignalSpy recorded(&recorder, &AnnouncementRecorder::recorded);
     QSignalSpy problems(&recorder, &AnnouncementRecorder::problem);
-    QVERIFY(recordTone(recorder));
+    QVERIFY(recordNoise(recorder));
     QCOMPARE(recorded.size(), 1);
     QCOMPARE(recorded.at(0).at(0).toBool(), true);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.value(0).value(0).toString()));
@@ -140,7 +129,7 @@ void tst_AnnouncementRecorder::aTakeStopsAtTheLimitWithWhatTheMicrophoneHeard()
     const qint64 length = fileMilliseconds(take);
     QVERIFY2(length >= Limit - 100 && length <= Limit + 2000, qPrintable(QString::number(length)));
     QVERIFY(recorder.milliseconds() >= Limit);
-    // The tone is in it: a bell would play it.
+    // The noise is in it: a bell would play it.
     QVERIFY(BellSound::forSchoolFile(take)->usesFile());
 
     QVERIFY(recorder.listen().isEmpty());
@@ -152,7 +141,7 @@ void tst_AnnouncementRecorder::aTakeStopsAtTheLimitWithWhatTheMicrophoneHeard()
 void tst_AnnouncementRecorder::aKeptTakeIsAFileEveryBellMayPlay()
 {
     AnnouncementRecorder recorder(Limit);
-    QVERIFY(recordTone(recorder));
+    QVERIFY(recordNoise(recorder));
     const QString take = recorder.takePath();
     const QString name = AnnouncementRecorder::keptName(QStringLiteral("نشيد الصباح"));
     QVERIFY(!QFile::exists(SchoolSounds::pathOf(name)));
@@ -169,7 +158,7 @@ void tst_AnnouncementRecorder::aKeptTakeIsAFileEveryBellMayPlay()
 
     // A second take under the same name replaces the file.
     QVERIFY(QFile::resize(SchoolSounds::pathOf(name), 100));
-    QVERIFY(recordTone(recorder));
+    QVERIFY(recordNoise(recorder));
     QCOMPARE(recorder.keep(name), QString());
     QCOMPARE(folderFiles(), QStringList { QStringLiteral("نشيد الصباح.wav") });
     QVERIFY(QFileInfo(SchoolSounds::pathOf(name)).size() > 100);
@@ -178,7 +167,7 @@ void tst_AnnouncementRecorder::aKeptTakeIsAFileEveryBellMayPlay()
 void tst_AnnouncementRecorder::aNameThatIsNoPlainFileNameKeepsTheTake()
 {
     AnnouncementRecorder recorder(Limit);
-    QVERIFY(recordTone(recorder));
+    QVERIFY(recordNoise(recorder));
     for (const QString& name : { QStringLiteral(""), QStringLiteral("../نشيد.wav"), QStringLiteral("الطابور/نشيد.wav"),
                                  QStringLiteral("a\\b.wav") }) {
         QVERIFY2(!recorder.keep(AnnouncementRecorder::keptName(name)).isEmpty(), qPrintable(name));
@@ -239,7 +228,7 @@ void tst_AnnouncementRecorder::aTakeNotKeptLeavesNothingBehind()
 {
     {
         AnnouncementRecorder recorder(Limit);
-        QVERIFY(recordTone(recorder));
+        QVERIFY(recordNoise(recorder));
         QCOMPARE(folderFiles().size(), 1);
     }
     QVERIFY(folderFiles().isEmpty());
@@ -252,9 +241,9 @@ void tst_AnnouncementRecorder::aTakeNotKeptLeavesNothingBehind()
     QVERIFY(folderFiles().isEmpty());
     // A new take drops the one before it.
     AnnouncementRecorder recorder(Limit);
-    QVERIFY(recordTone(recorder));
+    QVERIFY(recordNoise(recorder));
     const QString first = recorder.takePath();
-    QVERIFY(recordTone(recorder));
+    QVERIFY(recordNoise(recorder));
     QVERIFY(!QFile::exists(first));
     QCOMPARE(folderFiles().size(), 1);
 }

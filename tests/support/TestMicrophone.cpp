@@ -1,9 +1,7 @@
 #include "tests/support/TestMicrophone.h"
 
-#include <QProcess>
-
 const QString TestMicrophone::SilentDescription = QStringLiteral("SilentMicrophone");
-const QString TestMicrophone::HearingDescription = QStringLiteral("HearingMicrophone");
+const QString TestMicrophone::NoiseDescription = QStringLiteral("NoiseMicrophone");
 
 namespace {
 QString pactl(const QStringList& arguments)
@@ -17,19 +15,34 @@ QString pactl(const QStringList& arguments)
 } // namespace
 
 TestMicrophone::TestMicrophone(Hears hears)
-    : m_description(hears == Hears::Nothing ? SilentDescription : HearingDescription)
+    : m_hears(hears)
+    , m_description(hears == Hears::Nothing ? SilentDescription : NoiseDescription)
 {
-    m_module = hears == Hears::Nothing
-        ? pactl({ QStringLiteral("load-module"), QStringLiteral("module-null-source"),
-                  QStringLiteral("source_name=silent"), QStringLiteral("description=") + m_description })
-        : pactl({ QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
-                  QStringLiteral("source_name=hearing"),
-                  QStringLiteral("master=") + qEnvironmentVariable("SOUND_MONITOR", QStringLiteral("bell.monitor")),
-                  QStringLiteral("source_properties=device.description=") + m_description });
+    if (hears == Hears::Nothing) {
+        m_module = pactl({ QStringLiteral("load-module"), QStringLiteral("module-null-source"),
+                           QStringLiteral("source_name=silent"), QStringLiteral("description=") + m_description });
+        return;
+    }
+    // Played in real time by the sink for as long as the microphone lives.
+    m_noise.setStandardInputFile(QStringLiteral("/dev/urandom"));
+    m_noise.start(QStringLiteral("pacat"),
+                  { QStringLiteral("--playback"), QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
+                    QStringLiteral("--rate=48000"), QStringLiteral("--channels=1"),
+                    QStringLiteral("--device=") + qEnvironmentVariable("SOUND_SINK", QStringLiteral("bell")) });
+    if (!m_noise.waitForStarted(10000))
+        return;
+    m_module = pactl({ QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                       QStringLiteral("source_name=noise"),
+                       QStringLiteral("master=") + qEnvironmentVariable("SOUND_MONITOR", QStringLiteral("bell.monitor")),
+                       QStringLiteral("source_properties=device.description=") + m_description });
 }
 
 TestMicrophone::~TestMicrophone()
 {
     if (!m_module.isEmpty())
         pactl({ QStringLiteral("unload-module"), m_module });
+    if (m_noise.state() != QProcess::NotRunning) {
+        m_noise.kill();
+        m_noise.waitForFinished(10000);
+    }
 }

@@ -1,21 +1,23 @@
 #pragma once
 
+#include <QProcess>
 #include <QString>
 
 // A microphone on the test's sound server (tests/support/sound_server.sh), for as long as the
-// object lives: one that hears nothing (a null source), or one that hears what is played on the
-// server's null sink (a source over its monitor; the monitor itself is no microphone to Qt).
+// object lives: one that hears nothing (a null source), or one that hears a steady noise (a
+// source over the monitor of the server's null sink, on which the noise plays; the monitor itself
+// is no microphone to Qt).
 class TestMicrophone
 {
 public:
     enum class Hears
     {
         Nothing,
-        TheSink
+        Noise
     };
 
     static const QString SilentDescription;
-    static const QString HearingDescription;
+    static const QString NoiseDescription;
 
     explicit TestMicrophone(Hears hears);
     ~TestMicrophone();
@@ -24,9 +26,12 @@ public:
 
     // False when the server refused it.
     bool isPresent() const { return !m_module.isEmpty(); }
+    Hears hears() const { return m_hears; }
     const QString& description() const { return m_description; }
 
 private:
+    Hears m_hears;
     QString m_module;
     QString m_description;
+    QProcess m_noise;
 };
