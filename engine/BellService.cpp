@@ -424,6 +424,17 @@ void BellService::endFile(bool closed)
     takeBack(outcome);
 }
 
+QString BellService::fileInPlay() const
+{
+    return m_filePlays ? m_ringsOutcome.bell.sound.file : QString();
+}
+
+qint64 BellService::fileMillisecondsLeft() const
+{
+    // The file ends when its timer fires: what is left is that timer's wait.
+    return m_filePlays ? m_fileEnd->nextWakeIn() : 0;
+}
+
 QString BellService::fileNotPlayedText(const Bell& bell, const QString& why)
 {
     return QStringLiteral("لم يشغَّل ملف الصوت «%1» لجرس %2 (%3)، فقُرع الجرس بدلًا منه.")

@@ -129,6 +129,10 @@ public:
     static QString durationText(qint64 milliseconds);
     // Whether the bell's school file plays now (the bell in progress is not over until it ends).
     bool filePlays() const { return m_filePlays; }
+    // The school file that plays now (empty when none), and the milliseconds left of it, counted
+    // to its end on the timers' monotonic clock: what a window that opens in the middle shows.
+    QString fileInPlay() const;
+    qint64 fileMillisecondsLeft() const;
 
 private:
     // Runs a handler of an event; an AppError stops the tick and is reported by failed().

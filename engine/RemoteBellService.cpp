@@ -192,9 +192,15 @@ void RemoteBellService::replay()
     const int outcome = m_hello.value(QStringLiteral("linkOutcome")).toInt(-1);
     if (outcome >= 0)
         Q_EMIT linkTestReported(static_cast<LinkTest::Outcome>(outcome));
-    // A bell that rings as the window opens is shown as a bell handed over, once.
-    if (m_hello.contains(QStringLiteral("bell")))
+    // A bell that rings as the window opens is shown as a bell handed over, once, with its file
+    // and what is left of it when the file plays already.
+    if (m_hello.contains(QStringLiteral("bell"))) {
         Q_EMIT bellHandedOver(ServiceFaceProtocol::bellFrom(m_hello.take(QStringLiteral("bell")).toObject()));
+        const QJsonObject file = m_hello.take(QStringLiteral("filePlaying")).toObject();
+        if (!file.isEmpty())
+            Q_EMIT filePlaying(file.value(QStringLiteral("name")).toString(),
+                               qint64(file.value(QStringLiteral("milliseconds")).toDouble()));
+    }
 }
 
 void RemoteBellService::lost()

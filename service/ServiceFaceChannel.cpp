@@ -195,6 +195,11 @@ QJsonObject ServiceFaceChannel::hello(const Face& face) const
                          { QStringLiteral("carrier"), m_carrier } };
     if (m_service.bellInProgress().isValid())
         fields.insert(QStringLiteral("bell"), ServiceFaceProtocol::toJson(m_service.bellInProgress()));
+    // A program that connects while the bell's file plays counts down from what is left of it.
+    if (m_service.filePlays())
+        fields.insert(QStringLiteral("filePlaying"),
+                      QJsonObject { { QStringLiteral("name"), m_service.fileInPlay() },
+                                    { QStringLiteral("milliseconds"), m_service.fileMillisecondsLeft() } });
     return faceEvent(QStringLiteral("hello"), fields);
 }
 

@@ -1,20 +1,22 @@
 #include "settings_ui/BellSoundDialog.h"
 
-#include "settings_ui/AnnouncementDialog.h"
-
 #include "engine/SchoolSounds.h"
 #include "engine/SoundAudition.h"
 #include "schedule/ScheduleStore.h"
 #include "settings/BidiText.h"
+#include "settings_ui/AnnouncementDialog.h"
+#include "settings_ui/DataGrid.h"
 #include "startup/MessageBox.h"
 #include "startup/Module1.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 const QString BellSoundDialog::Caption = QStringLiteral("صوت الجرس");
@@ -111,6 +113,35 @@ QStringList BellSoundDialog::schoolFiles()
             files.append(name);
     }
     return files;
+}
+
+QAction* BellSoundDialog::addRowAction(DataGrid& grid, const QString& name)
+{
+    auto* action = new QAction(QStringLiteral("صوت الجرس..."), grid.view());
+    action->setObjectName(name);
+    action->setToolTip(QStringLiteral("في وضع التعديل: الصوت الذي يسمع في جرس هذا الصف"));
+    action->setEnabled(false);
+    grid.view()->addAction(action);
+    grid.view()->setContextMenuPolicy(Qt::ActionsContextMenu);
+    return action;
+}
+
+void BellSoundDialog::openForCurrentRow(const BellTable& table, DataGrid& grid, QWidget* parent)
+{
+    if (!grid.writeOpenCell())
+        return;
+    // The bell is the grid's current row, named by its sequence number.
+    const QModelIndex current = grid.view()->currentIndex();
+    const QVariant sequence
+        = current.isValid() ? grid.view()->model()->index(current.row(), 0).data(Qt::EditRole) : QVariant();
+    if (!sequence.isValid() || sequence.isNull()) {
+        MessageBox::show(parent, QStringLiteral("اختر صف الجرس في الجدول أولا، ثم «صوت الجرس...» من قائمته."),
+                         Module1::AppTitle, MessageBox::Icon::Information);
+        return;
+    }
+    auto* dialog = new BellSoundDialog(table, sequence, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 BellSoundStore::Choice BellSoundDialog::choice() const

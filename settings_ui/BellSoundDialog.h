@@ -6,14 +6,16 @@
 #include <QDialog>
 #include <QVariant>
 
+class DataGrid;
+class QAction;
 class SoundAudition;
 class QComboBox;
 class QPushButton;
 
-// Chooses the sound of one bell of the day being edited: the bell as always, one of the school's
-// files, or the rings and then the file. The files are those of the school's sound folder; «تشغيل»
-// plays the chosen one once to hear it. BellSoundStore writes the choice; a refusal is said and the
-// dialog stays open.
+// Chooses the sound of one bell of the day or special timetable being edited: the bell as always,
+// one of the school's files, or the rings and then the file. The files are those of the school's
+// sound folder; «تشغيل» plays the chosen one once to hear it. BellSoundStore writes the choice; a
+// refusal is said and the dialog stays open.
 class BellSoundDialog : public QDialog
 {
     Q_OBJECT
@@ -29,6 +31,14 @@ public:
     BellSoundStore::Choice choice() const;
     // The files of the school's sound folder that a bell may play, by name.
     static QStringList schoolFiles();
+
+    // The item «صوت الجرس...» of the menu of `grid`'s rows, named `name`: off until its owner's
+    // edit mode turns it on. The button row has no room left for it on small screens.
+    static QAction* addRowAction(DataGrid& grid, const QString& name);
+    // Opens the dialog over `parent` for the current row of `grid`, which shows `table`: the cell
+    // still being edited is written first (nothing opens when it was refused), and a grid with no
+    // current row says how to choose one.
+    static void openForCurrentRow(const BellTable& table, DataGrid& grid, QWidget* parent);
 
 Q_SIGNALS:
     void saved();

@@ -7,6 +7,7 @@
 #include "schedule/IcsCalendar.h"
 #include "schedule/ScheduleStore.h"
 #include "settings/BidiText.h"
+#include "settings_ui/BellSoundDialog.h"
 #include "settings_ui/DataGrid.h"
 #include "settings_ui/Form1.h"
 #include "settings_ui/Form4.h"
@@ -15,6 +16,7 @@
 #include "startup/MessageBox.h"
 #include "startup/Module1.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFileDialog>
@@ -253,6 +255,9 @@ QWidget* CalendarPanel::buildTimetablesPage()
         MessageBox::show(this, m_grid->errorText(), Form1::GridErrorCaption, MessageBox::Icon::Critical,
                          QMessageBox::Ok, MessageBox::Reading::RightToLeft);
     });
+    // A row's own sound, from the grid's menu, as in a day's grid.
+    m_bellSound = BellSoundDialog::addRowAction(*m_grid, QStringLiteral("ActionBellSoundSpecial"));
+    connect(m_bellSound, &QAction::triggered, this, [this] { Module1::Guarded([this] { chooseBellSound(); }); });
 
     auto* chooserRow = new QHBoxLayout;
     chooserRow->addWidget(Controls::label(QStringLiteral("LabelChooser"), QStringLiteral("الجدول:"), page));
@@ -670,6 +675,13 @@ void CalendarPanel::previewDate()
         Form4::preview(window(), caption, DayQueries::DayOrderedQuery(plan.slot), {}, weekend);
 }
 
+void CalendarPanel::chooseBellSound()
+{
+    const qint64 id = currentTimetable();
+    if (m_editing && id != 0)
+        BellSoundDialog::openForCurrentRow(BellTable::special(id), *m_grid, this);
+}
+
 bool CalendarPanel::commitEdit()
 {
     return m_grid->commitEdit();
@@ -698,6 +710,7 @@ void CalendarPanel::rebindTimetable()
                     *ScheduleStore::ScheduleConnection);
     m_grid->setDataSource(&m_rows);
     m_grid->setAllowUpdate(m_editing && id != 0);
+    m_bellSound->setEnabled(m_editing && id != 0);
     m_grid->setColumnLocked(0, true);
     m_grid->setCaption(id != 0 ? m_chooser->currentText() : QStringLiteral("لا يوجد جدول خاص بعد"));
     m_grid->setBellColumnCaptions();

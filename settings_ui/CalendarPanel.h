@@ -10,6 +10,7 @@
 
 class DataGrid;
 class MonthView;
+class QAction;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -95,6 +96,8 @@ private:
     void renameTimetable();
     void removeTimetable();
     void previewTimetable();
+    // The sound of the grid's current row, in edit mode («صوت الجرس...» of the rows' menu).
+    void chooseBellSound();
     void previewDate();
     // Binds the grid to the current special timetable: all its rows in edit mode, else its bells.
     void rebindTimetable();
@@ -133,6 +136,7 @@ private:
     QPushButton* m_timetableRemove = nullptr;
     QPushButton* m_timetablePreview = nullptr;
     DataGrid* m_grid = nullptr;
+    QAction* m_bellSound = nullptr;
 
     QList<CalendarStore::Entry> m_entries;
     QList<CalendarStore::Timetable> m_timetables;

@@ -1,5 +1,6 @@
 #include "settings_ui/DataGrid.h"
 
+#include "schedule/Recordset.h"
 #include "settings_ui/RecordsetModel.h"
 #include "settings_ui/TimeColumnDelegate.h"
 
@@ -202,6 +203,16 @@ bool DataGrid::commitEdit()
     QMetaObject::invokeMethod(m_view, "closeEditor", Q_ARG(QWidget*, editor),
                               Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
     return m_refusals == refusalsBefore;
+}
+
+bool DataGrid::writeOpenCell()
+{
+    if (!commitEdit())
+        return false;
+    Recordset* recordset = dataSource();
+    if (recordset && recordset->hasPendingEdit())
+        recordset->Update();
+    return true;
 }
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event)

@@ -55,6 +55,9 @@ public:
     // Writes the cell still being edited, if any. False when that value was refused (the
     // error event has reported it); true otherwise.
     bool commitEdit();
+    // Writes the cell still being edited and a change of the record set's row not yet written,
+    // so the file holds what the grid shows; false when the cell was refused.
+    bool writeOpenCell();
 
     QTableView* view() const { return m_view; }
     RecordsetModel* model() const { return m_model; }

@@ -149,13 +149,8 @@ void Form1::buildControls()
         connect(grid, &DataGrid::Error, this,
                 [this, slot](qint16 dataError, qint16* response) { Datd_Error(slot, dataError, *response); });
         m_datd.at(static_cast<size_t>(slot)) = grid;
-        // The row's own sound, from the grid's menu: the button row has no room left.
-        auto* bellSound = new QAction(QStringLiteral("صوت الجرس..."), grid->view());
-        bellSound->setObjectName(QStringLiteral("ActionBellSound%1").arg(slot));
-        bellSound->setToolTip(QStringLiteral("في وضع التعديل: الصوت الذي يسمع في جرس هذا الصف"));
-        bellSound->setEnabled(false);
-        grid->view()->addAction(bellSound);
-        grid->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
+        // The row's own sound, from the grid's menu.
+        QAction* bellSound = BellSoundDialog::addRowAction(*grid, QStringLiteral("ActionBellSound%1").arg(slot));
         connect(bellSound, &QAction::triggered, this,
                 [this] { Module1::Guarded([this] { CommandBellSoundClick(); }); });
         m_bellSoundActions.append(bellSound);
@@ -455,12 +450,7 @@ void Form1::rebindDay(qint16 slot, bool editing)
 
 bool Form1::writeOpenCell(qint16 slot)
 {
-    if (!Datd(slot)->commitEdit())
-        return false;
-    Recordset& recordset = dayRecordset(slot);
-    if (recordset.hasPendingEdit())
-        recordset.Update();
-    return true;
+    return Datd(slot)->writeOpenCell();
 }
 
 void Form1::CommandCopyDayClick()
@@ -495,20 +485,7 @@ void Form1::CommandBellSoundClick()
     const qint16 slot = static_cast<qint16>(m_tabs->currentIndex());
     if (!Module1::EditMode || !DaySlots::isDay(slot))
         return;
-    if (!writeOpenCell(slot))
-        return;
-    // The bell is the grid's current row, named by its sequence number.
-    const QModelIndex current = Datd(slot)->view()->currentIndex();
-    const QVariant sequence
-        = current.isValid() ? Datd(slot)->view()->model()->index(current.row(), 0).data(Qt::EditRole) : QVariant();
-    if (!sequence.isValid() || sequence.isNull()) {
-        MessageBox::show(this, QStringLiteral("اختر صف الجرس في الجدول أولا، ثم «صوت الجرس...» من قائمته."),
-                         Module1::AppTitle, MessageBox::Icon::Information);
-        return;
-    }
-    auto* dialog = new BellSoundDialog(BellTable::day(slot), sequence, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    BellSoundDialog::openForCurrentRow(BellTable::day(slot), *Datd(slot), this);
 }
 
 void Form1::CommandClearDayClick()

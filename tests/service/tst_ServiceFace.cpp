@@ -1,9 +1,16 @@
 #include "engine/BellJournal.h"
+#include "engine/BellPlayer.h"
 #include "engine/BellService.h"
+#include "engine/BellSound.h"
 #include "engine/RemoteBellService.h"
 #include "engine/RingNowChannel.h"
+#include "engine/SchoolSounds.h"
 #include "engine/VirtualBellDevice.h"
 #include "runtime/Form2.h"
+#include "runtime/Form3.h"
+#include "schedule/BellSoundStore.h"
+#include "schedule/Clock.h"
+#include "schedule/Connection.h"
 #include "schedule/ScheduleStore.h"
 #include "service/BellServiceDaemon.h"
 #include "settings/Settings.h"
@@ -12,8 +19,10 @@
 #include "tests/support/ManualTimeline.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/TestWave.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -24,6 +33,9 @@
 
 namespace {
 const QDate Saturday(2026, 12, 19);
+constexpr qint16 SaturdaySlot = 6;
+
+using Kind = BellSoundStore::Kind;
 
 // The system's bell service and a desktop program that shows it, in one process over the real
 // channel: the service on a machine of the test's own (COM1 on the virtual bell device, one bell
@@ -55,7 +67,19 @@ public:
         RingNowChannel::setStaffGroupReader(nullptr);
         MessageBox::setAnswerInAdvance(false);
         VirtualBellDevice::forgetSupplySwitches();
+        BellSound::forgetFiles();
         Module1::Reset();
+    }
+
+    // The bell at 07:30:00 plays the school's file `name`, of `seconds`, with or instead of its
+    // rings; false when the file or the choice cannot be written.
+    bool giveTheBellAFile(Kind kind, const QString& name, double seconds) const
+    {
+        if (!QDir().mkpath(SchoolSounds::folder()) || !writeTestWave(SchoolSounds::pathOf(name), seconds, 0.1))
+            return false;
+        Connection connection;
+        connection.Open(Connection::connectionTextFor(machine.databaseFile(), QStringLiteral(";")));
+        return BellSoundStore(connection).setChoice(BellTable::day(SaturdaySlot), 30, { kind, name }).isEmpty();
     }
 
     void startService()
@@ -65,11 +89,18 @@ public:
         advance(BellService::LinkTestWaitMilliseconds);
     }
 
-    // The desktop program: attached to the service, with its timer window open.
-    void openFace()
+    // The desktop program, attached to the service; its windows are not open yet.
+    void attachFace()
     {
         remote = std::make_unique<RemoteBellService>();
         QVERIFY(remote->attach());
+    }
+
+    // The desktop program: attached to the service, with its timer window open.
+    void openFace()
+    {
+        if (!remote)
+            attachFace();
         window = new Form2(*remote);
         window->show();
         QTRY_VERIFY(remote->hasState());
@@ -132,6 +163,8 @@ class tst_ServiceFace : public QObject
 private Q_SLOTS:
     void theTimerWindowShowsTheServicesDay();
     void theRingWindowShowsABellTheServiceRang();
+    void aFaceThatComesWhileTheFilePlaysCountsDownWhatIsLeft_data();
+    void aFaceThatComesWhileTheFilePlaysCountsDownWhatIsLeft();
     void stopInTheTimerWindowStopsTheServicesWatching();
     void runFromTheFaceWatchesAgain();
     void anAccountOutsideTheGroupCannotStopTheBells();
@@ -174,6 +207,65 @@ void tst_ServiceFace::theRingWindowShowsABellTheServiceRang()
     // Both rings counted, then the timer window is back with the bell gone from the list.
     fixture.advance(3000);
     QCOMPARE(FaceFixture::journalLines("ring"), 2);
+    QTRY_VERIFY(fixture.window->isVisible());
+    QVERIFY(!FaceFixture::topLevel("Form3"));
+    QCOMPARE(fixture.child<QListWidget>("List1")->count(), 0);
+}
+
+void tst_ServiceFace::aFaceThatComesWhileTheFilePlaysCountsDownWhatIsLeft_data()
+{
+    QTest::addColumn<int>("kind");
+
+    QTest::newRow("the file alone") << int(Kind::File);
+    QTest::newRow("the rings, then the file") << int(Kind::BellThenFile);
+}
+
+void tst_ServiceFace::aFaceThatComesWhileTheFilePlaysCountsDownWhatIsLeft()
+{
+    QFETCH(int, kind);
+    // The service's file plays through the test's sound server.
+    QTRY_VERIFY_WITH_TIMEOUT(BellPlayer::outputPresent(), 10000);
+    FaceFixture fixture;
+    QVERIFY(fixture.giveTheBellAFile(Kind(kind), QStringLiteral("النشيد.wav"), 60.0));
+    fixture.startService();
+    qint64 fileStarted = -1;
+    qint64 fileLength = 0;
+    QObject::connect(&fixture.daemon->service(), &BellServiceView::filePlaying,
+                     [&fixture, &fileStarted, &fileLength](const QString&, qint64 milliseconds) {
+                         fileStarted = fixture.timeline.now();
+                         fileLength = milliseconds;
+                     });
+    // The bell's file starts with no program connected; twenty seconds of it go by.
+    while (fileStarted < 0 && Clock::currentTime() < QTime(7, 30, 5))
+        fixture.advance(100);
+    QVERIFY2(fileStarted >= 0, "the service played no file");
+    // A minute, give or take the conversion to the speakers' rate.
+    QVERIFY2(qAbs(fileLength - 60000) < 50, qPrintable(QString::number(fileLength)));
+    fixture.advance(fileStarted + 20000 - fixture.timeline.now());
+
+    // The program connects: its ring window names the file and what is really left of it.
+    fixture.attachFace();
+    QSignalSpy playing(fixture.remote.get(), &BellServiceView::filePlaying);
+    fixture.openFace();
+    QCOMPARE(playing.size(), 1);
+    QCOMPARE(playing.first().at(0).toString(), QStringLiteral("النشيد.wav"));
+    QCOMPARE(playing.first().at(1).toLongLong(), fileLength - 20000);
+    auto* ringWindow = qobject_cast<Form3*>(FaceFixture::topLevel("Form3"));
+    QVERIFY2(ringWindow, "no ring window for the bell whose file plays");
+    QCOMPARE(ringWindow->findChild<QLabel*>(QStringLiteral("Label8"))->text(), QStringLiteral("A"));
+    auto* labelFile = ringWindow->findChild<QLabel*>(QStringLiteral("LabelFile"));
+    QVERIFY(!labelFile->isHidden());
+    QCOMPARE(labelFile->text(), QStringLiteral("يُذاع «\u2068النشيد.wav\u2069» — بقي 0:40"));
+    fixture.advance(1000);
+    QVERIFY2(labelFile->text().endsWith(QStringLiteral("بقي 0:39")), qPrintable(labelFile->text()));
+
+    // The window goes with the file, and the timer window is back.
+    QPointer<Form3> shown(ringWindow);
+    fixture.advance(38900);
+    QVERIFY(shown && !labelFile->isHidden());
+    QCOMPARE(FaceFixture::journalLines("finish"), 0);
+    fixture.advance(200);
+    QCOMPARE(FaceFixture::journalLines("finish"), 1);
     QTRY_VERIFY(fixture.window->isVisible());
     QVERIFY(!FaceFixture::topLevel("Form3"));
     QCOMPARE(fixture.child<QListWidget>("List1")->count(), 0);

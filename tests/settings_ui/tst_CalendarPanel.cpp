@@ -1,7 +1,12 @@
 #include "SettingsWindowFixture.h"
+#include "engine/SchoolSounds.h"
+#include "schedule/BellSoundStore.h"
 #include "schedule/CalendarStore.h"
+#include "schedule/Connection.h"
 #include "schedule/DaySlots.h"
 #include "schedule/ScheduleStore.h"
+#include "settings_ui/BellCopyDialog.h"
+#include "settings_ui/BellSoundDialog.h"
 #include "settings_ui/CalendarPanel.h"
 #include "settings_ui/DataGrid.h"
 #include "settings_ui/Form1.h"
@@ -11,8 +16,11 @@
 #include "startup/Module1.h"
 #include "tests/support/ReadOnlyFile.h"
 #include "tests/support/TestCalendar.h"
+#include "tests/support/TestWave.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
@@ -33,6 +41,8 @@
 
 namespace {
 const QDate ExamsFirst(2026, 12, 20);
+using Kind = BellSoundStore::Kind;
+using Sounds = QHash<qint64, BellSoundStore::Choice>;
 
 template<typename T> T* find(Form1* form, const char* name)
 {
@@ -90,6 +100,31 @@ QTableWidgetItem* cellOf(MonthView* month, const QDate& date)
         }
     }
     qFatal("%s is not in the month shown", qPrintable(date.toString(Qt::ISODate)));
+}
+
+// The sounds of a table's bells, read back from the timetable file with a connection of the
+// test's own.
+Sounds storedSounds(const SettingsWindowFixture& fixture, const BellTable& table)
+{
+    Connection connection;
+    connection.Open(Connection::connectionTextFor(fixture.machine.databaseFile(), QStringLiteral(";")));
+    return BellSoundStore(connection).choices(table);
+}
+
+// Chooses `kind` with `file` for the current row of the special timetable's grid, through its
+// rows' menu, and saves it; false when no dialog opened.
+bool chooseSpecialSound(Form1* form, Kind kind, const QString& file)
+{
+    find<QAction>(form, "ActionBellSoundSpecial")->trigger();
+    auto* dialog = form->findChild<BellSoundDialog*>(QStringLiteral("BellSoundDialog"));
+    if (!dialog || !dialog->isVisible())
+        return false;
+    auto* kinds = dialog->findChild<QComboBox*>(QStringLiteral("ComboKind"));
+    kinds->setCurrentIndex(kinds->findData(int(kind)));
+    dialog->findChild<QComboBox*>(QStringLiteral("ComboFile"))->setCurrentText(file);
+    dialog->findChild<QPushButton*>(QStringLiteral("CommandSave"))->click();
+    SettingsWindowFixture::flushDeletes();
+    return !dialog->isVisible();
 }
 
 QString lastMessage()
@@ -158,6 +193,10 @@ private Q_SLOTS:
     void theMonthViewKeepsTheSchoolsWeek();
     void aHolidayCalendarIsImportedInEditModeOnly();
     void aReadOnlyTimetableRefusesEditMode();
+    void theBellSoundItemWaitsForEditModeOnATimetable();
+    void aSoundChosenForATimetablesRowIsStoredForIt_data();
+    void aSoundChosenForATimetablesRowIsStoredForIt();
+    void aCopyAndADeletionTakeTheTimetablesSounds();
 };
 
 void tst_CalendarPanel::theTabComesAfterTheDayTabsAndTheOptions()
@@ -641,6 +680,119 @@ void tst_CalendarPanel::aReadOnlyTimetableRefusesEditMode()
     QVERIFY(!Module1::EditMode);
     QVERIFY(!form->calendar()->editMode());
     QVERIFY(!find<QGroupBox>(form, "EntryFrame")->isEnabled());
+}
+
+void tst_CalendarPanel::theBellSoundItemWaitsForEditModeOnATimetable()
+{
+    SettingsWindowFixture fixture;
+    Form1* form = openCalendar(fixture, false);
+    auto* sound = find<QAction>(form, "ActionBellSoundSpecial");
+    // In the menu of the timetable grid's rows.
+    QVERIFY(form->calendar()->timetableGrid()->view()->actions().contains(sound));
+    QVERIFY(!sound->isEnabled());
+    click(form, "Com44");
+    // No special timetable yet: no bell to give a sound.
+    QVERIFY(!sound->isEnabled());
+    type(form, "TimetableName", QStringLiteral("اختبارات"));
+    click(form, "TimetableAdd");
+    QVERIFY(sound->isEnabled());
+    // The day grids' items are for a day's edit mode.
+    QVERIFY(!find<QAction>(form, "ActionBellSound6")->isEnabled());
+    click(form, "Com44");
+    QVERIFY(!sound->isEnabled());
+    // Triggered anyway outside edit mode, nothing opens.
+    sound->trigger();
+    QVERIFY(!form->findChild<BellSoundDialog*>());
+}
+
+void tst_CalendarPanel::aSoundChosenForATimetablesRowIsStoredForIt_data()
+{
+    QTest::addColumn<int>("sequence");
+    QTest::addColumn<QString>("time");
+
+    QTest::newRow("a bell's row") << 2 << QStringLiteral("09:00:00");
+    // As in a day's grid: the row keeps its sound for the time typed later.
+    QTest::newRow("a placeholder row") << 6 << QStringLiteral("1");
+}
+
+void tst_CalendarPanel::aSoundChosenForATimetablesRowIsStoredForIt()
+{
+    QFETCH(int, sequence);
+    QFETCH(QString, time);
+    SettingsWindowFixture fixture;
+    const qint64 exams = TestCalendar(fixture.machine.databaseFile())
+                             .addTimetable(QStringLiteral("اختبارات"),
+                                           { { QStringLiteral("07:30:00"), QStringLiteral("بداية الاختبار") },
+                                             { QStringLiteral("09:00:00"), QStringLiteral("نهاية الاختبار") } });
+    QVERIFY(QDir().mkpath(SchoolSounds::folder()));
+    QVERIFY(writeTestWave(SchoolSounds::pathOf(QStringLiteral("exam.wav")), 0.5));
+    Form1* form = openCalendar(fixture, true);
+    // A message still open in its cell is written before the dialog opens.
+    QVERIFY(SettingsWindowFixture::typeIntoCell(form->calendar()->timetableGrid(), sequence - 1, 2,
+                                                QStringLiteral("تنبيه")));
+    QVERIFY(chooseSpecialSound(form, Kind::BellThenFile, QStringLiteral("exam.wav")));
+    QCOMPARE(fixture.stored(QStringLiteral("special_bells"), sequence, QStringLiteral("sw2")).toString(),
+             QStringLiteral("تنبيه"));
+    QCOMPARE(fixture.stored(QStringLiteral("special_bells"), sequence, QStringLiteral("ta3")).toString(), time);
+
+    // Stored for that timetable's row, and for no day (Friday's table has the same slot).
+    const BellSoundStore::Choice chosen { Kind::BellThenFile, QStringLiteral("exam.wav") };
+    QCOMPARE(storedSounds(fixture, BellTable::special(exams)), (Sounds { { sequence, chosen } }));
+    QVERIFY(storedSounds(fixture, BellTable::day(0)).isEmpty());
+    // Opened again on that row, the dialog shows it.
+    find<QAction>(form, "ActionBellSoundSpecial")->trigger();
+    auto* dialog = form->findChild<BellSoundDialog*>(QStringLiteral("BellSoundDialog"));
+    QVERIFY(dialog);
+    QCOMPARE(dialog->choice(), chosen);
+}
+
+void tst_CalendarPanel::aCopyAndADeletionTakeTheTimetablesSounds()
+{
+    SettingsWindowFixture fixture;
+    fixture.setRow(QStringLiteral("sabt"), 1, QStringLiteral("07:00:00"), QStringLiteral("الطابور"));
+    const qint64 exams = TestCalendar(fixture.machine.databaseFile()).addTimetable(QStringLiteral("اختبارات"));
+    QVERIFY(QDir().mkpath(SchoolSounds::folder()));
+    QVERIFY(writeTestWave(SchoolSounds::pathOf(QStringLiteral("exam.wav")), 0.5));
+    QVERIFY(writeTestWave(SchoolSounds::pathOf(QStringLiteral("anthem.wav")), 0.5));
+    Form1* form = openCalendar(fixture, true);
+    DataGrid* grid = form->calendar()->timetableGrid();
+    grid->view()->setCurrentIndex(grid->view()->model()->index(2, 1));
+    QVERIFY(chooseSpecialSound(form, Kind::File, QStringLiteral("exam.wav")));
+    QCOMPARE(storedSounds(fixture, BellTable::special(exams)).size(), 1);
+
+    // Saturday, with a sound of its own, copied over the timetable: its sounds are Saturday's.
+    click(form, "Com44");
+    form->SSTab1()->setCurrentIndex(SettingsWindowFixture::SaturdaySlot);
+    click(form, "Com44");
+    DataGrid* saturday = form->Datd(SettingsWindowFixture::SaturdaySlot);
+    saturday->view()->setCurrentIndex(saturday->view()->model()->index(0, 1));
+    find<QAction>(form, "ActionBellSound6")->trigger();
+    auto* dialog = form->findChild<BellSoundDialog*>(QStringLiteral("BellSoundDialog"));
+    QVERIFY(dialog);
+    auto* kinds = dialog->findChild<QComboBox*>(QStringLiteral("ComboKind"));
+    kinds->setCurrentIndex(kinds->findData(int(Kind::File)));
+    dialog->findChild<QComboBox*>(QStringLiteral("ComboFile"))->setCurrentText(QStringLiteral("anthem.wav"));
+    click(form, "CommandSave");
+    click(form, "CommandCopyDay");
+    auto* copy = form->findChild<BellCopyDialog*>(QStringLiteral("BellCopyDialog"));
+    QVERIFY(copy);
+    copy->timetableBox(exams)->setChecked(true);
+    MessageBox::queueAnswer(QMessageBox::Yes);
+    click(form, "CopyButton");
+    const Sounds saturdays { { 1, { Kind::File, QStringLiteral("anthem.wav") } } };
+    QCOMPARE(storedSounds(fixture, BellTable::special(exams)), saturdays);
+    click(form, "Com44");
+    SettingsWindowFixture::flushDeletes();
+
+    // The timetable deleted: its sounds go with it, and no bell is left for the item.
+    form->SSTab1()->setCurrentIndex(Form1::CalendarTab);
+    click(form, "Com44");
+    MessageBox::queueAnswer(QMessageBox::Yes);
+    click(form, "TimetableRemove");
+    QCOMPARE(find<QComboBox>(form, "TimetableChooser")->count(), 0);
+    QVERIFY(storedSounds(fixture, BellTable::special(exams)).isEmpty());
+    QCOMPARE(storedSounds(fixture, BellTable::day(SettingsWindowFixture::SaturdaySlot)), saturdays);
+    QVERIFY(!find<QAction>(form, "ActionBellSoundSpecial")->isEnabled());
 }
 
 QTEST_MAIN(tst_CalendarPanel)
