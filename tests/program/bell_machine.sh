@@ -179,3 +179,28 @@ handed_back_after() {
     [[ -f $trace ]] && awk -v from="$1T$2" '$1 >= from { print $2 }' "$trace" | tr '\n' ' ' |
         grep -q 'close.* open.* close.* open'
 }
+
+# traced_rings DAY FROM [UNTIL]: the rings in the trace from that time of DAY on (until UNTIL), one
+# "SENT CONFIRMED OFF" line each in ms of the day: the start character that was confirmed (TX 30),
+# its confirmation (CTS 1: the sound bell's sound has started by then) and the raise of DTR that
+# ended the ring.
+traced_rings() {
+    awk -v from="$1T$2" -v until="${3:+$1T$3}" '
+        function ms(stamp,   t) { split(substr(stamp, 12), t, ":"); return int((t[1] * 3600 + t[2] * 60 + t[3]) * 1000 + 0.5) }
+        $1 < from || (until != "" && $1 >= until) { next }
+        $2 == "TX" && $3 == "30" { sent = ms($1) }
+        $2 == "CTS" && $3 == "1" { confirmed = ms($1) }
+        $2 == "DTR" && $3 == "1" && confirmed != "" { print sent, confirmed, ms($1); confirmed = "" }
+    ' "$trace"
+}
+
+# heard_spans RAW DAY: the stretches of sound recorded in RAW (start_recording of
+# tests/support/sound_server.sh), one "START END" line each in ms of the program's DAY, as the
+# device trace stamps its events. The program's clock is the real one moved by $clock_offset.
+heard_spans() {
+    "${sound_spans:?path of zorvat-sound-spans}" spans "$1" |
+        awk -v moved="$((clock_offset - $(date -d "$2" +%s)))" '
+            $1 == "origin" { origin = $2 + moved * 1000; found = 1; next }
+            found { printf "%.1f %.1f\n", origin + $1, origin + $2 }
+            END { exit !found }'
+}
