@@ -4,13 +4,15 @@
 #
 # Source it with a short name after setting $zorvat (the program to run: zorvat, or the bell
 # service) and $newdb; it sets $root, $program_dir,
-# $machine_dir, $trace, $log and $pid, and cleans up on exit (KEEP_TRACE=PATH keeps the trace).
-# Tests that time the program's rings set $stall_witness too (see start_stall_witness).
+# $machine_dir, $trace, $journal, $log and $pid, and cleans up on exit (KEEP_TRACE=PATH keeps the trace).
+# Tests that time the program's rings set $stall_witness too (see start_stall_witness), and
+# $stall from machine_stall before they judge a time with timed or heard.
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/zorvat-$1.XXXXXX")
 program_dir=$root/program
 machine_dir=$root/machine
 trace=$root/trace.log
+journal=$machine_dir/bells.log
 log=$root/zorvat.log
 pid=
 witness=
@@ -151,6 +153,34 @@ start_stall_witness() {
 machine_stall() {
     cat "$stall_file" 2>/dev/null || echo 0
 }
+
+# journal_events FROM: the journal's event and bell time of each line, from line FROM on, the
+# bell's day ($day) left out, but for the clock's steps, which come when the clock watch looks.
+journal_events() {
+    awk -F '\t' -v day="$day" -v from="$1" 'NR >= from && $2 != "clock" {
+        bell = $3
+        sub("^" day " ", "", bell)
+        print $2, bell
+    }' "$journal"
+}
+
+# ticks SETTING: the 50 ms ticks of a ring of length SETTING (modh) or a gap (ftrh): one more than
+# the setting, and one for a setting below 0.
+ticks() { (($1 < 0)) && echo 1 || echo $(($1 + 1)); }
+
+# timed ACTUAL EXPECTED: a time in ms the program kept itself, from the trace. A tick is never
+# early and seldom more than a few ms late, so a span may run 10 ms short (trace stamps of whole
+# ms, the 1 ms start poll) and 40 ms long (a busy machine), while one tick more or less than the
+# settings give (50 ms) falls outside. On top of that a span may run as long as the machine kept
+# any waiting thread from running meanwhile ($stall).
+timed() { (($1 >= $2 - 10 && $1 <= $2 + 40 + stall)); }
+
+# heard ACTUAL EXPECTED: a time in ms heard from the speakers (heard_spans) beside the one the
+# program gave the sound: the same but for the sound server's latency. On a busy machine the
+# server may play for a while what it still holds after the program dropped it, so this is
+# wider; a sound that breaks off shows as one sound too many. The sound server waits for the
+# machine as the program does.
+heard() { (($1 >= $2 - 60 - stall && $1 <= $2 + 150 + stall)); }
 
 # wait_until WHAT SECONDS COMMAND...: polls COMMAND every 0.1 s while the program runs.
 wait_until() {

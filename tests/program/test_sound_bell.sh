@@ -23,20 +23,9 @@ source "$here/../support/sound_server.sh"
 recording=$root/speakers.raw
 trap 'stop_recording || true; stop_sound_server; cleanup' EXIT
 
-# A ring lasts L + 1 ticks of 50 ms (one for L below 1), a gap G + 1 ticks; at least one ring.
-ticks() { (($1 < 0)) && echo 1 || echo $(($1 + 1)); }
 expected_ring=$((50 * $(ticks "$length")))
 expected_gap=$((50 * $(ticks "$gap")))
 expected_rings=$((rings < 1 ? 1 : rings))
-# The program's own timing, from the trace: as in the school day's test, a tick is never early
-# and seldom more than a few ms late, while one tick more or less (50 ms) falls outside; and a
-# span may run as long as the machine kept any waiting thread from running meanwhile.
-timed() { (($1 >= $2 - 10 && $1 <= $2 + 40 + stall)); }
-# The speakers follow the program: a heard ring or silence is the traced one but for the sound
-# server's latency. On a busy machine the server may play for a while what it still holds after
-# the program dropped it, so this is wider; a sound that breaks off shows as one ring too many.
-# The sound server waits for the machine as the program does.
-heard() { (($1 >= $2 - 60 - stall && $1 <= $2 + 150 + stall)); }
 
 day='2026-12-19'
 bell='07:30:00'
