@@ -133,8 +133,9 @@ read -r both_start both_end < <(sed -n 1p <<<"$spans")
 read -r alone_start alone_end < <(sed -n 2p <<<"$spans")
 both_heard=$(ms "$both_end" "$both_start")
 alone_heard=$(ms "$alone_end" "$alone_start")
-# Heard here, the files' starts came 0 to 10 ms after the program started them and their lengths
-# 0 to 15 ms over, idle or with both processors kept busy; heard allows for a busy sound server.
+# Heard here, idle or with both processors kept busy, the files started from 3 ms before to 8 ms
+# after the program started them and lasted 1 ms less to 13 ms more than they are long; heard
+# allows for a busy sound server besides.
 # The first file starts when the sequence finishes, one tick after the last ring. The sink renders
 # up to a block (10 ms) ahead of its clock and the trace has whole ms, so a start 20 ms before
 # that tick passes, while one with or during the last ring does not; nor does one that waits.
