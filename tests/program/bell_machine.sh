@@ -4,13 +4,15 @@
 #
 # Source it with a short name after setting $zorvat (the program to run: zorvat, or the bell
 # service) and $newdb; it sets $root, $program_dir,
-# $machine_dir, $trace, $log and $pid, and cleans up on exit (KEEP_TRACE=PATH keeps the trace).
-# Tests that time the program's rings set $stall_witness too (see start_stall_witness).
+# $machine_dir, $trace, $journal, $log and $pid, and cleans up on exit (KEEP_TRACE=PATH keeps the trace).
+# Tests that time the program's rings set $stall_witness too (see start_stall_witness), and
+# $stall from machine_stall before they judge a time with timed or heard.
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/zorvat-$1.XXXXXX")
 program_dir=$root/program
 machine_dir=$root/machine
 trace=$root/trace.log
+journal=$machine_dir/bells.log
 log=$root/zorvat.log
 pid=
 witness=
@@ -152,6 +154,34 @@ machine_stall() {
     cat "$stall_file" 2>/dev/null || echo 0
 }
 
+# journal_events FROM: the journal's event and bell time of each line, from line FROM on, the
+# bell's day ($day) left out, but for the clock's steps, which come when the clock watch looks.
+journal_events() {
+    awk -F '\t' -v day="$day" -v from="$1" 'NR >= from && $2 != "clock" {
+        bell = $3
+        sub("^" day " ", "", bell)
+        print $2, bell
+    }' "$journal"
+}
+
+# ticks SETTING: the 50 ms ticks of a ring of length SETTING (modh) or a gap (ftrh): one more than
+# the setting, and one for a setting below 0.
+ticks() { (($1 < 0)) && echo 1 || echo $(($1 + 1)); }
+
+# timed ACTUAL EXPECTED: a time in ms the program kept itself, from the trace. A tick is never
+# early and seldom more than a few ms late, so a span may run 10 ms short (trace stamps of whole
+# ms, the 1 ms start poll) and 40 ms long (a busy machine), while one tick more or less than the
+# settings give (50 ms) falls outside. On top of that a span may run as long as the machine kept
+# any waiting thread from running meanwhile ($stall).
+timed() { (($1 >= $2 - 10 && $1 <= $2 + 40 + stall)); }
+
+# heard ACTUAL EXPECTED: a time in ms heard from the speakers (heard_spans) beside the one the
+# program gave the sound: the same but for the sound server's latency. On a busy machine the
+# server may play for a while what it still holds after the program dropped it, so this is
+# wider; a sound that breaks off shows as one sound too many. The sound server waits for the
+# machine as the program does.
+heard() { (($1 >= $2 - 60 - stall && $1 <= $2 + 150 + stall)); }
+
 # wait_until WHAT SECONDS COMMAND...: polls COMMAND every 0.1 s while the program runs.
 wait_until() {
     local what=$1 limit=$2 waited=0
@@ -178,4 +208,29 @@ rings_from() {
 handed_back_after() {
     [[ -f $trace ]] && awk -v from="$1T$2" '$1 >= from { print $2 }' "$trace" | tr '\n' ' ' |
         grep -q 'close.* open.* close.* open'
+}
+
+# traced_rings DAY FROM [UNTIL]: the rings in the trace from that time of DAY on (until UNTIL), one
+# "SENT CONFIRMED OFF" line each in ms of the day: the start character that was confirmed (TX 30),
+# its confirmation (CTS 1: the sound bell's sound has started by then) and the raise of DTR that
+# ended the ring.
+traced_rings() {
+    awk -v from="$1T$2" -v until="${3:+$1T$3}" '
+        function ms(stamp,   t) { split(substr(stamp, 12), t, ":"); return int((t[1] * 3600 + t[2] * 60 + t[3]) * 1000 + 0.5) }
+        $1 < from || (until != "" && $1 >= until) { next }
+        $2 == "TX" && $3 == "30" { sent = ms($1) }
+        $2 == "CTS" && $3 == "1" { confirmed = ms($1) }
+        $2 == "DTR" && $3 == "1" && confirmed != "" { print sent, confirmed, ms($1); confirmed = "" }
+    ' "$trace"
+}
+
+# heard_spans RAW DAY: the stretches of sound recorded in RAW (start_recording of
+# tests/support/sound_server.sh), one "START END" line each in ms of the program's DAY, as the
+# device trace stamps its events. The program's clock is the real one moved by $clock_offset.
+heard_spans() {
+    "${sound_spans:?path of zorvat-sound-spans}" spans "$1" |
+        awk -v moved="$((clock_offset - $(date -d "$2" +%s)))" '
+            $1 == "origin" { origin = $2 + moved * 1000; found = 1; next }
+            found { printf "%.1f %.1f\n", origin + $1, origin + $2 }
+            END { exit !found }'
 }

@@ -19,23 +19,12 @@ notify_listener=${4:?path of notify_listener}
 
 source "$(dirname "${BASH_SOURCE[0]}")/bell_machine.sh" service
 
-journal=$machine_dir/bells.log
 notifications=$root/notifications
 listener=
 stop_listener() {
     [[ -z $listener ]] || kill "$listener" 2>/dev/null || true
 }
 trap 'stop_listener; cleanup' EXIT
-
-# The journal's event and bell time of each line, from line FROM on, but for the clock's steps,
-# which come when the clock watch looks.
-journal_events() {
-    awk -F '\t' -v day="$day" -v from="$1" 'NR >= from && $2 != "clock" {
-        bell = $3
-        sub("^" day " ", "", bell)
-        print $2, bell
-    }' "$journal"
-}
 
 day='2026-12-19'
 prepare_machine 2 2 2

@@ -1,13 +1,19 @@
-// Puts calendar data into a timetable file through the program's own store, for the
-// whole-program tests and the screenshots.
+// Puts calendar data and bells' sounds into a timetable file through the program's own stores,
+// for the whole-program tests and the screenshots.
 // usage: test_calendar_timetable FILE timetable NAME [HH:MM:SS MESSAGE]...
 //        test_calendar_timetable FILE dayoff FIRST LAST NOTE
 //        test_calendar_timetable FILE special FIRST LAST TIMETABLE NOTE
+//        test_calendar_timetable FILE sound TABLE SW1 KIND SOUND_FILE
 // Dates are Gregorian, yyyy-mm-dd, or Hijri, yyyy/mm/dd, as staff type them in the calendar tab:
-// in the Hijri reckoning the settings choose.
+// in the Hijri reckoning the settings choose. A sound is given to the row SW1 of TABLE, a day
+// table (sabt .. qamah) or a special timetable by its name; KIND is bell, file or both, and
+// SOUND_FILE a name in the school's sound folder.
 
+#include "schedule/BellSoundStore.h"
+#include "schedule/BellTable.h"
 #include "schedule/CalendarStore.h"
 #include "schedule/Connection.h"
+#include "schedule/DaySlots.h"
 #include "schedule/HijriCalendar.h"
 #include "settings/Settings.h"
 
@@ -15,6 +21,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
+
+#include <optional>
 
 int main(int argc, char* argv[])
 {
@@ -24,10 +32,12 @@ int main(int argc, char* argv[])
     const QString command = args.value(2);
     if (args.size() < 4 || (command == QLatin1String("timetable") && args.size() % 2 != 0)
         || (command == QLatin1String("dayoff") && args.size() != 6)
-        || (command == QLatin1String("special") && args.size() != 7)) {
+        || (command == QLatin1String("special") && args.size() != 7)
+        || (command == QLatin1String("sound") && args.size() != 7)) {
         err << "usage: test_calendar_timetable FILE timetable NAME [HH:MM:SS MESSAGE]...\n"
                "       test_calendar_timetable FILE dayoff FIRST LAST NOTE\n"
-               "       test_calendar_timetable FILE special FIRST LAST TIMETABLE NOTE\n";
+               "       test_calendar_timetable FILE special FIRST LAST TIMETABLE NOTE\n"
+               "       test_calendar_timetable FILE sound TABLE SW1 KIND SOUND_FILE\n";
         return 2;
     }
     Connection connection;
@@ -47,6 +57,23 @@ int main(int argc, char* argv[])
             if (!query.exec())
                 refusal = query.lastError().text();
         }
+    } else if (command == QLatin1String("sound")) {
+        std::optional<BellTable> table;
+        for (qint16 slot = 0; slot < DaySlots::DayCount; ++slot) {
+            if (DaySlots::tableName(slot) == args.at(3))
+                table = BellTable::day(slot);
+        }
+        for (const CalendarStore::Timetable& timetable : store.timetables()) {
+            if (timetable.name == args.at(3))
+                table = BellTable::special(timetable.id);
+        }
+        const BellSoundStore::Kind kind = BellSoundStore::kindOf(args.at(5));
+        if (!table)
+            refusal = QStringLiteral("no day table or special timetable is named ") + args.at(3);
+        else if (BellSoundStore::kindWord(kind) != args.at(5))
+            refusal = QStringLiteral("a sound is bell, file or both, not ") + args.at(5);
+        else
+            refusal = BellSoundStore(connection).setChoice(*table, args.at(4).toLongLong(), { kind, args.at(6) });
     } else {
         HijriCalendar::choose(Settings::hijriCalendar());
         const auto dateOf = [](const QString& text) {

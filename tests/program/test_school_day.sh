@@ -34,18 +34,11 @@ for i in 0 1 2; do
     bells+=("$(printf '%02d:%02d:%02d' $((s / 3600)) $((s / 60 % 60)) $((s % 60)))")
 done
 
-# A ring lasts L + 1 ticks of 50 ms (one for L below 1), a gap G + 1 ticks; at least one ring.
-ticks() { (($1 < 0)) && echo 1 || echo $(($1 + 1)); }
+source "$(dirname "${BASH_SOURCE[0]}")/bell_machine.sh" day
+
 expected_ring=$((50 * $(ticks "$length")))
 expected_gap=$((50 * $(ticks "$gap")))
 expected_rings=$((rings < 1 ? 1 : rings))
-# Real timers: a tick is never early and seldom more than a few ms late, so a span may run
-# 10 ms short (trace stamps of whole ms, the 1 ms start poll) and 40 ms long (a busy machine),
-# while one tick more or less than the settings give (50 ms) falls outside. On top of that a span
-# may run as long as the machine kept any waiting thread from running while the bells rang.
-within() { (($1 >= $2 - 10 && $1 <= $2 + 40 + stall)); }
-
-source "$(dirname "${BASH_SOURCE[0]}")/bell_machine.sh" day
 
 prepare_machine "$rings" "$length" "$gap"
 for i in 0 1 2; do
@@ -117,14 +110,14 @@ for i in 0 1 2; do
         fail "bell ${bell}: rings of ${spans} ms where $expected_rings rings were expected"
     ((starts == expected_rings)) || fail "bell ${bell}: $starts start characters for $expected_rings rings"
     for span in "${span_list[@]}"; do
-        within "$span" "$expected_ring" ||
+        timed "$span" "$expected_ring" ||
             fail "bell ${bell}: a ring of $span ms, expected $expected_ring ms (the machine kept threads waiting up to $stall ms)"
     done
     gap_list=()
     [[ $gaps == - ]] || IFS=, read -r -a gap_list <<<"$gaps"
     ((${#gap_list[@]} == expected_rings - 1)) || fail "bell ${bell}: gaps $gaps"
     for g in "${gap_list[@]}"; do
-        within "$g" "$expected_gap" ||
+        timed "$g" "$expected_gap" ||
             fail "bell ${bell}: a gap of $g ms, expected $expected_gap ms (the machine kept threads waiting up to $stall ms)"
     done
     report+=("bell ${bell}: rings ${spans} ms, gaps ${gaps} ms")

@@ -21,30 +21,11 @@ source "$here/bell_machine.sh" sound
 source "$here/../support/sound_server.sh"
 
 recording=$root/speakers.raw
-recorder=
-stop_recording() {
-    if [[ -n $recorder ]]; then
-        kill -TERM "$recorder" 2>/dev/null || true
-        wait "$recorder" 2>/dev/null || true
-        recorder=
-    fi
-}
-trap 'stop_recording; stop_sound_server; cleanup' EXIT
+trap 'stop_recording || true; stop_sound_server; cleanup' EXIT
 
-# A ring lasts L + 1 ticks of 50 ms (one for L below 1), a gap G + 1 ticks; at least one ring.
-ticks() { (($1 < 0)) && echo 1 || echo $(($1 + 1)); }
 expected_ring=$((50 * $(ticks "$length")))
 expected_gap=$((50 * $(ticks "$gap")))
 expected_rings=$((rings < 1 ? 1 : rings))
-# The program's own timing, from the trace: as in the school day's test, a tick is never early
-# and seldom more than a few ms late, while one tick more or less (50 ms) falls outside; and a
-# span may run as long as the machine kept any waiting thread from running meanwhile.
-timed() { (($1 >= $2 - 10 && $1 <= $2 + 40 + stall)); }
-# The speakers follow the program: a heard ring or silence is the traced one but for the sound
-# server's latency. On a busy machine the server may play for a while what it still holds after
-# the program dropped it, so this is wider; a sound that breaks off shows as one ring too many.
-# The sound server waits for the machine as the program does.
-heard() { (($1 >= $2 - 60 - stall && $1 <= $2 + 150 + stall)); }
 
 day='2026-12-19'
 bell='07:30:00'
@@ -52,12 +33,7 @@ prepare_machine "$rings" "$length" "$gap" "sound:trace=$trace"
 "$add_bell" "$program_dir/zvt20.mdb" sabt "$bell" "جرس السماعات"
 
 start_sound_server "$root/sound" || fail "no sound server"
-mkfifo "$root/samples"
-"$sound_spans" record "$recording" <"$root/samples" &
-spans_writer=$!
-parec --device="$SOUND_MONITOR" --raw --format=s16le --rate=48000 --channels=1 --latency-msec=5 \
-    >"$root/samples" 2>"$root/parec.log" &
-recorder=$!
+start_recording "$recording"
 
 start_program_at_link_test_end "$day 07:29:55" 60
 start_stall_witness
@@ -75,30 +51,20 @@ until handed_back; do
 done
 # Anything that should not sound after the bell would show here.
 sleep 0.5
-stop_recording
+stop_recording || fail "the recording could not be written"
 stall=$(machine_stall)
-wait "$spans_writer" || fail "the recording could not be written"
 
-all_spans=$("$sound_spans" spans "$recording")
-spans=$(grep -v '^origin' <<<"$all_spans")
-# The program's day in ms at the first recorded sample, to place heard rings beside traced ones.
-origin=$(awk '$1 == "origin" { print $2 }' <<<"$all_spans")
-origin_in_day=$(awk -v o="$origin" -v c="$clock_offset" -v d="$(date -d "$day" +%s)" \
-    'BEGIN { printf "%d", o + (c - d) * 1000 }')
+# Heard rings in ms of the program's day, beside the traced ones.
+spans=$(heard_spans "$recording" "$day") || fail "the recording holds no time for its samples"
 confirmed=$(grep -c ' CTS 1$' "$trace" || true)
 ((confirmed == expected_rings)) || fail "the device confirmed $confirmed rings, $expected_rings expected"
 count=$(grep -c . <<<"$spans" || true)
 ((count == expected_rings)) || fail "the speakers sounded $count times, $expected_rings rings expected:
 $spans"
 
-# The traced rings, in ms of the day: the start character sent, the sound started, the bell off
-# (DTR raised).
-traced=$(awk '
-    function ms(stamp) { split(substr(stamp, 12), t, ":"); return int((t[1] * 3600 + t[2] * 60 + t[3]) * 1000 + 0.5) }
-    $2 == "TX" && $3 == "30" { sent = ms($1) }
-    $2 == "SOUND" { sounded = ms($1) }
-    $2 == "DTR" && $3 == "1" && sounded != "" { print sent, sounded, ms($1); sounded = "" }
-' "$trace")
+# The traced rings, in ms of the day: the start character sent, the sound started (the ring
+# confirmed once it has), the bell off (DTR raised).
+traced=$(traced_rings "$day" "$bell")
 (($(grep -c . <<<"$traced") == expected_rings)) || fail "the trace holds these rings: $traced"
 
 lengths=()
@@ -111,8 +77,8 @@ while read -r start end sent sounded off; do
         fail "the program rang for $((off - sounded)) ms, $expected_ring ms expected (the machine kept threads waiting up to $stall ms)"
     if ! heard "$ring" $((off - sounded)); then
         fail "a ring of $ring ms was heard, $((off - sounded)) ms rung by the program; heard $(awk \
-            -v s="$start" -v e="$end" -v o="$origin_in_day" -v ts="$sounded" -v te="$off" \
-            'BEGIN { printf "from %+d ms to %+d ms of the traced ring", o + s - ts, o + e - te }')"
+            -v s="$start" -v e="$end" -v ts="$sounded" -v te="$off" \
+            'BEGIN { printf "from %+d ms to %+d ms of the traced ring", s - ts, e - te }')"
     fi
     lengths+=("$ring")
     if [[ -n $previous_end ]]; then

@@ -15,7 +15,6 @@ add_bell=${3:?path of test_bell_handover_timetable}
 
 source "$(dirname "${BASH_SOURCE[0]}")/bell_machine.sh" sound-card
 
-journal=$machine_dir/bells.log
 card=$root/card.raw
 
 day='2026-12-19'

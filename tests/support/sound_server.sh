@@ -7,7 +7,8 @@
 # As a command, it runs COMMAND with a server of its own and stops the server afterwards:
 #   sound_server.sh COMMAND [ARGS...]
 # Sourced, it offers start_sound_server FOLDER and stop_sound_server; start_sound_server exports
-# PULSE_SERVER (the clients' way to it) and sets sound_server_pid. Both forms leave
+# PULSE_SERVER (the clients' way to it) and sets sound_server_pid. start_recording RAW and
+# stop_recording keep what the sink plays for zorvat-sound-spans to measure. Both forms leave
 # SOUND_SINK=bell and SOUND_MONITOR=bell.monitor in the environment, and SOUND_SERVER_SCRIPT
 # and SOUND_SERVER_FOLDER, with which a test that ended the server starts it again:
 #   bash -c 'source "$SOUND_SERVER_SCRIPT" && start_sound_server "$SOUND_SERVER_FOLDER"'
@@ -58,6 +59,32 @@ start_sound_server() {
     done
     echo "sound_server: no sound came from the sink's monitor" >&2
     return 1
+}
+
+# start_recording RAW: from now on, what the sink plays goes into RAW (48000 Hz mono 16-bit),
+# each read stamped with the real clock, through zorvat-sound-spans ($sound_spans); then
+# "$sound_spans" spans RAW measures it.
+recorder=
+recording_writer=
+start_recording() {
+    mkfifo "$1.samples"
+    "${sound_spans:?path of zorvat-sound-spans}" record "$1" <"$1.samples" &
+    recording_writer=$!
+    parec --device="$SOUND_MONITOR" --raw --format=s16le --rate=48000 --channels=1 --latency-msec=5 \
+        >"$1.samples" 2>"$1.parec.log" &
+    recorder=$!
+}
+
+# stop_recording: ends the recording; false when it could not be written.
+stop_recording() {
+    [[ -n $recorder ]] || return 0
+    kill -TERM "$recorder" 2>/dev/null || true
+    wait "$recorder" 2>/dev/null || true
+    recorder=
+    local status=0
+    wait "$recording_writer" || status=$?
+    recording_writer=
+    return "$status"
 }
 
 stop_sound_server() {
