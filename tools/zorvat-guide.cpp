@@ -17,14 +17,16 @@ namespace {
 const QString EnglishGuide = QStringLiteral("## User guide (English)");
 
 // The user part: the lines before the English guide, without the HTML lines that only tell a
-// Markdown viewer to lay it out right to left (the page does that itself).
+// Markdown viewer to lay it out right to left (the page does that itself), and without the
+// screenshots, which live in the source tree and not beside the installed page.
 QString arabicPart(const QString& readme, QString* title)
 {
     QStringList kept;
     for (const QString& line : readme.split(QLatin1Char('\n'))) {
         if (line.startsWith(EnglishGuide))
             break;
-        if (line.startsWith(QLatin1String("<div")) || line.startsWith(QLatin1String("</div")))
+        if (line.startsWith(QLatin1String("<div")) || line.startsWith(QLatin1String("</div"))
+            || line.startsWith(QLatin1String("![")))
             continue;
         if (title->isEmpty() && line.startsWith(QLatin1String("# ")))
             *title = line.mid(2).trimmed();
