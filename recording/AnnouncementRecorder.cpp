@@ -170,6 +170,15 @@ bool AnnouncementRecorder::isListening() const
     return m_audition->isPlaying();
 }
 
+QString AnnouncementRecorder::freeName()
+{
+    for (int number = 1;; ++number) {
+        const QString name = QStringLiteral("اعلان %1").arg(number);
+        if (!QFile::exists(SchoolSounds::pathOf(keptName(name))))
+            return name;
+    }
+}
+
 QString AnnouncementRecorder::keptName(const QString& typed)
 {
     const QString name = typed.trimmed();

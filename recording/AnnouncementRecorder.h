@@ -57,6 +57,8 @@ public:
     void stopListening();
     bool isListening() const;
 
+    // A name for the next take that no file of the folder has: «اعلان 1», «اعلان 2», ...
+    static QString freeName();
     // The name a typed name is kept under: trimmed, with ".wav" added when it has another ending
     // or none (the take is WAV).
     static QString keptName(const QString& typed);

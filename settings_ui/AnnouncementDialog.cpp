@@ -1,7 +1,6 @@
 #include "settings_ui/AnnouncementDialog.h"
 
 #include "engine/SchoolSounds.h"
-#include "schedule/Clock.h"
 #include "settings/BidiText.h"
 #include "startup/MessageBox.h"
 #include "startup/Module1.h"
@@ -34,6 +33,8 @@ AnnouncementDialog::AnnouncementDialog(QWidget* parent, qint64 limit)
     setObjectName(QStringLiteral("AnnouncementDialog"));
     setLayoutDirection(Qt::RightToLeft);
     setWindowTitle(Caption);
+    // Room for the introduction and the folder's path on a few lines.
+    setMinimumWidth(460);
 
     auto* intro = new QLabel(QStringLiteral("سجل اعلانا قصيرا (حتى %1 ثانية) من ميكروفون الجهاز، واستمع اليه، ثم احفظه "
                                             "في مجلد أصوات المدرسة %2 ليذاع في جرس.")
@@ -60,8 +61,7 @@ AnnouncementDialog::AnnouncementDialog(QWidget* parent, qint64 limit)
     m_stop->setObjectName(QStringLiteral("CommandStopRecording"));
     m_listen = new QPushButton(ListenText, this);
     m_listen->setObjectName(QStringLiteral("CommandListen"));
-    m_name = new QLineEdit(
-        QStringLiteral("اعلان %1").arg(Clock::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm"))), this);
+    m_name = new QLineEdit(AnnouncementRecorder::freeName(), this);
     m_name->setObjectName(QStringLiteral("TextName"));
     m_keep = new QPushButton(QStringLiteral("&حفظ في أصوات المدرسة"), this);
     m_keep->setObjectName(QStringLiteral("CommandKeep"));
@@ -178,6 +178,7 @@ void AnnouncementDialog::keepClicked()
         return;
     }
     say(QStringLiteral("حفظ التسجيل في أصوات المدرسة باسم «%1».").arg(name));
+    m_name->setText(AnnouncementRecorder::freeName());
     Q_EMIT kept(name);
 }
 

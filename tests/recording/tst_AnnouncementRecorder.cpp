@@ -5,6 +5,7 @@
 #include "settings/Account.h"
 #include "tests/support/TestMachine.h"
 #include "tests/support/TestMicrophone.h"
+#include "tests/support/TestWave.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,6 +57,7 @@ private Q_SLOTS:
     void aNameThatIsNoPlainFileNameKeepsTheTake();
     void keptName_data();
     void keptName();
+    void aFreeNameIsOneNoFileHas();
     void aSilentTakeIsSaidAndNotKept();
     void aTakeNotKeptLeavesNothingBehind();
     void withNoMicrophoneNothingIsRecorded();
@@ -199,6 +201,14 @@ void tst_AnnouncementRecorder::keptName()
     QFETCH(QString, typed);
     QFETCH(QString, kept);
     QCOMPARE(AnnouncementRecorder::keptName(typed), kept);
+}
+
+void tst_AnnouncementRecorder::aFreeNameIsOneNoFileHas()
+{
+    QCOMPARE(AnnouncementRecorder::freeName(), QStringLiteral("اعلان 1"));
+    QVERIFY(writeTestWave(SchoolSounds::pathOf(QStringLiteral("اعلان 1.wav")), 0.1));
+    QVERIFY(writeTestWave(SchoolSounds::pathOf(QStringLiteral("اعلان 3.wav")), 0.1));
+    QCOMPARE(AnnouncementRecorder::freeName(), QStringLiteral("اعلان 2"));
 }
 
 void tst_AnnouncementRecorder::aSilentTakeIsSaidAndNotKept()
