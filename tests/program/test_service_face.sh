@@ -14,8 +14,9 @@ add_bell=${4:?path of test_bell_handover_timetable}
 source "$(dirname "${BASH_SOURCE[0]}")/bell_machine.sh" face
 
 face=
+# The whole group: a KILL of the timeout alone would leave the program running after the test.
 stop_face() {
-    [[ -z $face ]] || { kill -KILL "$face" 2>/dev/null; wait "$face" 2>/dev/null; } || true
+    [[ -z $face ]] || { kill -KILL -- "-$face" 2>/dev/null; wait "$face" 2>/dev/null; } || true
 }
 trap 'stop_face; cleanup' EXIT
 
@@ -25,7 +26,7 @@ cp "$face_program" "$program_dir/"
 "$add_bell" "$program_dir/zvt20.mdb" sabt 07:30:00 "جرس الخدمة"
 start_program_at_link_test_end "$day 07:29:50" 60
 
-timeout -s KILL 60 "$program_dir/$(basename "$face_program")" >"$root/face.log" 2>&1 &
+setsid timeout -s KILL 60 "$program_dir/$(basename "$face_program")" >"$root/face.log" 2>&1 &
 face=$!
 wait_until "the bell's hand-back" 30 handed_back_after "$day" "07:30:00"
 kill -0 "$face" 2>/dev/null || fail "the desktop program ended while the service rang:
