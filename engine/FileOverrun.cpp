@@ -95,7 +95,7 @@ QString FileOverrun::question(const Passed& passed)
     const QString next = passed.message.isEmpty()
         ? QStringLiteral("الجرس التالي في %1").arg(BellTable::timeText(passed.time))
         : QStringLiteral("الجرس التالي في %1 «%2»").arg(BellTable::timeText(passed.time), passed.message);
-    return QStringLiteral("مدة الملف «%1» %2، ويذاع %3 فلا ينتهي قبل %4 تقريبًا.\n"
+    return QStringLiteral("مدة الملف «%1» %2، ويبدأ %3 فيبقى يذاع إلى %4 تقريبًا.\n"
                           "%5 يحين والملف ما زال يذاع، فيفوت ولا يقرع.\n\n"
                           "هل تريد حفظ هذا الصوت رغم ذلك؟")
         .arg(passed.file, BellService::durationText(passed.fileMilliseconds), when,
