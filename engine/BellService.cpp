@@ -435,6 +435,18 @@ qint64 BellService::fileMillisecondsLeft() const
     return m_filePlays ? m_fileEnd->nextWakeIn() : 0;
 }
 
+int BellService::ringsDone() const
+{
+    if (m_sequencer)
+        return m_sequencer->ringsDone();
+    return m_filePlays ? m_ringsOutcome.ringsDone : 0;
+}
+
+bool BellService::ringSounds() const
+{
+    return m_sequencer && m_sequencer->ringHeld();
+}
+
 QString BellService::fileNotPlayedText(const Bell& bell, const QString& why)
 {
     return QStringLiteral("لم يشغَّل ملف الصوت «%1» لجرس %2 (%3)، فقُرع الجرس بدلًا منه.")

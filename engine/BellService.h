@@ -133,6 +133,10 @@ public:
     // to its end on the timers' monotonic clock: what a window that opens in the middle shows.
     QString fileInPlay() const;
     qint64 fileMillisecondsLeft() const;
+    // The rings of the bell in progress the device has confirmed so far (all of them once its
+    // file plays), and whether one sounds now: what a window that opens in the middle counts.
+    int ringsDone() const;
+    bool ringSounds() const;
 
 private:
     // Runs a handler of an event; an AppError stops the tick and is reported by failed().

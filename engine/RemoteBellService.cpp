@@ -196,6 +196,14 @@ void RemoteBellService::replay()
     // and what is left of it when the file plays already.
     if (m_hello.contains(QStringLiteral("bell"))) {
         Q_EMIT bellHandedOver(ServiceFaceProtocol::bellFrom(m_hello.take(QStringLiteral("bell")).toObject()));
+        // The rings already rung are counted as they were, and the bulb is lit only while one
+        // still sounds.
+        const int rings = m_hello.take(QStringLiteral("ringsDone")).toInt();
+        const bool sounds = m_hello.take(QStringLiteral("ringSounds")).toBool();
+        for (int ring = 0; ring < rings; ++ring)
+            Q_EMIT ringStarted();
+        if (rings > 0 && !sounds)
+            Q_EMIT ringEnded();
         const QJsonObject file = m_hello.take(QStringLiteral("filePlaying")).toObject();
         if (!file.isEmpty())
             Q_EMIT filePlaying(file.value(QStringLiteral("name")).toString(),

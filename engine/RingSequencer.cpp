@@ -193,3 +193,19 @@ int RingSequencer::ringsAskedFor(const QString& ringCount)
         return 1;
     return count < std::numeric_limits<int>::max() ? static_cast<int>(count) : std::numeric_limits<int>::max();
 }
+
+qint64 RingSequencer::millisecondsFor(const QString& ringCount, const QString& ringLength, const QString& ringGap)
+{
+    // A counter goes up while the parameter is above it, then one tick more ends the ring or gap.
+    // Beyond a million ticks (half a day) the length means nothing more, and the sum stays in range.
+    const auto ticks = [](const QString& parameter) {
+        return 1 + qint64(qBound(0.0, std::ceil(NumericText::value(parameter)), 1e6));
+    };
+    const qint64 rings = ringsAskedFor(ringCount);
+    return (rings * ticks(ringLength) + (rings - 1) * ticks(ringGap) + 1) * TickMilliseconds;
+}
+
+bool RingSequencer::ringHeld() const
+{
+    return m_timeron->isActive();
+}

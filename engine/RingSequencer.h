@@ -89,6 +89,12 @@ public:
     int ringsAsked() const;
     // The same for the ring count `ringCount`.
     static int ringsAskedFor(const QString& ringCount);
+    // How long a sequence of these parameters lasts, from the first ring's confirmation to
+    // finished(), with every ring confirmed at once: each ring's L + 1 ticks, each gap's G + 1
+    // ticks and the tick after the last ring.
+    static qint64 millisecondsFor(const QString& ringCount, const QString& ringLength, const QString& ringGap);
+    // Whether a ring sounds now: from its confirmation to its end (ringStarted() to ringEnded()).
+    bool ringHeld() const;
     // Whether the sequence ended because a ring start was not confirmed.
     bool notConfirmed() const { return m_notConfirmed; }
 

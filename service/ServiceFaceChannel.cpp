@@ -193,8 +193,12 @@ QJsonObject ServiceFaceChannel::hello(const Face& face) const
                          { QStringLiteral("items"), QJsonArray::fromStringList(m_list) },
                          { QStringLiteral("linkOutcome"), m_linkOutcome },
                          { QStringLiteral("carrier"), m_carrier } };
-    if (m_service.bellInProgress().isValid())
+    if (m_service.bellInProgress().isValid()) {
         fields.insert(QStringLiteral("bell"), ServiceFaceProtocol::toJson(m_service.bellInProgress()));
+        // A program that connects in the middle of the rings counts on from those already rung.
+        fields.insert(QStringLiteral("ringsDone"), m_service.ringsDone());
+        fields.insert(QStringLiteral("ringSounds"), m_service.ringSounds());
+    }
     // A program that connects while the bell's file plays counts down from what is left of it.
     if (m_service.filePlays())
         fields.insert(QStringLiteral("filePlaying"),

@@ -1,5 +1,8 @@
 #include "settings_ui/BellSoundDialog.h"
 
+#include "engine/BellService.h"
+#include "engine/BellSound.h"
+#include "engine/FileOverrun.h"
 #include "engine/SchoolSounds.h"
 #include "engine/SoundAudition.h"
 #include "schedule/ScheduleStore.h"
@@ -12,6 +15,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,6 +58,9 @@ BellSoundDialog::BellSoundDialog(const BellTable& table, const QVariant& sequenc
     m_play->setObjectName(QStringLiteral("CommandPlay"));
     auto* record = new QPushButton(QStringLiteral("تسجيل ا&علان..."), this);
     record->setObjectName(QStringLiteral("CommandRecordAnnouncement"));
+    m_length = new QLabel(this);
+    m_length->setObjectName(QStringLiteral("LabelFileLength"));
+    m_length->setWordWrap(true);
 
     const BellSoundStore::Choice stored = BellSoundStore(*ScheduleStore::ScheduleConnection).choice(table, sequence);
     m_kind->setCurrentIndex(m_kind->findData(int(stored.kind)));
@@ -77,6 +84,7 @@ BellSoundDialog::BellSoundDialog(const BellTable& table, const QVariant& sequenc
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("الصوت:"), m_kind);
     form->addRow(QStringLiteral("الملف:"), fileRow);
+    form->addRow(QString(), m_length);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_save);
@@ -89,12 +97,14 @@ BellSoundDialog::BellSoundDialog(const BellTable& table, const QVariant& sequenc
     m_audition = new SoundAudition(this);
     connect(m_audition, &SoundAudition::ended, this, [this] { stopPlaying(); });
     connect(m_kind, &QComboBox::currentIndexChanged, this, [this] { kindChanged(); });
+    connect(m_file, &QComboBox::currentTextChanged, this, [this] { showLength(); });
     connect(m_play, &QPushButton::clicked, this, [this] { Module1::Guarded([this] { playClicked(); }); });
     connect(record, &QPushButton::clicked, this, [this] { Module1::Guarded([this] { recordClicked(); }); });
     connect(m_save, &QPushButton::clicked, this, [this] { Module1::Guarded([this] { saveClicked(); }); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(this, &QDialog::finished, this, [this] { stopPlaying(); });
     kindChanged();
+    showLength();
 }
 
 BellSoundDialog::~BellSoundDialog() = default;
@@ -152,11 +162,40 @@ BellSoundStore::Choice BellSoundDialog::choice() const
     return { kind, m_file->currentText() };
 }
 
+QString BellSoundDialog::lengthText(qint64 milliseconds)
+{
+    if (milliseconds < 0)
+        return QStringLiteral("المدة: غير معروفة، فقد تعذرت قراءة صوت الملف، ويقرع الجرس بدلًا منه.");
+    QString text = QStringLiteral("المدة: %1").arg(BellService::durationText(milliseconds));
+    if (milliseconds > qint64(BellSound::MaxSchoolFileSeconds) * 1000)
+        text += QStringLiteral("، ولا يذاع منه بعد الجرس إلا أول %1")
+                    .arg(BellService::durationText(qint64(BellSound::MaxSchoolFileSeconds) * 1000));
+    return text;
+}
+
+QString BellSoundDialog::missingText()
+{
+    return QStringLiteral("المدة: غير معروفة، فالملف غير موجود في مجلد أصوات المدرسة، ويقرع الجرس بدلًا منه.");
+}
+
 void BellSoundDialog::kindChanged()
 {
     const bool file = choice().kind != BellSoundStore::Kind::Bell;
     m_file->setEnabled(file);
     m_play->setEnabled(file && m_file->count() > 0);
+    m_length->setEnabled(file);
+}
+
+void BellSoundDialog::showLength()
+{
+    const QString name = m_file->currentText();
+    if (name.isEmpty()) {
+        m_length->clear();
+        return;
+    }
+    const QString path = SchoolSounds::pathOf(name);
+    m_length->setText(path.isEmpty() || !QFileInfo::exists(path) ? missingText()
+                                                                 : lengthText(SchoolSounds::lengthOf(name)));
 }
 
 void BellSoundDialog::playClicked()
@@ -195,6 +234,8 @@ void BellSoundDialog::recordClicked()
         if (choice().kind == BellSoundStore::Kind::Bell)
             m_kind->setCurrentIndex(m_kind->findData(int(BellSoundStore::Kind::File)));
         kindChanged();
+        // A recording kept under the name already chosen is a new length all the same.
+        showLength();
     });
     dialog->open();
 }
@@ -208,6 +249,21 @@ void BellSoundDialog::saveClicked()
                              .arg(BidiText::isolated(SchoolSounds::folder())),
                          Caption, MessageBox::Icon::Warning);
         return;
+    }
+    // A file that would pass the next bell is stored only when the user means it; No is the
+    // default, and the dialog stays open to choose again.
+    const std::optional<FileOverrun::Passed> passed
+        = FileOverrun::nextBellPassed(*ScheduleStore::ScheduleConnection, m_table, m_sequence, chosen,
+                                      chosen.playsFile() ? SchoolSounds::lengthOf(chosen.file) : -1);
+    if (passed) {
+        MessageBox::Request question;
+        question.text = FileOverrun::question(*passed);
+        question.title = Caption;
+        question.icon = MessageBox::Icon::Question;
+        question.buttons = QMessageBox::Yes | QMessageBox::No;
+        question.defaultButton = QMessageBox::No;
+        if (MessageBox::show(this, question) != QMessageBox::Yes)
+            return;
     }
     const QString refusal = BellSoundStore(*ScheduleStore::ScheduleConnection).setChoice(m_table, m_sequence, chosen);
     if (!refusal.isEmpty()) {

@@ -106,6 +106,21 @@ public:
         timeline->advance(5 * Tick);
     }
 
+    // Whether the sequence took, from the first ring's confirmation to its finish, what
+    // RingSequencer::millisecondsFor foretells, give or take a start-poll tick for each later ring.
+    bool lastedAsForetold(const QString& count, const QString& length, const QString& gap) const
+    {
+        if (started.isEmpty() || finished.isEmpty())
+            return false;
+        const qint64 lasted = finished.first() - started.first();
+        const qint64 foretold = RingSequencer::millisecondsFor(count, length, gap);
+        const qint64 slack = (started.size() - 1) * RingSequencer::StartPollMilliseconds;
+        if (lasted >= foretold && lasted <= foretold + slack)
+            return true;
+        qWarning("lasted %lld ms, foretold %lld ms", lasted, foretold);
+        return false;
+    }
+
     QVector<TraceLine> trace() const
     {
         QVector<TraceLine> lines;
@@ -288,6 +303,8 @@ void tst_RingSequencer::ringAndGapTicks_data()
                                                                 << "-1" << 1 << 1;
     QTest::newRow("empty length and gap last one tick each") << ""
                                                              << "" << 1 << 1;
+    QTest::newRow("a fraction of a tick counts as a whole one") << "2.5"
+                                                                << "0.2" << 4 << 2;
 }
 
 void tst_RingSequencer::ringAndGapTicks()
@@ -320,6 +337,7 @@ void tst_RingSequencer::ringAndGapTicks()
     }
     // No gap after the last ring: the finish comes one tick after it.
     QCOMPARE(run.finished, QVector<qint64>({ rings.last().second + Tick }));
+    QVERIFY(run.lastedAsForetold(QStringLiteral("3"), length, gap));
 }
 
 void tst_RingSequencer::ringAndGapStayExactWhenTicksComeLate_data()
@@ -397,6 +415,7 @@ void tst_RingSequencer::ringCount()
     QCOMPARE(run.rings().size(), rings);
     QCOMPARE(run.finished.size(), 1);
     QCOMPARE(run.finished.first(), run.ended.last() + Tick);
+    QVERIFY(run.lastedAsForetold(count, QStringLiteral("2"), QStringLiteral("1")));
     QVERIFY(run.notConfirmed.isEmpty());
     QVERIFY(!run.anyTimerRunning());
 

@@ -48,9 +48,7 @@ public:
         , timeline(&clock)
     {
         machine.createDatabase();
-        machine.writeSettingsFile(QByteArrayLiteral("[Software\\Zorvat]\n\"Test\"=\"ddd\"\n\"star1\"=\"True\"\n"
-                                                    "\"comm\"=\"1\"\n\"adad\"=\"2\"\n\"modh\"=\"2\"\n\"ftrh\"=\"2\"\n"
-                                                    "\n[Software\\Zorvat\\Ports]\n\"COM1\"=\"virtual\"\n"));
+        setRings("2", "2", "2");
         machine.execSql(QStringLiteral("INSERT INTO sabt (sw1, ta3, sw2) VALUES (30, '07:30:00', 'A')"));
         MessageBox::setAnswerInAdvance(true);
     }
@@ -69,6 +67,15 @@ public:
         VirtualBellDevice::forgetSupplySwitches();
         BellSound::forgetFiles();
         Module1::Reset();
+    }
+
+    // The ring count, length and gap (adad, modh, ftrh) the service rings with.
+    void setRings(const QByteArray& count, const QByteArray& length, const QByteArray& gap) const
+    {
+        machine.writeSettingsFile(
+            "[Software\\Zorvat]\n\"Test\"=\"ddd\"\n\"star1\"=\"True\"\n\"comm\"=\"1\"\n\"adad\"=\"" + count
+            + "\"\n\"modh\"=\"" + length + "\"\n\"ftrh\"=\"" + gap
+            + "\"\n\n[Software\\Zorvat\\Ports]\n\"COM1\"=\"virtual\"\n");
     }
 
     // The bell at 07:30:00 plays the school's file `name`, of `seconds`, with or instead of its
@@ -165,6 +172,8 @@ private Q_SLOTS:
     void theRingWindowShowsABellTheServiceRang();
     void aFaceThatComesWhileTheFilePlaysCountsDownWhatIsLeft_data();
     void aFaceThatComesWhileTheFilePlaysCountsDownWhatIsLeft();
+    void aFaceThatComesInTheMiddleOfTheRingsCountsThoseRung_data();
+    void aFaceThatComesInTheMiddleOfTheRingsCountsThoseRung();
     void stopInTheTimerWindowStopsTheServicesWatching();
     void runFromTheFaceWatchesAgain();
     void anAccountOutsideTheGroupCannotStopTheBells();
@@ -215,14 +224,17 @@ void tst_ServiceFace::theRingWindowShowsABellTheServiceRang()
 void tst_ServiceFace::aFaceThatComesWhileTheFilePlaysCountsDownWhatIsLeft_data()
 {
     QTest::addColumn<int>("kind");
+    // The ring counter as the window opens.
+    QTest::addColumn<QString>("rings");
 
-    QTest::newRow("the file alone") << int(Kind::File);
-    QTest::newRow("the rings, then the file") << int(Kind::BellThenFile);
+    QTest::newRow("the file alone") << int(Kind::File) << "0";
+    QTest::newRow("the rings, then the file") << int(Kind::BellThenFile) << "2";
 }
 
 void tst_ServiceFace::aFaceThatComesWhileTheFilePlaysCountsDownWhatIsLeft()
 {
     QFETCH(int, kind);
+    QFETCH(QString, rings);
     // The service's file plays through the test's sound server.
     QTRY_VERIFY_WITH_TIMEOUT(BellPlayer::outputPresent(), 10000);
     FaceFixture fixture;
@@ -253,6 +265,7 @@ void tst_ServiceFace::aFaceThatComesWhileTheFilePlaysCountsDownWhatIsLeft()
     auto* ringWindow = qobject_cast<Form3*>(FaceFixture::topLevel("Form3"));
     QVERIFY2(ringWindow, "no ring window for the bell whose file plays");
     QCOMPARE(ringWindow->findChild<QLabel*>(QStringLiteral("Label8"))->text(), QStringLiteral("A"));
+    QCOMPARE(ringWindow->findChild<QLabel*>(QStringLiteral("Label9"))->text(), rings);
     auto* labelFile = ringWindow->findChild<QLabel*>(QStringLiteral("LabelFile"));
     QVERIFY(!labelFile->isHidden());
     QCOMPARE(labelFile->text(), QStringLiteral("يُذاع «\u2068النشيد.wav\u2069» — بقي 0:40"));
@@ -269,6 +282,55 @@ void tst_ServiceFace::aFaceThatComesWhileTheFilePlaysCountsDownWhatIsLeft()
     QTRY_VERIFY(fixture.window->isVisible());
     QVERIFY(!FaceFixture::topLevel("Form3"));
     QCOMPARE(fixture.child<QListWidget>("List1")->count(), 0);
+}
+
+void tst_ServiceFace::aFaceThatComesInTheMiddleOfTheRingsCountsThoseRung_data()
+{
+    // How far the bell has gone when the program connects: the rings begun and ended.
+    QTest::addColumn<int>("begun");
+    QTest::addColumn<int>("ended");
+    QTest::addColumn<bool>("lit");
+
+    QTest::newRow("in the second ring, its bulb lit") << 2 << 1 << true;
+    QTest::newRow("in the gap after the first ring, the bulb dark") << 1 << 1 << false;
+}
+
+void tst_ServiceFace::aFaceThatComesInTheMiddleOfTheRingsCountsThoseRung()
+{
+    QFETCH(int, begun);
+    QFETCH(int, ended);
+    QFETCH(bool, lit);
+    FaceFixture fixture;
+    // Three rings of a second, a second apart.
+    fixture.setRings("3", "20", "20");
+    fixture.startService();
+    QSignalSpy started(&fixture.daemon->service(), &BellServiceView::ringStarted);
+    QSignalSpy stopped(&fixture.daemon->service(), &BellServiceView::ringEnded);
+    while ((started.size() < begun || stopped.size() < ended) && Clock::currentTime() < QTime(7, 30, 10))
+        fixture.advance(50);
+    QCOMPARE(started.size(), begun);
+    QCOMPARE(stopped.size(), ended);
+    // Well inside the ring or the gap.
+    fixture.advance(300);
+
+    fixture.openFace();
+    auto* ringWindow = qobject_cast<Form3*>(FaceFixture::topLevel("Form3"));
+    QVERIFY2(ringWindow, "no ring window for the bell in its rings");
+    auto* label9 = ringWindow->findChild<QLabel*>(QStringLiteral("Label9"));
+    auto* image3 = ringWindow->findChild<QWidget*>(QStringLiteral("Image3"));
+    QCOMPARE(label9->text(), QString::number(begun));
+    QCOMPARE(ringWindow->windowTitle(), QString::number(begun));
+    QCOMPARE(!image3->isHidden(), lit);
+
+    // It counts on from there with the rings that follow.
+    while (started.size() < begun + 1 && Clock::currentTime() < QTime(7, 30, 10))
+        fixture.advance(50);
+    QCOMPARE(label9->text(), QString::number(begun + 1));
+    QVERIFY(!image3->isHidden());
+    QPointer<Form3> shown(ringWindow);
+    fixture.advance(5000);
+    QCOMPARE(FaceFixture::journalLines("finish"), 1);
+    QVERIFY(!shown || shown->isHidden());
 }
 
 void tst_ServiceFace::stopInTheTimerWindowStopsTheServicesWatching()

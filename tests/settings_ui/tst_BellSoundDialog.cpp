@@ -1,6 +1,8 @@
 #include "SettingsWindowFixture.h"
+#include "engine/BellService.h"
 #include "engine/SchoolSounds.h"
 #include "schedule/BellSoundStore.h"
+#include "schedule/Connection.h"
 #include "schedule/ScheduleStore.h"
 #include "settings_ui/BellSoundDialog.h"
 #include "settings_ui/DataGrid.h"
@@ -14,6 +16,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -39,6 +43,9 @@ private Q_SLOTS:
     void aFileChosenForTheCurrentRowIsStored();
     void withNoFilesInTheFolderNothingIsStored();
     void playIsHeardUntilStopped();
+    void theLengthOfTheChosenFileIsShown();
+    void aFileThatWouldPassTheNextBellIsStoredOnlyWhenMeant_data();
+    void aFileThatWouldPassTheNextBellIsStoredOnlyWhenMeant();
 
 private:
     // In edit mode on Saturday, with the grid's second row current, the dialog opened.
@@ -157,6 +164,102 @@ void tst_BellSoundDialog::playIsHeardUntilStopped()
     QVERIFY(recorder.silentAtEnd(Fifth));
     // Hearing a file stores nothing.
     QVERIFY(!BellSoundStore(*ScheduleStore::ScheduleConnection).stored());
+}
+
+void tst_BellSoundDialog::theLengthOfTheChosenFileIsShown()
+{
+    QVERIFY(QDir().mkpath(SchoolSounds::folder()));
+    QVERIFY(writeTestWave(SchoolSounds::pathOf(QStringLiteral("anthem.wav")), 105.0));
+    QFile broken(SchoolSounds::pathOf(QStringLiteral("broken.wav")));
+    QVERIFY(broken.open(QIODevice::WriteOnly) && broken.write("not a sound") > 0);
+    broken.close();
+    // The second bell's file is gone from the folder.
+    {
+        Connection connection;
+        connection.Open(Connection::connectionTextFor(m_fixture->machine.databaseFile(), QStringLiteral(";")));
+        QVERIFY(BellSoundStore(connection)
+                    .setChoice(BellTable::day(SettingsWindowFixture::SaturdaySlot), 2,
+                               { Kind::File, QStringLiteral("gone.wav") })
+                    .isEmpty());
+    }
+    Form1* form = m_fixture->start();
+    BellSoundDialog* dialog = openForSecondRow(form);
+    QVERIFY(dialog);
+    auto* file = dialog->findChild<QComboBox*>(QStringLiteral("ComboFile"));
+    auto* length = dialog->findChild<QLabel*>(QStringLiteral("LabelFileLength"));
+    QVERIFY(length);
+    QCOMPARE(length->text(), BellSoundDialog::missingText());
+
+    // The label follows the choice of file.
+    file->setCurrentText(QStringLiteral("anthem.wav"));
+    QCOMPARE(length->text(), QStringLiteral("المدة: 1:45"));
+    file->setCurrentText(QStringLiteral("broken.wav"));
+    QCOMPARE(length->text(), BellSoundDialog::lengthText(-1));
+    QVERIFY(length->text().contains(QStringLiteral("تعذرت قراءة")));
+    file->setCurrentText(QStringLiteral("anthem.wav"));
+    QCOMPARE(length->text(), QStringLiteral("المدة: 1:45"));
+}
+
+void tst_BellSoundDialog::aFileThatWouldPassTheNextBellIsStoredOnlyWhenMeant_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<double>("seconds");
+    // The answer queued for the question; NoButton when none is asked.
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("stored");
+
+    const int file = int(Kind::File);
+    const int both = int(Kind::BellThenFile);
+    QTest::newRow("a file that ends before the next bell is stored without a question")
+        << file << 50.0 << int(QMessageBox::NoButton) << true;
+    QTest::newRow("a file that runs over the next bell, answered No, is not stored and the dialog stays")
+        << file << 65.0 << int(QMessageBox::No) << false;
+    QTest::newRow("a file that runs over the next bell, answered Yes, is stored")
+        << file << 65.0 << int(QMessageBox::Yes) << true;
+    QTest::newRow("the rings before a file that push it over the next bell are counted")
+        << both << 55.0 << int(QMessageBox::No) << false;
+}
+
+void tst_BellSoundDialog::aFileThatWouldPassTheNextBellIsStoredOnlyWhenMeant()
+{
+    QFETCH(int, kind);
+    QFETCH(double, seconds);
+    QFETCH(int, answer);
+    QFETCH(bool, stored);
+
+    // The next bell a minute after the second: the stored rings (3 of 21 ticks, gaps of 51) last
+    // 8.3 s.
+    m_fixture->setRow(QStringLiteral("sabt"), 3, QStringLiteral("07:31:00"), QStringLiteral("الحصة الثانية"));
+    QVERIFY(QDir().mkpath(SchoolSounds::folder()));
+    QVERIFY(writeTestWave(SchoolSounds::pathOf(QStringLiteral("anthem.wav")), seconds));
+    Form1* form = m_fixture->start();
+    BellSoundDialog* dialog = openForSecondRow(form);
+    QVERIFY(dialog);
+    auto* kindBox = dialog->findChild<QComboBox*>(QStringLiteral("ComboKind"));
+    kindBox->setCurrentIndex(kindBox->findData(kind));
+    const qsizetype boxes = MessageBox::shown().size();
+    if (answer != QMessageBox::NoButton)
+        MessageBox::queueAnswer(QMessageBox::StandardButton(answer));
+    button(dialog, "CommandSave")->click();
+
+    if (answer == QMessageBox::NoButton) {
+        QCOMPARE(MessageBox::shown().size(), boxes);
+    } else {
+        QCOMPARE(MessageBox::shown().size(), boxes + 1);
+        const MessageBox::Request& asked = MessageBox::shown().last();
+        QVERIFY(asked.buttons == (QMessageBox::Yes | QMessageBox::No));
+        QCOMPARE(asked.defaultButton, QMessageBox::No);
+        // The next bell's time and message, and how long the file lasts.
+        QVERIFY2(asked.text.contains(QStringLiteral("07:31 «الحصة الثانية»")), qPrintable(asked.text));
+        QVERIFY2(asked.text.contains(BellService::durationText(qint64(seconds * 1000))), qPrintable(asked.text));
+        QVERIFY2(asked.text.contains(QStringLiteral("فيفوت ولا يقرع")), qPrintable(asked.text));
+    }
+    QCOMPARE(dialog->isVisible(), !stored);
+    const BellSoundStore::Choice kept = BellSoundStore(*ScheduleStore::ScheduleConnection)
+                                            .choice(BellTable::day(SettingsWindowFixture::SaturdaySlot), 2);
+    const BellSoundStore::Choice expected
+        = stored ? BellSoundStore::Choice { Kind(kind), QStringLiteral("anthem.wav") } : BellSoundStore::Choice {};
+    QCOMPARE(kept, expected);
 }
 
 QTEST_MAIN(tst_BellSoundDialog)
