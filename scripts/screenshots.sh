@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots of the real program on a virtual screen: the settings window
 # on a day tab, on the options tab and on the calendar tab (its two pages), the day view, the
-# about box, the timer window after a successful link test, the ring window while it rings, and
-# the timer window on an exam day with its ring-now question. They land in docs/screenshots/
+# about box, a bell's sound, the recording of an announcement, the copy of a day's bells, the
+# timer window after a successful link test, the ring window while it rings, and the timer window
+# on an exam day with its ring-now question. They land in docs/screenshots/
 # (or the folder given as the first argument).
 #
-# Needs the Debian packages xvfb, xdotool, imagemagick (its `import`), faketime and python3.
+# Needs the Debian packages xvfb, xdotool, imagemagick (its `import`), faketime, python3 and
+# pulseaudio: a sound server of its own gives the recording a microphone.
 # The program runs on a Saturday morning with a sample timetable, in settings and autostart
 # folders of its own, so the machine's own are never touched. COM1 is the built-in virtual
 # bell device, so the link test succeeds and the bell rings without hardware.
@@ -14,9 +16,20 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/virtual-machine.sh"
 out=$(mkdir -p "${1:-$root/docs/screenshots}" && cd "${1:-$root/docs/screenshots}" && pwd)
 
-need_tools screenshots "xvfb-run xdotool import faketime python3" "xvfb xdotool imagemagick faketime python3"
-# The tests' calendar helper fills in a school's calendar.
-prepare_machine test_calendar_timetable
+need_tools screenshots "xvfb-run xdotool import faketime python3 pulseaudio pactl" \
+    "xvfb xdotool imagemagick faketime python3 pulseaudio pulseaudio-utils"
+# The tests' calendar helper fills in a school's calendar, their wave writer the school's files.
+prepare_machine test_calendar_timetable write_test_wave
+
+mkdir -p "$work/machine/sounds"
+"$build_dir/bin/write_test_wave" "$work/machine/sounds/النشيد الوطني.wav" 95
+"$build_dir/bin/write_test_wave" "$work/machine/sounds/اعلان الحصة الأولى.wav" 6
+# The microphone: a source over the monitor of the sound server's null sink.
+source "$root/tests/support/sound_server.sh"
+start_sound_server "$work/sound"
+trap 'stop_sound_server; rm -rf "$work"' EXIT
+pactl load-module module-remap-source source_name=microphone master="$SOUND_MONITOR" \
+    source_properties=device.description=ميكروفون >/dev/null
 
 python3 - "$work/program/zvt20.mdb" <<'PY'
 import sqlite3, sys
@@ -116,6 +129,59 @@ xdotool mousemove --window "$settings" 590 542 click 1
 about=$(find_window 'حول برنامج .*')
 import -window "$about" "$out/about.png"
 xdotool key Return
+sleep 0.5
+
+# Edit mode («تعديل», fourth from the right) on Saturday's tab, then a bell's sound from the
+# menu of the first row: the rings, then the anthem.
+xdotool mousemove --window "$settings" 340 41 click 1
+sleep 0.5
+xdotool mousemove --window "$settings" 492 542 click 1
+sleep 0.7
+xdotool mousemove --window "$settings" 400 108 click 3
+sleep 0.7
+xdotool key Down Return
+sound=$(find_window 'صوت الجرس')
+xdotool mousemove --window "$sound" 200 64 click 1
+sleep 0.5
+xdotool key Down Down Return
+sleep 0.5
+xdotool mousemove --window "$sound" 300 95 click 1
+sleep 0.5
+xdotool key Down Return
+sleep 0.5
+import -window "$sound" "$out/bell-sound.png"
+
+# The recording, after three seconds of a take; the microphone hears the anthem played on the
+# sound server's sink meanwhile.
+xdotool mousemove --window "$sound" 50 95 click 1
+record=$(find_window 'تسجيل اعلان')
+paplay --device="$SOUND_SINK" "$work/machine/sounds/النشيد الوطني.wav" &
+voice=$!
+xdotool mousemove --window "$record" 412 60 click 1
+sleep 3.2
+xdotool mousemove --window "$record" 315 60 click 1
+sleep 1
+kill "$voice" 2>/dev/null || true
+import -window "$record" "$out/record-announcement.png"
+# «حذف التسجيل» drops the take, so the window closes without a question; the sound is left as
+# it was stored.
+xdotool mousemove --window "$record" 237 201 click 1
+sleep 0.3
+xdotool key Escape
+sleep 0.5
+xdotool key Escape
+sleep 0.5
+
+# The copy of Saturday's bells, with Sunday to Wednesday ticked.
+xdotool mousemove --window "$settings" 404 542 click 1
+copy=$(find_window 'نسخ الأجراس')
+xdotool key space Tab space Tab space Tab space
+sleep 0.5
+import -window "$copy" "$out/copy-day.png"
+xdotool key Escape
+sleep 0.5
+# «تحديث» leaves edit mode.
+xdotool mousemove --window "$settings" 492 542 click 1
 sleep 0.5
 
 # Exit ("خروج"), the leftmost button, ends the program.
