@@ -164,13 +164,11 @@ void AnnouncementDialog::keepClicked()
 {
     const QString name = AnnouncementRecorder::keptName(m_name->text());
     if (QFile::exists(SchoolSounds::pathOf(name))
-        && MessageBox::show(this,
-                            { QStringLiteral("في أصوات المدرسة ملف باسم «%1». هل تريد أن يحل التسجيل محله؟ "
-                                             "الأجراس التي تذيعه تذيع التسجيل بعده.")
-                                  .arg(name),
-                              Caption, MessageBox::Icon::Question, QMessageBox::Yes | QMessageBox::No,
-                              MessageBox::Reading::RightToLeft, QMessageBox::No })
-            != QMessageBox::Yes)
+        && !MessageBox::confirmed(this,
+                                  QStringLiteral("في أصوات المدرسة ملف باسم «%1». هل تريد أن يحل التسجيل محله؟ "
+                                                 "الأجراس التي تذيعه تذيع التسجيل بعده.")
+                                      .arg(name),
+                                  Caption))
         return;
     const QString refusal = m_recorder->keep(name);
     if (!refusal.isEmpty()) {
@@ -197,11 +195,7 @@ void AnnouncementDialog::say(const QString& text)
 void AnnouncementDialog::done(int result)
 {
     if (m_recorder->state() != AnnouncementRecorder::State::Idle
-        && MessageBox::show(this,
-                            { QStringLiteral("التسجيل لم يحفظ. هل تريد حذفه والخروج؟"), Caption,
-                              MessageBox::Icon::Question, QMessageBox::Yes | QMessageBox::No,
-                              MessageBox::Reading::RightToLeft, QMessageBox::No })
-            != QMessageBox::Yes)
+        && !MessageBox::confirmed(this, QStringLiteral("التسجيل لم يحفظ. هل تريد حذفه والخروج؟"), Caption))
         return;
     m_recorder->discard();
     QDialog::done(result);

@@ -110,13 +110,7 @@ void BellCopyDialog::copyClicked()
         MessageBox::show(this, refusal, Caption, MessageBox::Icon::Warning);
         return;
     }
-    MessageBox::Request question;
-    question.text = copier.question(m_source, targets);
-    question.title = Caption;
-    question.icon = MessageBox::Icon::Question;
-    question.buttons = QMessageBox::Yes | QMessageBox::No;
-    question.defaultButton = QMessageBox::No;
-    if (MessageBox::show(this, question) != QMessageBox::Yes)
+    if (!MessageBox::confirmed(this, copier.question(m_source, targets), Caption))
         return;
     const QString failed = copier.copy(m_source, targets);
     if (!failed.isEmpty()) {

@@ -255,16 +255,8 @@ void BellSoundDialog::saveClicked()
     const std::optional<FileOverrun::Passed> passed
         = FileOverrun::nextBellPassed(*ScheduleStore::ScheduleConnection, m_table, m_sequence, chosen,
                                       chosen.playsFile() ? SchoolSounds::lengthOf(chosen.file) : -1);
-    if (passed) {
-        MessageBox::Request question;
-        question.text = FileOverrun::question(*passed);
-        question.title = Caption;
-        question.icon = MessageBox::Icon::Question;
-        question.buttons = QMessageBox::Yes | QMessageBox::No;
-        question.defaultButton = QMessageBox::No;
-        if (MessageBox::show(this, question) != QMessageBox::Yes)
-            return;
-    }
+    if (passed && !MessageBox::confirmed(this, FileOverrun::question(*passed), Caption))
+        return;
     const QString refusal = BellSoundStore(*ScheduleStore::ScheduleConnection).setChoice(m_table, m_sequence, chosen);
     if (!refusal.isEmpty()) {
         MessageBox::show(this, refusal, Caption, MessageBox::Icon::Warning);

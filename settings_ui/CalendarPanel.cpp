@@ -562,10 +562,7 @@ void CalendarPanel::importFile(const QString& path)
         warn(QStringLiteral("لا يضيف الملف %1 شيئا:\n%2").arg(file, what));
         return;
     }
-    MessageBox::Request question { QStringLiteral("من الملف %1:\n%2\n\nهل تريد إضافة هذه الأيام؟").arg(file, what),
-                                   MessageTitle, MessageBox::Icon::Question, QMessageBox::Yes | QMessageBox::No };
-    question.defaultButton = QMessageBox::No;
-    if (MessageBox::show(this, question) != QMessageBox::Yes)
+    if (!confirmed(QStringLiteral("من الملف %1:\n%2\n\nهل تريد إضافة هذه الأيام؟").arg(file, what)))
         return;
     CalendarStore writer = store();
     const QString refusal = CalendarImport::apply(plan, writer, reckoning());
@@ -744,10 +741,7 @@ QString CalendarPanel::editingHint()
 bool CalendarPanel::confirmed(const QString& question)
 {
     // No is the default, as in the stop question: Enter alone deletes nothing.
-    MessageBox::Request request { question, MessageTitle, MessageBox::Icon::Question,
-                                  QMessageBox::Yes | QMessageBox::No };
-    request.defaultButton = QMessageBox::No;
-    return MessageBox::show(this, request) == QMessageBox::Yes;
+    return MessageBox::confirmed(this, question, MessageTitle);
 }
 
 void CalendarPanel::warn(const QString& text)

@@ -504,14 +504,8 @@ void Form1::CommandClearDayClick()
                          Module1::AppTitle, MessageBox::Icon::Information);
         return;
     }
-    MessageBox::Request ask;
-    ask.text = question;
-    ask.title = Module1::AppTitle;
-    ask.icon = MessageBox::Icon::Question;
-    ask.buttons = QMessageBox::Yes | QMessageBox::No;
     // Clearing cannot be undone: Enter keeps the bells.
-    ask.defaultButton = QMessageBox::No;
-    if (MessageBox::show(this, ask) != QMessageBox::Yes)
+    if (!MessageBox::confirmed(this, question, Module1::AppTitle))
         return;
     const QString refusal = copier.clear(day);
     if (!refusal.isEmpty())

@@ -151,6 +151,13 @@ QMessageBox::StandardButton MessageBox::show(QWidget* parent, const QString& tex
     return show(parent, Request { text, title, icon, buttons, reading });
 }
 
+bool MessageBox::confirmed(QWidget* parent, const QString& question, const QString& title)
+{
+    Request request { question, title, Icon::Question, QMessageBox::Yes | QMessageBox::No };
+    request.defaultButton = QMessageBox::No;
+    return show(parent, request) == QMessageBox::Yes;
+}
+
 void MessageBox::setAnswerInAdvance(bool on)
 {
     answerInAdvance = on;

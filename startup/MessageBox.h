@@ -53,6 +53,9 @@ public:
                                             QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                             Reading reading = Reading::RightToLeft);
 
+    // A question whose Yes changes what cannot be put back: Yes and No, with No the default so that
+    // Enter alone changes nothing. True when Yes was pressed.
+    static bool confirmed(QWidget* parent, const QString& question, const QString& title);
     // Shows the box without waiting for it, so the timers go on while nobody answers it; `onTop`
     // keeps it in the topmost band with its window. A box whose window is not shown yet opens
     // once that window is, in front of it. The box, or nullptr when answered in advance.

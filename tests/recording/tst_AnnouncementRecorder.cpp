@@ -93,13 +93,7 @@ bool tst_AnnouncementRecorder::useMicrophone(TestMicrophone::Hears hears)
 {
     m_microphone.reset();
     m_microphone = std::make_unique<TestMicrophone>(hears);
-    if (!m_microphone->isPresent())
-        return false;
-    // The media framework hears of a new device from the server a moment later.
-    QDeadlineTimer deadline(WaitMilliseconds);
-    while (AnnouncementRecorder::microphone() != m_microphone->description() && !deadline.hasExpired())
-        QTest::qWait(20);
-    return AnnouncementRecorder::microphone() == m_microphone->description();
+    return m_microphone->seenBy(&AnnouncementRecorder::microphone, WaitMilliseconds);
 }
 
 bool tst_AnnouncementRecorder::recordNoise(AnnouncementRecorder& recorder)

@@ -89,12 +89,7 @@ void tst_AnnouncementDialog::cleanup()
 bool tst_AnnouncementDialog::useMicrophone(TestMicrophone::Hears hears)
 {
     m_microphone = std::make_unique<TestMicrophone>(hears);
-    if (!m_microphone->isPresent())
-        return false;
-    QDeadlineTimer deadline(WaitMilliseconds);
-    while (AnnouncementRecorder::microphone() != m_microphone->description() && !deadline.hasExpired())
-        QTest::qWait(20);
-    return AnnouncementRecorder::microphone() == m_microphone->description();
+    return m_microphone->seenBy(&AnnouncementRecorder::microphone, WaitMilliseconds);
 }
 
 AnnouncementDialog* tst_AnnouncementDialog::recordedDialog()

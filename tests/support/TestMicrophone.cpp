@@ -1,5 +1,8 @@
 #include "tests/support/TestMicrophone.h"
 
+#include <QDeadlineTimer>
+#include <QTest>
+
 const QString TestMicrophone::SilentDescription = QStringLiteral("SilentMicrophone");
 const QString TestMicrophone::NoiseDescription = QStringLiteral("NoiseMicrophone");
 
@@ -31,10 +34,10 @@ TestMicrophone::TestMicrophone(Hears hears)
                     QStringLiteral("--device=") + qEnvironmentVariable("SOUND_SINK", QStringLiteral("bell")) });
     if (!m_noise.waitForStarted(10000))
         return;
-    m_module = pactl({ QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
-                       QStringLiteral("source_name=noise"),
-                       QStringLiteral("master=") + qEnvironmentVariable("SOUND_MONITOR", QStringLiteral("bell.monitor")),
-                       QStringLiteral("source_properties=device.description=") + m_description });
+    m_module = pactl(
+        { QStringLiteral("load-module"), QStringLiteral("module-remap-source"), QStringLiteral("source_name=noise"),
+          QStringLiteral("master=") + qEnvironmentVariable("SOUND_MONITOR", QStringLiteral("bell.monitor")),
+          QStringLiteral("source_properties=device.description=") + m_description });
 }
 
 TestMicrophone::~TestMicrophone()
@@ -45,4 +48,14 @@ TestMicrophone::~TestMicrophone()
         m_noise.kill();
         m_noise.waitForFinished(10000);
     }
+}
+
+bool TestMicrophone::seenBy(const std::function<QString()>& microphone, int milliseconds) const
+{
+    if (!isPresent())
+        return false;
+    const QDeadlineTimer deadline(milliseconds);
+    while (microphone() != m_description && !deadline.hasExpired())
+        QTest::qWait(20);
+    return microphone() == m_description;
 }
