@@ -29,6 +29,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlDatabase>
@@ -116,7 +117,8 @@ Sounds storedSounds(const SettingsWindowFixture& fixture, const BellTable& table
 bool chooseSpecialSound(Form1* form, Kind kind, const QString& file)
 {
     find<QAction>(form, "ActionBellSoundSpecial")->trigger();
-    auto* dialog = form->findChild<BellSoundDialog*>(QStringLiteral("BellSoundDialog"));
+    // Saved, it closes and is deleted.
+    QPointer<BellSoundDialog> dialog = form->findChild<BellSoundDialog*>(QStringLiteral("BellSoundDialog"));
     if (!dialog || !dialog->isVisible())
         return false;
     auto* kinds = dialog->findChild<QComboBox*>(QStringLiteral("ComboKind"));
@@ -124,7 +126,7 @@ bool chooseSpecialSound(Form1* form, Kind kind, const QString& file)
     dialog->findChild<QComboBox*>(QStringLiteral("ComboFile"))->setCurrentText(file);
     dialog->findChild<QPushButton*>(QStringLiteral("CommandSave"))->click();
     SettingsWindowFixture::flushDeletes();
-    return !dialog->isVisible();
+    return dialog.isNull() || !dialog->isVisible();
 }
 
 QString lastMessage()
