@@ -125,11 +125,7 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(zorvat_runtime_depends "libqt6sql6-sqlite, fonts-noto-core, qt6-translations-l10n, passwd, adduser")
 # The sound bell plays through a PulseAudio server (PulseAudio itself or PipeWire's) where one can
 # be reached, else on the sound card itself through ALSA (libasound2, found by the library scan).
-# An announcement is recorded by Qt Multimedia over GStreamer: its elements for the sound server's
-# microphone (pulsesrc) and for WAV (wavenc) are loaded at run time. Only the recording needs
-# them, so they are recommended, as apt installs by default.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "pulseaudio | pipewire-pulse, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-pulseaudio")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse")
 find_program(ZORVAT_DPKG_SHLIBDEPS dpkg-shlibdeps)
 find_program(ZORVAT_FILE_PROGRAM file)
 if(ZORVAT_DPKG_SHLIBDEPS AND ZORVAT_FILE_PROGRAM)

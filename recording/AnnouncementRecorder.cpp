@@ -8,18 +8,16 @@
 #include "settings/BidiText.h"
 
 #include <QAudioDevice>
-#include <QAudioInput>
+#include <QAudioSource>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QMediaCaptureSession>
 #include <QMediaDevices>
-#include <QMediaFormat>
-#include <QMediaRecorder>
 #include <QTemporaryFile>
-#include <QUrl>
+
+#include <sndfile.h>
 
 #include <filesystem>
+#include <vector>
 
 namespace {
 // Hidden, so that the folder's listings and the bells never see a take that is not kept.
@@ -28,6 +26,41 @@ const QString TakeTemplate = QStringLiteral("/.recording-XXXXXX.wav");
 QString folderText()
 {
     return BidiText::isolated(SchoolSounds::folder());
+}
+
+// One channel at the bells' own rate when the microphone gives it, else what it gives.
+QAudioFormat takeFormat(const QAudioDevice& microphone)
+{
+    QAudioFormat format;
+    format.setSampleRate(48000);
+    format.setChannelCount(1);
+    format.setSampleFormat(QAudioFormat::Int16);
+    return microphone.isFormatSupported(format) ? format : microphone.preferredFormat();
+}
+
+// Writes `frames` frames of `data` in the microphone's sample format to the take; libsndfile
+// turns them into the file's 16-bit samples.
+sf_count_t writeFrames(SNDFILE* file, const QAudioFormat& format, const char* data, sf_count_t frames)
+{
+    switch (format.sampleFormat()) {
+    case QAudioFormat::Int16:
+        return sf_writef_short(file, reinterpret_cast<const short*>(data), frames);
+    case QAudioFormat::Int32:
+        return sf_writef_int(file, reinterpret_cast<const int*>(data), frames);
+    case QAudioFormat::Float:
+        return sf_writef_float(file, reinterpret_cast<const float*>(data), frames);
+    case QAudioFormat::UInt8: {
+        const qsizetype count = qsizetype(frames) * format.channelCount();
+        std::vector<short> samples(static_cast<size_t>(count));
+        for (qsizetype i = 0; i < count; ++i)
+            samples[size_t(i)] = short((int(static_cast<unsigned char>(data[i])) - 128) << 8);
+        return sf_writef_short(file, samples.data(), frames);
+    }
+    case QAudioFormat::Unknown:
+    case QAudioFormat::NSampleFormats:
+        break;
+    }
+    return 0;
 }
 } // namespace
 
@@ -39,36 +72,16 @@ AnnouncementRecorder::AnnouncementRecorder(qint64 limit, QObject* parent)
     connect(m_audition, &SoundAudition::ended, this, &AnnouncementRecorder::listeningEnded);
 }
 
-void AnnouncementRecorder::newRecorder(const QAudioDevice& microphone)
-{
-    // A capture for each take: a second take through the same one ends at once, empty.
-    delete m_recorder;
-    delete m_input;
-    delete m_session;
-    m_session = new QMediaCaptureSession(this);
-    m_input = new QAudioInput(microphone, this);
-    m_session->setAudioInput(m_input);
-    m_recorder = new QMediaRecorder(this);
-    // Plain PCM: every bell reads it, and an announcement of a minute is a few megabytes.
-    QMediaFormat format(QMediaFormat::Wave);
-    format.setAudioCodec(QMediaFormat::AudioCodec::Wave);
-    m_recorder->setMediaFormat(format);
-    m_recorder->setAudioChannelCount(1);
-    m_recorder->setQuality(QMediaRecorder::HighQuality);
-    m_session->setRecorder(m_recorder);
-    connect(m_recorder, &QMediaRecorder::durationChanged, this, &AnnouncementRecorder::durationReported);
-    connect(m_recorder, &QMediaRecorder::recorderStateChanged, this, &AnnouncementRecorder::recorderStateChanged);
-    connect(m_recorder, &QMediaRecorder::errorOccurred, this, [this](QMediaRecorder::Error, const QString& text) {
-        failed(QStringLiteral("تعذر التسجيل من الميكروفون (%1).").arg(text));
-    });
-}
-
 AnnouncementRecorder::~AnnouncementRecorder()
 {
     m_audition->stop();
-    if (m_recorder && m_recorder->recorderState() != QMediaRecorder::StoppedState)
-        m_recorder->stop();
+    closeTake();
     dropTake();
+}
+
+qint64 AnnouncementRecorder::milliseconds() const
+{
+    return m_format.sampleRate() > 0 ? m_frames * 1000 / m_format.sampleRate() : 0;
 }
 
 QString AnnouncementRecorder::microphone()
@@ -104,46 +117,121 @@ bool AnnouncementRecorder::record()
         Q_EMIT problem(QStringLiteral("لا يمكن حفظ التسجيل في مجلد أصوات المدرسة %1 (%2).").arg(folderText(), why));
         return false;
     }
-    // The recorder writes the file itself; the name stays ours until the take is kept or dropped.
+    // libsndfile writes the file itself; the name stays ours until the take is kept or dropped.
     m_take->close();
-    m_milliseconds = 0;
-    m_atLimit = false;
-    newRecorder(device);
-    m_recorder->setOutputLocation(QUrl::fromLocalFile(m_take->fileName()));
+    m_format = takeFormat(device);
+    SF_INFO info {};
+    info.samplerate = m_format.sampleRate();
+    info.channels = m_format.channelCount();
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    m_file = sf_open(QFile::encodeName(m_take->fileName()).constData(), SFM_WRITE, &info);
+    if (!m_file) {
+        const QString why = QString::fromUtf8(sf_strerror(nullptr));
+        dropTake();
+        Q_EMIT problem(QStringLiteral("لا يمكن حفظ التسجيل في مجلد أصوات المدرسة %1 (%2).").arg(folderText(), why));
+        return false;
+    }
+    m_frames = 0;
+    m_limitFrames = m_limit * m_format.sampleRate() / 1000;
+    m_partial.clear();
+    // Not a child: it outlives the recorder until its deletion comes round (closeTake).
+    m_source = new QAudioSource(device, m_format);
+    connect(m_source, &QAudioSource::stateChanged, this, &AnnouncementRecorder::microphoneStateChanged);
+    m_stream = m_source->start();
+    if (!m_stream || m_source->error() != QAudio::NoError) {
+        closeTake();
+        dropTake();
+        Q_EMIT problem(
+            QStringLiteral("تعذر فتح الميكروفون «%1». تأكد أنه موصول ثم اضغط «تسجيل» من جديد.").arg(microphone()));
+        return false;
+    }
+    connect(m_stream, &QIODevice::readyRead, this, &AnnouncementRecorder::readMicrophone);
     setState(State::Recording);
     Q_EMIT durationChanged(0);
-    m_recorder->record();
     return true;
 }
 
 void AnnouncementRecorder::stop()
 {
+    if (m_state != State::Recording)
+        return;
+    // What the microphone gave before the stop is in the take.
+    readMicrophone();
     if (m_state == State::Recording)
-        m_recorder->stop();
+        finishTake(false);
 }
 
-void AnnouncementRecorder::durationReported(qint64 milliseconds)
+void AnnouncementRecorder::readMicrophone()
 {
-    if (m_state != State::Recording || sender() != m_recorder)
+    if (m_state != State::Recording || !m_stream)
         return;
-    m_milliseconds = milliseconds;
-    Q_EMIT durationChanged(milliseconds);
-    if (milliseconds >= m_limit && !m_atLimit) {
-        m_atLimit = true;
-        m_recorder->stop();
+    m_partial += m_stream->readAll();
+    const int frameBytes = m_format.bytesPerFrame();
+    if (frameBytes <= 0)
+        return;
+    const qint64 frames = qMin<qint64>(m_partial.size() / frameBytes, m_limitFrames - m_frames);
+    if (frames > 0) {
+        if (writeFrames(m_file, m_format, m_partial.constData(), frames) != frames) {
+            failed(QStringLiteral("تعذر حفظ التسجيل في مجلد أصوات المدرسة %1 (%2).")
+                       .arg(folderText(), QString::fromUtf8(sf_strerror(m_file))));
+            return;
+        }
+        m_partial.remove(0, qsizetype(frames) * frameBytes);
+        m_frames += frames;
+        Q_EMIT durationChanged(milliseconds());
     }
+    if (m_frames >= m_limitFrames)
+        finishTake(true);
 }
 
-void AnnouncementRecorder::recorderStateChanged()
+void AnnouncementRecorder::microphoneStateChanged(QAudio::State state)
 {
-    if (m_state != State::Recording || sender() != m_recorder
-        || m_recorder->recorderState() != QMediaRecorder::StoppedState)
+    if (m_state != State::Recording || state != QAudio::StoppedState || !m_source)
         return;
-    // The recorder has closed the file: what it holds is the take.
-    const std::shared_ptr<BellSound> sound = BellSound::forSchoolFile(m_take->fileName());
+    // Stopped by itself: the microphone went away or could not be read.
+    const QAudio::Error error = m_source->error();
+    if (error != QAudio::NoError && error != QAudio::UnderrunError)
+        failed(QStringLiteral("انقطع التسجيل: تعذرت القراءة من الميكروفون «%1» (الخطأ %2).")
+                   .arg(microphone())
+                   .arg(int(error)));
+}
+
+bool AnnouncementRecorder::closeTake()
+{
+    if (m_source) {
+        // Stopped and deleted once the event loop is back: this runs in the source's own signals
+        // (its data at the limit, its end), and a source stopped inside them does not survive its
+        // deletion.
+        QAudioSource* source = m_source;
+        m_source = nullptr;
+        source->disconnect(this);
+        if (m_stream)
+            m_stream->disconnect(this);
+        m_stream = nullptr;
+        QMetaObject::invokeMethod(
+            source,
+            [source] {
+                source->stop();
+                delete source;
+            },
+            Qt::QueuedConnection);
+    }
+    if (!m_file)
+        return true;
+    const bool written = sf_close(m_file) == 0;
+    m_file = nullptr;
+    return written;
+}
+
+void AnnouncementRecorder::finishTake(bool atLimit)
+{
+    if (!closeTake()) {
+        failed(QStringLiteral("تعذر حفظ التسجيل في مجلد أصوات المدرسة %1.").arg(folderText()));
+        return;
+    }
     setState(State::Recorded);
-    Q_EMIT recorded(m_atLimit);
-    if (!sound->usesFile())
+    Q_EMIT recorded(atLimit);
+    if (!BellSound::forSchoolFile(m_take->fileName())->usesFile())
         Q_EMIT problem(silentText());
 }
 
@@ -213,6 +301,7 @@ QString AnnouncementRecorder::keep(const QString& name)
     // and other staff may record it again.
     QFile::setPermissions(
         target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther);
+    m_frames = 0;
     setState(State::Idle);
     return {};
 }
@@ -220,10 +309,9 @@ QString AnnouncementRecorder::keep(const QString& name)
 void AnnouncementRecorder::discard()
 {
     stopListening();
-    if (m_state == State::Recording)
-        m_recorder->stop();
+    closeTake();
     dropTake();
-    m_milliseconds = 0;
+    m_frames = 0;
     setState(State::Idle);
 }
 
@@ -252,8 +340,9 @@ void AnnouncementRecorder::setState(State state)
 void AnnouncementRecorder::failed(const QString& text)
 {
     stopListening();
+    closeTake();
     dropTake();
-    m_milliseconds = 0;
+    m_frames = 0;
     setState(State::Idle);
     Q_EMIT problem(text);
 }

@@ -1,22 +1,31 @@
 #pragma once
 
+#include <QAudio>
+#include <QAudioFormat>
+#include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
 
 class QAudioDevice;
-class QAudioInput;
-class QMediaCaptureSession;
-class QMediaRecorder;
+class QAudioSource;
+class QIODevice;
 class QTemporaryFile;
 class SoundAudition;
+struct sf_private_tag;
 
 // Records a short announcement from the PC's microphone into the school's sound folder, for a
 // bell to play. A take is written to a hidden file in the folder (so keeping it is a rename on the
 // same disk, and no bell can choose it half written); it can be heard again, then kept under a
-// name of the school's or discarded. Recording stops by itself at the limit. The recording is
-// Qt Multimedia's; hearing it again goes the bells' way to the speakers.
+// name of the school's or discarded. Recording stops by itself at the limit, to the sample.
+//
+// The microphone is read through Qt Multimedia's audio source and the take written as WAV by
+// libsndfile. Qt 6.4's own recorder (QMediaRecorder over GStreamer) is not used: it pauses and
+// restarts its pipeline as a take starts, and on a busy machine the microphone's stream then often
+// stops for good, so the take never grows. Hearing a take again goes the bells' way to the
+// speakers.
 class AnnouncementRecorder : public QObject
 {
     Q_OBJECT
@@ -42,14 +51,14 @@ public:
     State state() const { return m_state; }
     qint64 limit() const { return m_limit; }
     // How long the take lasts so far (recording) or in all (recorded).
-    qint64 milliseconds() const { return m_milliseconds; }
+    qint64 milliseconds() const;
     // The microphone a take is recorded from, by its description; empty when the PC has none.
     static QString microphone();
 
     // Starts a new take, dropping one not kept. False, with problem() emitted, when there is no
-    // microphone or the folder cannot be written.
+    // microphone, it cannot be opened, or the folder cannot be written.
     bool record();
-    // Ends the take; recorded() follows once the file is complete.
+    // Ends the take; recorded() follows.
     void stop();
 
     // Hears the take; empty when it plays, else why not (Arabic).
@@ -83,19 +92,26 @@ Q_SIGNALS:
 
 private:
     void setState(State state);
-    void newRecorder(const QAudioDevice& microphone);
-    void recorderStateChanged();
-    void durationReported(qint64 milliseconds);
+    // Writes what the microphone has given so far; ends the take at the limit.
+    void readMicrophone();
+    void microphoneStateChanged(QAudio::State state);
+    // Closes the microphone and the file; false when the file could not be written.
+    bool closeTake();
+    void finishTake(bool atLimit);
     void failed(const QString& text);
     void dropTake();
 
     qint64 m_limit;
     State m_state = State::Idle;
-    qint64 m_milliseconds = 0;
-    bool m_atLimit = false;
     std::unique_ptr<QTemporaryFile> m_take;
-    QMediaCaptureSession* m_session = nullptr;
-    QAudioInput* m_input = nullptr;
-    QMediaRecorder* m_recorder = nullptr;
+    QAudioSource* m_source = nullptr;
+    // The source's own: it may delete it when the microphone fails.
+    QPointer<QIODevice> m_stream;
+    QAudioFormat m_format;
+    sf_private_tag* m_file = nullptr;
+    // Bytes of a frame the microphone has not finished giving.
+    QByteArray m_partial;
+    qint64 m_frames = 0;
+    qint64 m_limitFrames = 0;
     SoundAudition* m_audition = nullptr;
 };

@@ -31,12 +31,8 @@ packages=(
     libicu-dev
     # the school's holidays from and to iCalendar files
     libical-dev
-    # an announcement recorded from the microphone: Qt Multimedia's recorder over GStreamer, which
-    # takes the sound server's microphone (pulsesrc) and writes WAV (wavenc)
+    # an announcement recorded from the microphone: Qt Multimedia's audio source
     qt6-multimedia-dev
-    gstreamer1.0-plugins-base
-    gstreamer1.0-plugins-good
-    gstreamer1.0-pulseaudio
     # tests and benchmarks of the sound bell: a private sound server with a null sink, parec and
     # pactl to record it and change it
     pulseaudio

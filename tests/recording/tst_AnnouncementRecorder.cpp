@@ -3,6 +3,7 @@
 #include "engine/BellSound.h"
 #include "engine/SchoolSounds.h"
 #include "settings/Account.h"
+#include "tests/support/SoundRecorder.h"
 #include "tests/support/TestMachine.h"
 #include "tests/support/TestMicrophone.h"
 #include "tests/support/TestWave.h"
@@ -62,6 +63,8 @@ private Q_SLOTS:
     void aTakeNotKeptLeavesNothingBehind();
     void withNoMicrophoneNothingIsRecorded();
     void aFolderTheAccountMayNotWriteIsSaid();
+    // Last: Qt's list of microphones does not follow a sound server started again.
+    void aSoundServerThatEndsEndsTheTakeAndSaysSo();
 
 private:
     // The microphone in use, seen by the recorder.
@@ -71,6 +74,7 @@ private:
 
     std::unique_ptr<TestMachine> m_machine;
     std::unique_ptr<TestMicrophone> m_microphone;
+    bool m_serverStartedAgain = false;
 };
 
 void tst_AnnouncementRecorder::init()
@@ -85,7 +89,8 @@ void tst_AnnouncementRecorder::cleanup()
     Account::pretend(std::nullopt);
     BellSound::forgetFiles();
     // The next test starts with no microphone.
-    QTRY_VERIFY_WITH_TIMEOUT(AnnouncementRecorder::microphone().isEmpty(), WaitMilliseconds);
+    if (!m_serverStartedAgain)
+        QTRY_VERIFY_WITH_TIMEOUT(AnnouncementRecorder::microphone().isEmpty(), WaitMilliseconds);
     m_machine.reset();
 }
 
@@ -117,14 +122,12 @@ void tst_AnnouncementRecorder::aTakeStopsAtTheLimitWithWhatTheMicrophoneHeard()
     QCOMPARE(recorded.at(0).at(0).toBool(), true);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.value(0).value(0).toString()));
 
-    // Hidden in the folder until it is kept, and as long as the limit (the recorder's reports
-    // come some tens of milliseconds apart, and a busy machine stops it later).
+    // Hidden in the folder until it is kept, and as long as the limit, to the sample.
     const QString take = recorder.takePath();
     QVERIFY(QFileInfo(take).fileName().startsWith(QLatin1Char('.')));
     QCOMPARE(QFileInfo(take).absolutePath(), QFileInfo(SchoolSounds::folder()).absoluteFilePath());
-    const qint64 length = fileMilliseconds(take);
-    QVERIFY2(length >= Limit - 100 && length <= Limit + 2000, qPrintable(QString::number(length)));
-    QVERIFY(recorder.milliseconds() >= Limit);
+    QCOMPARE(fileMilliseconds(take), Limit);
+    QCOMPARE(recorder.milliseconds(), Limit);
     // The noise is in it: a bell would play it.
     QVERIFY(BellSound::forSchoolFile(take)->usesFile());
 
@@ -216,7 +219,7 @@ void tst_AnnouncementRecorder::aSilentTakeIsSaidAndNotKept()
     // Stopped by hand before the limit.
     QTRY_VERIFY_WITH_TIMEOUT(recorder.milliseconds() > 0, WaitMilliseconds);
     recorder.stop();
-    QVERIFY(recorded.wait(WaitMilliseconds));
+    QCOMPARE(recorded.size(), 1);
     QCOMPARE(recorded.at(0).at(0).toBool(), false);
     QCOMPARE(problems.size(), 1);
     QCOMPARE(problems.at(0).at(0).toString(), AnnouncementRecorder::silentText());
@@ -250,6 +253,26 @@ void tst_AnnouncementRecorder::aTakeNotKeptLeavesNothingBehind()
     QVERIFY(recordNoise(recorder));
     QVERIFY(!QFile::exists(first));
     QCOMPARE(folderFiles().size(), 1);
+}
+
+void tst_AnnouncementRecorder::aSoundServerThatEndsEndsTheTakeAndSaysSo()
+{
+    QVERIFY(useMicrophone(TestMicrophone::Hears::Noise));
+    AnnouncementRecorder recorder(AnnouncementRecorder::LimitMilliseconds);
+    QSignalSpy problems(&recorder, &AnnouncementRecorder::problem);
+    QVERIFY(recorder.record());
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.milliseconds() > 0, WaitMilliseconds);
+    // The sound server ends in the middle of the take. (A microphone unplugged is another matter:
+    // the server moves the stream to another source, and the take goes on from it.)
+    QVERIFY(SoundRecorder::endServer());
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.state(), State::Idle, WaitMilliseconds);
+    QCOMPARE(problems.size(), 1);
+    QVERIFY2(problems.at(0).at(0).toString().startsWith(QStringLiteral("انقطع التسجيل")),
+             qPrintable(problems.at(0).at(0).toString()));
+    QVERIFY(folderFiles().isEmpty());
+    m_microphone.reset();
+    m_serverStartedAgain = true;
+    QVERIFY(SoundRecorder::startServerAgain());
 }
 
 void tst_AnnouncementRecorder::withNoMicrophoneNothingIsRecorded()

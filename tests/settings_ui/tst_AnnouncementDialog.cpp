@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QTime>
 
 #include <memory>
 
@@ -130,10 +131,13 @@ void tst_AnnouncementDialog::aKeptAnnouncementBecomesTheBellsFile()
     QCOMPARE(enabledButtons(dialog), (QStringList { "CommandStopRecording", "CommandClose" }));
     // The time recorded counts up against the minute.
     auto* elapsed = dialog->findChild<QLabel*>(QStringLiteral("LabelElapsed"));
-    QTRY_VERIFY_WITH_TIMEOUT(elapsed->text().contains(QStringLiteral("00:01 / 01:00")), WaitMilliseconds);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->recorder().milliseconds() >= 1000, WaitMilliseconds);
+    const QString counted
+        = QTime(0, 0).addMSecs(int(dialog->recorder().milliseconds())).toString(QStringLiteral("mm:ss"));
+    QVERIFY2(elapsed->text().contains(counted + QStringLiteral(" / 01:00")), qPrintable(elapsed->text()));
     QSignalSpy recorded(&dialog->recorder(), &AnnouncementRecorder::recorded);
     button(dialog, "CommandStopRecording")->click();
-    QVERIFY(recorded.wait(WaitMilliseconds));
+    QCOMPARE(recorded.size(), 1);
     QCOMPARE(enabledButtons(dialog),
              (QStringList { "CommandRecord", "CommandListen", "CommandKeep", "CommandDiscard", "CommandClose" }));
 

@@ -3,16 +3,19 @@
 #include <QDeadlineTimer>
 #include <QTest>
 
+#include <optional>
+
 const QString TestMicrophone::SilentDescription = QStringLiteral("SilentMicrophone");
 const QString TestMicrophone::NoiseDescription = QStringLiteral("NoiseMicrophone");
 
 namespace {
-QString pactl(const QStringList& arguments)
+// What pactl printed; nothing when it failed.
+std::optional<QString> pactl(const QStringList& arguments)
 {
     QProcess process;
     process.start(QStringLiteral("pactl"), arguments);
     if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return {};
+        return std::nullopt;
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 } // namespace
@@ -23,7 +26,8 @@ TestMicrophone::TestMicrophone(Hears hears)
 {
     if (hears == Hears::Nothing) {
         m_module = pactl({ QStringLiteral("load-module"), QStringLiteral("module-null-source"),
-                           QStringLiteral("source_name=silent"), QStringLiteral("description=") + m_description });
+                           QStringLiteral("source_name=silent"), QStringLiteral("description=") + m_description })
+                       .value_or(QString());
         return;
     }
     // Played in real time by the sink for as long as the microphone lives.
@@ -34,10 +38,12 @@ TestMicrophone::TestMicrophone(Hears hears)
                     QStringLiteral("--device=") + qEnvironmentVariable("SOUND_SINK", QStringLiteral("bell")) });
     if (!m_noise.waitForStarted(10000))
         return;
-    m_module = pactl(
-        { QStringLiteral("load-module"), QStringLiteral("module-remap-source"), QStringLiteral("source_name=noise"),
-          QStringLiteral("master=") + qEnvironmentVariable("SOUND_MONITOR", QStringLiteral("bell.monitor")),
-          QStringLiteral("source_properties=device.description=") + m_description });
+    m_module
+        = pactl({ QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                  QStringLiteral("source_name=noise"),
+                  QStringLiteral("master=") + qEnvironmentVariable("SOUND_MONITOR", QStringLiteral("bell.monitor")),
+                  QStringLiteral("source_properties=device.description=") + m_description })
+              .value_or(QString());
 }
 
 TestMicrophone::~TestMicrophone()

@@ -86,11 +86,6 @@ for needed in libqt6widgets6 libqt6sql6 libqt6sql6-sqlite libqt6serialport6 libq
     fonts-noto-core adduser; do
     grep -qx "$needed" <<<"$depends" || fail "Depends does not name $needed: $(dpkg-deb -f "$deb" Depends)"
 done
-# What the recording loads at run time, recommended.
-recommends=$(dpkg-deb -f "$deb" Recommends | tr ',|' '\n\n' | sed 's/(.*//; s/[[:space:]]//g')
-for needed in gstreamer1.0-plugins-good gstreamer1.0-pulseaudio; do
-    grep -qx "$needed" <<<"$recommends" || fail "Recommends does not name $needed: $(dpkg-deb -f "$deb" Recommends)"
-done
 
 # lintian: no error, and each warning named in packaging/lintian-warnings.md with its reason.
 echo "running lintian"
