@@ -18,12 +18,6 @@ bool sameSequence(const QVariant& a, const QVariant& b)
         return first == second;
     return !a.isNull() && a == b;
 }
-
-// The time a row rings at; invalid for a placeholder and a row that is no time.
-QTime bellTimeOf(const BellTable::Row& row)
-{
-    return StoredTime::isMarker(row.stored) ? QTime() : StoredTime::timeOfDay(row.stored);
-}
 } // namespace
 
 std::optional<FileOverrun::Passed> FileOverrun::nextBellPassed(const QList<BellTable::Row>& rows,
@@ -36,11 +30,12 @@ std::optional<FileOverrun::Passed> FileOverrun::nextBellPassed(const QList<BellT
     QTime bellTime;
     for (const BellTable::Row& row : rows) {
         if (sameSequence(row.sequence, sequence)) {
-            bellTime = bellTimeOf(row);
+            bellTime = StoredTime::timeOfDay(row.stored);
             break;
         }
     }
-    // A placeholder or a row that is no time does not ring, so plays nothing.
+    // A placeholder or a row that is no time (an invalid time of day) does not ring, so plays
+    // nothing.
     if (!bellTime.isValid())
         return std::nullopt;
 
@@ -48,7 +43,7 @@ std::optional<FileOverrun::Passed> FileOverrun::nextBellPassed(const QList<BellT
     const BellTable::Row* next = nullptr;
     QTime nextTime;
     for (const BellTable::Row& row : rows) {
-        const QTime time = bellTimeOf(row);
+        const QTime time = StoredTime::timeOfDay(row.stored);
         if (time.isValid() && time > bellTime && (!next || time < nextTime)) {
             next = &row;
             nextTime = time;

@@ -28,6 +28,12 @@ QString folderText()
     return BidiText::isolated(SchoolSounds::folder());
 }
 
+// A take that cannot be begun in the folder, and why.
+QString cannotWriteText(const QString& why)
+{
+    return QStringLiteral("لا يمكن حفظ التسجيل في مجلد أصوات المدرسة %1 (%2).").arg(folderText(), why);
+}
+
 // One channel at the bells' own rate when the microphone gives it, else what it gives.
 QAudioFormat takeFormat(const QAudioDevice& microphone)
 {
@@ -114,7 +120,7 @@ bool AnnouncementRecorder::record()
     if (!m_take->open()) {
         const QString why = m_take->errorString();
         m_take.reset();
-        Q_EMIT problem(QStringLiteral("لا يمكن حفظ التسجيل في مجلد أصوات المدرسة %1 (%2).").arg(folderText(), why));
+        Q_EMIT problem(cannotWriteText(why));
         return false;
     }
     // libsndfile writes the file itself; the name stays ours until the take is kept or dropped.
@@ -128,7 +134,7 @@ bool AnnouncementRecorder::record()
     if (!m_file) {
         const QString why = QString::fromUtf8(sf_strerror(nullptr));
         dropTake();
-        Q_EMIT problem(QStringLiteral("لا يمكن حفظ التسجيل في مجلد أصوات المدرسة %1 (%2).").arg(folderText(), why));
+        Q_EMIT problem(cannotWriteText(why));
         return false;
     }
     m_frames = 0;

@@ -138,11 +138,8 @@ void AnnouncementDialog::showDuration(qint64 milliseconds)
 void AnnouncementDialog::recordClicked()
 {
     if (m_recorder->state() == AnnouncementRecorder::State::Recorded
-        && MessageBox::show(this,
-                            { QStringLiteral("التسجيل الحالي لم يحفظ. هل تريد حذفه والتسجيل من جديد؟"), Caption,
-                              MessageBox::Icon::Question, QMessageBox::Yes | QMessageBox::No,
-                              MessageBox::Reading::RightToLeft, QMessageBox::No })
-            != QMessageBox::Yes)
+        && !MessageBox::confirmed(this, QStringLiteral("التسجيل الحالي لم يحفظ. هل تريد حذفه والتسجيل من جديد؟"),
+                                  Caption))
         return;
     say({});
     m_recorder->record();
